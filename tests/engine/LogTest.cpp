@@ -1,0 +1,16 @@
+#include <gtest/gtest.h>
+
+#include "engine/Log.h"
+
+TEST(Log, CaptureCollectsFormattedLinesAndLongOnes) {
+  engine::SetLogCapture(true);
+  engine::ClearCapturedLog();
+  engine::Log("value %d of %s", 7, "x");
+  std::string big(3000, 'a');
+  engine::Log("%s", big.c_str());
+  ASSERT_EQ(engine::CapturedLog().size(), 2u);
+  EXPECT_EQ(engine::CapturedLog()[0], "value 7 of x");
+  EXPECT_EQ(engine::CapturedLog()[1].size(), 3000u);
+  EXPECT_TRUE(engine::LogContains("of x"));
+  engine::SetLogCapture(false);
+}

@@ -1,0 +1,1 @@
+int pw_test_support_anchor = 0;

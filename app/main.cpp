@@ -1,6 +1,42 @@
+// The pinewold executable. Headless (the default for now): boots an empty scene, runs a few
+// hundred fixed-step frames and exits 0.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/Director.h"
 #include "engine/Log.h"
 
-int main() {
-  engine::Log("pinewold: starting");
+namespace {
+struct Options {
+  bool headless = true;
+  int frames = 300;
+};
+
+bool ParseArgs(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--frames" && i + 1 < argc) {
+      o.frames = std::atoi(argv[++i]);
+    } else {
+      engine::Log("pinewold: unknown argument '%s'", a.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options opts;
+  if (!ParseArgs(argc, argv, opts)) return 2;
+  auto& director = engine::Director::GetInstance();
+  director.RunWithScene(engine::Scene::Create());
+  int frames = 0;
+  for (; frames < opts.frames && !director.IsEnding(); ++frames) director.Step(1.0f / 60.0f);
+  engine::Log("pinewold: ran %d frames headless", frames);
+  director.Reset();
   return 0;
 }

@@ -22,7 +22,10 @@ int main(int argc, char** argv) {
     std::error_code ec;
     if (std::filesystem::is_directory(p, ec)) {
       for (const auto& e : std::filesystem::recursive_directory_iterator(p, ec))
-        if (e.is_regular_file()) { RunFile(e.path()); ++n; }
+        if (e.is_regular_file()) {
+          RunFile(e.path());
+          ++n;
+        }
     } else {
       RunFile(p);
       ++n;

@@ -1,0 +1,284 @@
+#include "engine/EventDispatcher.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/Director.h"
+#include "engine/Log.h"
+
+namespace engine {
+
+const char* KeyCodeName(KeyCode k) {
+  switch (k) {
+    case KeyCode::None:
+      return "None";
+    case KeyCode::Escape:
+      return "Escape";
+    case KeyCode::Menu:
+      return "Menu";
+    case KeyCode::Enter:
+      return "Enter";
+    case KeyCode::Backspace:
+      return "Backspace";
+    case KeyCode::Space:
+      return "Space";
+    case KeyCode::Left:
+      return "Left";
+    case KeyCode::Right:
+      return "Right";
+    case KeyCode::Up:
+      return "Up";
+    case KeyCode::Down:
+      return "Down";
+    case KeyCode::F1:
+      return "F1";
+    case KeyCode::F2:
+      return "F2";
+    case KeyCode::F3:
+      return "F3";
+    case KeyCode::F4:
+      return "F4";
+    case KeyCode::F5:
+      return "F5";
+    case KeyCode::F6:
+      return "F6";
+    case KeyCode::F7:
+      return "F7";
+    case KeyCode::F8:
+      return "F8";
+    case KeyCode::F9:
+      return "F9";
+    case KeyCode::F10:
+      return "F10";
+    case KeyCode::F11:
+      return "F11";
+    case KeyCode::F12:
+      return "F12";
+    case KeyCode::Other:
+      return "Other";
+  }
+  return "?";
+}
+
+ListenerId EventDispatcher::AddTouchListener(std::shared_ptr<TouchListener> listener,
+                                             const NodePtr& node) {
+  if (!listener || !node) {
+    Log("EventDispatcher: a touch listener needs a listener and a node");
+    return 0;
+  }
+  auto e = std::make_unique<Entry>();
+  e->id = nextId_++;
+  e->touch = std::move(listener);
+  e->node = node;
+  e->raw = node.get();
+  node->hasListeners_ = true;
+  ListenerId id = e->id;
+  entries_.push_back(std::move(e));
+  return id;
+}
+
+ListenerId EventDispatcher::AddKeyListener(std::shared_ptr<KeyListener> listener,
+                                           const NodePtr& node) {
+  if (!listener || !node) {
+    Log("EventDispatcher: a key listener needs a listener and a node");
+    return 0;
+  }
+  auto e = std::make_unique<Entry>();
+  e->id = nextId_++;
+  e->key = std::move(listener);
+  e->node = node;
+  e->raw = node.get();
+  node->hasListeners_ = true;
+  ListenerId id = e->id;
+  entries_.push_back(std::move(e));
+  return id;
+}
+
+EventDispatcher::Entry* EventDispatcher::Find(ListenerId id) {
+  for (auto& e : entries_)
+    if (e->id == id && !e->dead) return e.get();
+  return nullptr;
+}
+
+void EventDispatcher::RemoveListener(ListenerId id) {
+  if (Entry* e = Find(id)) e->dead = true;
+  Compact();
+}
+
+void EventDispatcher::RemoveListenersFor(const Node* node) {
+  for (auto& e : entries_)
+    if (e->raw == node) e->dead = true;
+  Compact();
+}
+
+size_t EventDispatcher::ListenerCount() const {
+  size_t n = 0;
+  for (const auto& e : entries_)
+    if (!e->dead) ++n;
+  return n;
+}
+
+void EventDispatcher::Compact() {
+  if (dispatching_ > 0) return;
+  std::erase_if(entries_, [](const std::unique_ptr<Entry>& e) { return e->dead; });
+}
+
+std::vector<EventDispatcher::Entry*> EventDispatcher::Ordered(bool touch) {
+  std::vector<Entry*> live;
+  for (auto& e : entries_) {
+    if (e->dead || (touch ? !e->touch : !e->key)) continue;
+    NodePtr n = e->node.lock();
+    if (!n) {
+      e->dead = true;
+      continue;
+    }
+    if (!n->IsRunning() || !n->IsVisibleInTree()) continue;
+    live.push_back(e.get());
+  }
+  if (live.size() < 2) return live;
+  // Draw order of every node of the running scene; later drawn means asked first.
+  std::unordered_map<const Node*, size_t> order;
+  if (NodePtr scene = Director::GetInstance().GetRunningScene()) {
+    size_t index = 0;
+    VisitInDrawOrder(
+        scene.get(), [&](Node* n) { order[n] = index++; }, false);
+  }
+  auto rank = [&](const Entry* e) {
+    auto it = order.find(e->raw);
+    return it == order.end() ? size_t(0) : it->second;
+  };
+  std::stable_sort(live.begin(), live.end(), [&](const Entry* a, const Entry* b) {
+    size_t ra = rank(a), rb = rank(b);
+    if (ra != rb) return ra > rb;
+    return a->id > b->id;  // on one node, the listener added last is asked first
+  });
+  return live;
+}
+
+void EventDispatcher::TouchBegan(Vec2 p, int touchId) {
+  if (touchActive_) return;
+  touchActive_ = true;
+  touch_ = Touch{touchId, p, p, p};
+  claimers_.clear();
+  ++dispatching_;
+  for (Entry* e : Ordered(true)) {
+    if (e->dead) continue;
+    NodePtr keep = e->node.lock();
+    std::shared_ptr<TouchListener> l = e->touch;
+    if (!keep || !l->enabled || !l->onBegan) continue;
+    if (l->onBegan(touch_)) {
+      claimers_.push_back(e->id);
+      if (l->swallow) break;
+    }
+  }
+  --dispatching_;
+  Compact();
+}
+
+void EventDispatcher::TouchMoved(Vec2 p, int touchId) {
+  if (!touchActive_ || touchId != touch_.id) return;
+  touch_.previousLocation = touch_.location;
+  touch_.location = p;
+  ++dispatching_;
+  std::vector<ListenerId> ids = claimers_;
+  for (ListenerId id : ids) {
+    Entry* e = Find(id);
+    if (!e) continue;
+    NodePtr keep = e->node.lock();
+    std::shared_ptr<TouchListener> l = e->touch;
+    if (keep && l->onMoved) l->onMoved(touch_);
+  }
+  --dispatching_;
+  Compact();
+}
+
+void EventDispatcher::EndTouch(Vec2 p, bool cancelled) {
+  touch_.previousLocation = touch_.location;
+  touch_.location = p;
+  std::vector<ListenerId> ids;
+  ids.swap(claimers_);
+  touchActive_ = false;
+  ++dispatching_;
+  for (ListenerId id : ids) {
+    Entry* e = Find(id);
+    if (!e) continue;
+    NodePtr keep = e->node.lock();
+    std::shared_ptr<TouchListener> l = e->touch;
+    if (!keep) continue;
+    if (cancelled) {
+      if (l->onCancelled) l->onCancelled(touch_);
+    } else if (l->onEnded) {
+      l->onEnded(touch_);
+    }
+  }
+  --dispatching_;
+  Compact();
+}
+
+void EventDispatcher::TouchEnded(Vec2 p, int touchId) {
+  if (!touchActive_ || touchId != touch_.id) return;
+  EndTouch(p, false);
+}
+
+void EventDispatcher::TouchCancelled(Vec2 p, int touchId) {
+  if (!touchActive_ || touchId != touch_.id) return;
+  EndTouch(p, true);
+}
+
+void EventDispatcher::KeyPressed(KeyCode k) {
+  ++dispatching_;
+  for (Entry* e : Ordered(false)) {
+    if (e->dead) continue;
+    NodePtr keep = e->node.lock();
+    std::shared_ptr<KeyListener> l = e->key;
+    if (keep && l->enabled && l->onKeyPressed) l->onKeyPressed(k);
+  }
+  --dispatching_;
+  Compact();
+}
+
+void EventDispatcher::KeyReleased(KeyCode k) {
+  ++dispatching_;
+  for (Entry* e : Ordered(false)) {
+    if (e->dead) continue;
+    NodePtr keep = e->node.lock();
+    std::shared_ptr<KeyListener> l = e->key;
+    if (keep && l->enabled && l->onKeyReleased) l->onKeyReleased(k);
+  }
+  --dispatching_;
+  Compact();
+}
+
+void EventDispatcher::AttachTextClient(const std::shared_ptr<TextInputClient>& client) {
+  std::shared_ptr<TextInputClient> old = textClient_.lock();
+  if (old == client) return;
+  textClient_.reset();
+  if (old) old->OnTextDetach();
+  textClient_ = client;
+  if (client) client->OnTextAttach();
+}
+
+void EventDispatcher::DetachTextClient(const TextInputClient* client) {
+  std::shared_ptr<TextInputClient> cur = textClient_.lock();
+  if (!cur || (client && cur.get() != client)) return;
+  textClient_.reset();
+  cur->OnTextDetach();
+}
+
+void EventDispatcher::InsertText(const std::string& utf8) {
+  if (auto c = textClient_.lock()) c->OnTextInsert(utf8);
+}
+
+void EventDispatcher::DeleteBackward() {
+  if (auto c = textClient_.lock()) c->OnTextDeleteBackward();
+}
+
+void EventDispatcher::Clear() {
+  for (auto& e : entries_) e->dead = true;
+  Compact();
+  touchActive_ = false;
+  claimers_.clear();
+  textClient_.reset();
+}
+
+}  // namespace engine

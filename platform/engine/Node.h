@@ -1,0 +1,238 @@
+// The scene graph's node: a reference-counted object in a tree where the parent owns its children.
+// A node has a tag, a name, a local draw order (ties kept in insertion order), a transform
+// (position, anchor point, content size, scale, rotation in degrees clockwise, skew), visibility,
+// opacity and colour tint with optional cascade to children, and a user-data slot. A node is
+// "running" while it is part of the running scene: only then do its actions, scheduled functions
+// and listeners work.
+//
+// Nodes are always held by std::shared_ptr; create them with engine::Make<T>(...) or T::Create().
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Geometry.h"
+
+namespace engine {
+
+class Node;
+class Action;
+class Canvas;
+using NodePtr = std::shared_ptr<Node>;
+using WeakNodePtr = std::weak_ptr<Node>;
+using ActionPtr = std::shared_ptr<Action>;
+
+// The tag of a node that was given none. Every other int, negative ones included, is a real tag.
+inline constexpr int kNoTag = std::numeric_limits<int>::min();
+
+template <typename T, typename... Args>
+std::shared_ptr<T> Make(Args&&... args) {
+  return std::make_shared<T>(std::forward<Args>(args)...);
+}
+
+class Node : public std::enable_shared_from_this<Node> {
+ public:
+  Node();
+  virtual ~Node();
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+
+  static NodePtr Create() { return Make<Node>(); }
+
+  // A process-wide unique id; weak lookups and logs use it.
+  uint64_t GetId() const { return id_; }
+  virtual const char* TypeName() const { return "Node"; }
+
+  int GetTag() const { return tag_; }
+  void SetTag(int tag) { tag_ = tag; }
+  const std::string& GetName() const { return name_; }
+  void SetName(const std::string& name) { name_ = name; }
+
+  // ---- tree ----
+  virtual void AddChild(const NodePtr& child);
+  virtual void AddChild(const NodePtr& child, int localZ);
+  virtual void AddChild(const NodePtr& child, int localZ, int tag);
+  virtual void AddChild(const NodePtr& child, int localZ, const std::string& name);
+  Node* GetParent() const { return parent_; }
+  NodePtr GetParentPtr() const;
+  // Children in insertion order (the order they were added).
+  const std::vector<NodePtr>& GetChildren() const { return children_; }
+  size_t GetChildrenCount() const { return children_.size(); }
+  // Children in draw order: by local z, ties in insertion order.
+  std::vector<Node*> GetChildrenInDrawOrder() const;
+  // Direct children only; the first match in insertion order.
+  virtual NodePtr GetChildByTag(int tag) const;
+  virtual NodePtr GetChildByName(const std::string& name) const;
+  // Depth-first search of the whole subtree (not the node itself).
+  NodePtr FindByName(const std::string& name) const;
+  // `cleanup` stops the removed subtree's actions, scheduled functions and listeners.
+  virtual void RemoveChild(const NodePtr& child, bool cleanup = true);
+  void RemoveChildByTag(int tag, bool cleanup = true);
+  void RemoveChildByName(const std::string& name, bool cleanup = true);
+  void RemoveFromParent(bool cleanup = true);
+  virtual void RemoveAllChildren(bool cleanup = true);
+  bool IsAncestorOf(const Node* other) const;
+
+  // ---- draw order ----
+  int GetLocalZOrder() const { return localZ_; }
+  // Changing the draw order puts the node after its new z-ties, as if it had just been added.
+  void SetLocalZOrder(int z);
+  uint64_t GetOrderOfArrival() const { return arrival_; }
+
+  // ---- geometry ----
+  Vec2 GetPosition() const { return position_; }
+  float GetPositionX() const { return position_.x; }
+  float GetPositionY() const { return position_.y; }
+  void SetPosition(Vec2 p);
+  void SetPosition(float x, float y) { SetPosition(Vec2(x, y)); }
+  void SetPositionX(float x) { SetPosition(Vec2(x, position_.y)); }
+  void SetPositionY(float y) { SetPosition(Vec2(position_.x, y)); }
+  // Any anchor is allowed, negative and above 1 included.
+  Vec2 GetAnchorPoint() const { return anchor_; }
+  virtual void SetAnchorPoint(Vec2 a);
+  Vec2 GetAnchorPointInPoints() const {
+    return {anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
+  }
+  Size GetContentSize() const { return contentSize_; }
+  virtual void SetContentSize(Size s);
+  // Scenes and layers place their bottom-left corner at their position whatever the anchor.
+  bool IsIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
+  void SetIgnoreAnchorPointForPosition(bool ignore);
+  // GetScale gives scale x (the two are equal unless set apart).
+  float GetScale() const { return scaleX_; }
+  float GetScaleX() const { return scaleX_; }
+  float GetScaleY() const { return scaleY_; }
+  void SetScale(float s) { SetScale(s, s); }
+  void SetScale(float sx, float sy);
+  void SetScaleX(float sx) { SetScale(sx, scaleY_); }
+  void SetScaleY(float sy) { SetScale(scaleX_, sy); }
+  float GetRotation() const { return rotation_; }
+  void SetRotation(float degreesClockwise);
+  float GetSkewX() const { return skewX_; }
+  float GetSkewY() const { return skewY_; }
+  void SetSkew(float skewXDeg, float skewYDeg);
+  // The content rectangle in the parent's space (axis-aligned bounds).
+  Rect GetBoundingBox() const;
+
+  Transform NodeToParentTransform() const;
+  Transform NodeToWorldTransform() const;
+  Transform WorldToNodeTransform() const;
+  Vec2 ConvertToWorldSpace(Vec2 local) const;
+  Vec2 ConvertToNodeSpace(Vec2 world) const;
+  // The same, measured from the anchor point instead of the bottom-left corner.
+  Vec2 ConvertToWorldSpaceAR(Vec2 local) const;
+  Vec2 ConvertToNodeSpaceAR(Vec2 world) const;
+
+  // ---- appearance ----
+  bool IsVisible() const { return visible_; }
+  virtual void SetVisible(bool v) { visible_ = v; }
+  // True when the node and all its ancestors are visible.
+  bool IsVisibleInTree() const;
+  uint8_t GetOpacity() const { return opacity_; }
+  virtual void SetOpacity(uint8_t o) { opacity_ = o; }
+  // Own opacity times the ancestors' that cascade theirs.
+  uint8_t GetDisplayedOpacity() const;
+  bool IsCascadeOpacityEnabled() const { return cascadeOpacity_; }
+  void SetCascadeOpacityEnabled(bool on) { cascadeOpacity_ = on; }
+  Color3B GetColor() const { return color_; }
+  virtual void SetColor(Color3B c) { color_ = c; }
+  Color3B GetDisplayedColor() const;
+  bool IsCascadeColorEnabled() const { return cascadeColor_; }
+  void SetCascadeColorEnabled(bool on) { cascadeColor_ = on; }
+
+  std::any& UserData() { return userData_; }
+  const std::any& UserData() const { return userData_; }
+
+  // ---- life ----
+  // Part of the running scene.
+  bool IsRunning() const { return running_; }
+  // Subclasses that override these must call the base first (enter) or last (exit).
+  virtual void OnEnter();
+  virtual void OnExit();
+  void SetOnEnterCallback(std::function<void()> fn) { onEnterCb_ = std::move(fn); }
+  void SetOnExitCallback(std::function<void()> fn) { onExitCb_ = std::move(fn); }
+  // Stops actions, scheduled functions and listeners of this node and its subtree.
+  void Cleanup();
+
+  // ---- actions ----
+  // Starts an action on this node. It advances while the node is running and not paused.
+  ActionPtr RunAction(const ActionPtr& action);
+  void StopAction(const ActionPtr& action);
+  void StopActionByTag(int tag);
+  void StopAllActions();
+  ActionPtr GetActionByTag(int tag) const;
+  size_t GetNumberOfRunningActions() const;
+  // Holds (and releases) this node's own actions and scheduled functions.
+  void Pause();
+  void Resume();
+  bool IsPaused() const { return paused_; }
+
+  // ---- scheduled functions bound to this node ----
+  // Runs `fn(dt)` every `interval` seconds (0: every frame) while the node is running; removed on
+  // cleanup. Returns the scheduler entry id.
+  uint64_t Schedule(std::function<void(float)> fn, float interval = 0, bool battleTimer = false);
+  void ScheduleOnce(std::function<void()> fn, float delay);
+  void Unschedule(uint64_t entryId);
+  void UnscheduleAll();
+
+  // ---- drawing ----
+  // Draws the node's own content (children are visited by the caller). Plain nodes draw nothing.
+  virtual void Draw(Canvas& canvas, const Transform& world, uint8_t opacity, Color3B color) const;
+
+  // Internal: the action manager steps a node's actions through this.
+  void StepActions(float dt);
+  bool HasActions() const { return !actions_.empty(); }
+  void MarkActionsUnregistered() { registeredForActions_ = false; }
+
+ protected:
+  virtual void OnTransformChanged() {}
+
+ private:
+  void InsertChild(const NodePtr& child, int localZ);
+  void DetachChild(size_t index, bool cleanup);
+
+  uint64_t id_;
+  int tag_ = kNoTag;
+  std::string name_;
+  Node* parent_ = nullptr;
+  std::vector<NodePtr> children_;
+  int localZ_ = 0;
+  uint64_t arrival_ = 0;
+
+  Vec2 position_;
+  Vec2 anchor_;
+  Size contentSize_;
+  bool ignoreAnchor_ = false;
+  float scaleX_ = 1, scaleY_ = 1;
+  float rotation_ = 0;
+  float skewX_ = 0, skewY_ = 0;
+
+  bool visible_ = true;
+  uint8_t opacity_ = 255;
+  Color3B color_;
+  bool cascadeOpacity_ = false;
+  bool cascadeColor_ = false;
+  std::any userData_;
+
+  bool running_ = false;
+  bool paused_ = false;
+  std::function<void()> onEnterCb_, onExitCb_;
+
+  std::vector<ActionPtr> actions_;
+  int steppingActions_ = 0;
+  bool registeredForActions_ = false;
+  std::vector<uint64_t> scheduleIds_;
+  bool hasListeners_ = false;
+  friend class EventDispatcher;
+};
+
+// Visits `root` and its subtree in draw order: children with z < 0, the node, then the rest.
+// With `visibleOnly`, hidden nodes and their subtrees are left out.
+void VisitInDrawOrder(Node* root, const std::function<void(Node*)>& fn, bool visibleOnly = true);
+
+}  // namespace engine

@@ -1,1 +1,0 @@
-int pw_test_support_anchor = 0;

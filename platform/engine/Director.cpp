@@ -85,7 +85,19 @@ void Director::QueueTextDeleteBackward() {
   input_.push_back(std::move(e));
 }
 
+void Director::RunOnMainLoop(std::function<void()> fn) {
+  if (!fn) return;
+  std::lock_guard<std::mutex> lock(postedMutex_);
+  posted_.push_back(std::move(fn));
+}
+
 void Director::DispatchQueuedInput() {
+  std::vector<std::function<void()>> posted;
+  {
+    std::lock_guard<std::mutex> lock(postedMutex_);
+    posted.swap(posted_);
+  }
+  for (auto& fn : posted) fn();
   std::vector<InputEvent> events;
   events.swap(input_);
   for (const auto& e : events) {
@@ -151,6 +163,10 @@ void Director::Reset() {
   actions_.Clear();
   dispatcher_.Clear();
   input_.clear();
+  {
+    std::lock_guard<std::mutex> lock(postedMutex_);
+    posted_.clear();
+  }
   keepAlive_.clear();
   renderHook_ = nullptr;
   visibleSize_ = Size(960, 640);

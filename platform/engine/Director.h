@@ -1,5 +1,5 @@
 // The director owns the running scene and the main loop. One frame (Step) does, in order:
-//   1. queued input (touches, keys, text) is dispatched;
+//   1. work posted from other threads runs, then queued input (touches, keys, text) is dispatched;
 //   2. the scheduler runs due functions (battle timers are held while the battle holds them);
 //   3. actions advance;
 //   4. the running scene's simulation steps;
@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ class Director {
   void QueueTextInsert(const std::string& utf8);
   void QueueTextDeleteBackward();
 
+  // Runs `fn` on the main loop at the start of the next frame. The one call that is safe from
+  // other threads (workers deliver their results through it).
+  void RunOnMainLoop(std::function<void()> fn);
+
   // One frame of dt seconds.
   void Step(float dt);
   uint64_t GetFrameCount() const { return frames_; }
@@ -97,6 +102,8 @@ class Director {
   ActionManager actions_;
   EventDispatcher dispatcher_;
   std::vector<InputEvent> input_;
+  std::mutex postedMutex_;
+  std::vector<std::function<void()>> posted_;
   std::vector<NodePtr> keepAlive_;
   std::function<void(Scene&)> renderHook_;
   uint64_t frames_ = 0;

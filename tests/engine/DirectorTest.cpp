@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/Director.h"
 #include "support/HeadlessApp.h"
 
@@ -73,4 +75,13 @@ TEST_F(DirectorTest, FrameOrderIsInputSchedulerActionsSimulationReplacement) {
   Director::GetInstance().ReplaceScene(next);
   app.StepFrames(1);
   EXPECT_EQ(log, (std::vector<std::string>{"touch", "timer", "sim", "enter"}));
+}
+
+TEST_F(DirectorTest, WorkPostedFromAnotherThreadRunsOnTheNextFrame) {
+  app.Boot();
+  int ran = 0;
+  std::thread([&] { Director::GetInstance().RunOnMainLoop([&] { ++ran; }); }).join();
+  EXPECT_EQ(ran, 0);
+  app.StepFrames(1);
+  EXPECT_EQ(ran, 1);
 }

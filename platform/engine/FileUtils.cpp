@@ -1,0 +1,292 @@
+#include "engine/FileUtils.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/Log.h"
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string StripTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::string WithTrailingSlash(std::string path) {
+  if (path.empty() || path.back() != '/') path.push_back('/');
+  return path;
+}
+
+std::string JoinPath(const std::string& base, const std::string& name) {
+  if (base.empty()) return name;
+  if (base.back() == '/') return base + name;
+  return base + '/' + name;
+}
+
+bool IsRegularFile(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+bool IsFolder(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
+std::string AbsolutePath(const std::string& path) {
+  std::error_code ec;
+  fs::path abs = fs::absolute(path, ec);
+  if (ec) return path;
+  return StripTrailingSlashes(abs.string());
+}
+
+std::string DefaultRoot() {
+  if (IsFolder(PW_SOURCE_ROOT)) return StripTrailingSlashes(PW_SOURCE_ROOT);
+  std::error_code ec;
+  fs::path cwd = fs::current_path(ec);
+  if (ec) return ".";
+  return StripTrailingSlashes(cwd.string());
+}
+
+// Creates `dir` and its parents; true when it is a folder afterwards.
+bool MakeFolder(const std::string& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  return IsFolder(dir);
+}
+
+// True when the brackets of `text` nest deeper than `limit`. Brackets inside strings do not
+// count. For valid JSON this is the document's depth; broken text is rejected by the parser.
+bool NestsDeeperThan(std::string_view text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      if (depth > 0) --depth;
+    }
+  }
+  return false;
+}
+
+template <typename Json>
+std::optional<Json> Decode(std::string_view text, const std::string& nameForLog) {
+  const char* name = nameForLog.empty() ? "<text>" : nameForLog.c_str();
+  if (NestsDeeperThan(text, FileUtils::kMaxJsonDepth)) {
+    Log("FileUtils: JSON in %s nests deeper than %d levels", name, FileUtils::kMaxJsonDepth);
+    return std::nullopt;
+  }
+  try {
+    Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    if (value.is_discarded()) {
+      Log("FileUtils: broken JSON in %s", name);
+      return std::nullopt;
+    }
+    return value;
+  } catch (const std::exception& e) {
+    Log("FileUtils: cannot decode JSON in %s: %s", name, e.what());
+    return std::nullopt;
+  }
+}
+
+template <typename Json>
+std::string Encode(const Json& value) {
+  try {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  } catch (const std::exception& e) {
+    Log("FileUtils: cannot encode JSON: %s", e.what());
+    return std::string();
+  }
+}
+
+bool WriteWithMode(const std::string& fullPath, std::string_view data, const char* mode,
+                   const char* what) {
+  std::FILE* f = std::fopen(fullPath.c_str(), mode);
+  if (!f) {
+    Log("FileUtils: cannot open %s to %s", fullPath.c_str(), what);
+    return false;
+  }
+  size_t written = data.empty() ? 0 : std::fwrite(data.data(), 1, data.size(), f);
+  bool ok = written == data.size();
+  if (std::fclose(f) != 0) ok = false;
+  if (!ok) Log("FileUtils: cannot %s %s (%zu bytes)", what, fullPath.c_str(), data.size());
+  return ok;
+}
+
+}  // namespace
+
+FileUtils& FileUtils::GetInstance() {
+  static FileUtils instance;
+  return instance;
+}
+
+FileUtils::FileUtils() : root_(DefaultRoot()) {}
+
+void FileUtils::SetResourceRoot(const std::string& dir) {
+  root_ = dir.empty() ? DefaultRoot() : AbsolutePath(dir);
+  if (!IsFolder(root_)) Log("FileUtils: resource root %s is not a folder", root_.c_str());
+  PurgeCache();
+}
+
+void FileUtils::AddSearchPath(const std::string& path) {
+  if (path.empty()) return;
+  std::string clean = StripTrailingSlashes(path);
+  for (const auto& p : searchPaths_)
+    if (p == clean) return;
+  searchPaths_.push_back(clean);
+  PurgeCache();
+}
+
+void FileUtils::ClearSearchPaths() {
+  searchPaths_.clear();
+  PurgeCache();
+}
+
+void FileUtils::PurgeCache() { cache_.clear(); }
+
+std::string FileUtils::Resolve(const std::string& name) const {
+  if (name.front() == '/') return IsRegularFile(name) ? name : std::string();
+  std::string direct = JoinPath(root_, name);
+  if (IsRegularFile(direct)) return direct;
+  for (const auto& sp : searchPaths_) {
+    std::string base = sp.front() == '/' ? sp : JoinPath(root_, sp);
+    std::string candidate = JoinPath(base, name);
+    if (IsRegularFile(candidate)) return candidate;
+  }
+  return std::string();
+}
+
+std::string FileUtils::FullPathForFilename(const std::string& name) const {
+  if (name.empty()) return std::string();
+  auto it = cache_.find(name);
+  if (it != cache_.end()) {
+    if (IsRegularFile(it->second)) return it->second;
+    cache_.erase(it);  // the file went away; look again
+  }
+  std::string found = Resolve(name);
+  if (!found.empty()) cache_.emplace(name, found);
+  return found;
+}
+
+bool FileUtils::IsFileExist(const std::string& name) const {
+  return !FullPathForFilename(name).empty();
+}
+
+std::optional<std::vector<uint8_t>> FileUtils::ReadBytes(const std::string& name) {
+  std::string path = FullPathForFilename(name);
+  if (path.empty()) {
+    Log("FileUtils: file not found: %s", name.c_str());
+    return std::nullopt;
+  }
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    Log("FileUtils: cannot open %s", path.c_str());
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes;
+  uint8_t buf[16384];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+  bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) {
+    Log("FileUtils: cannot read %s", path.c_str());
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+std::optional<std::string> FileUtils::ReadText(const std::string& name) {
+  auto bytes = ReadBytes(name);
+  if (!bytes) return std::nullopt;
+  return std::string(bytes->begin(), bytes->end());
+}
+
+std::optional<nlohmann::json> FileUtils::ReadJson(const std::string& name) {
+  auto text = ReadText(name);
+  if (!text) return std::nullopt;
+  return DecodeJson(*text, name);
+}
+
+std::optional<nlohmann::json> FileUtils::DecodeJson(std::string_view text,
+                                                    const std::string& nameForLog) {
+  return Decode<nlohmann::json>(text, nameForLog);
+}
+
+std::optional<nlohmann::ordered_json> FileUtils::DecodeOrderedJson(std::string_view text,
+                                                                   const std::string& nameForLog) {
+  return Decode<nlohmann::ordered_json>(text, nameForLog);
+}
+
+std::string FileUtils::EncodeJson(const nlohmann::ordered_json& value) { return Encode(value); }
+std::string FileUtils::EncodeJson(const nlohmann::json& value) { return Encode(value); }
+
+std::string FileUtils::GetWritablePath() {
+  if (!writableOverride_.empty()) return writableOverride_;
+  if (!writableDefault_.empty()) return writableDefault_;
+
+  std::vector<std::string> candidates;
+  // XDG asks that a relative XDG_DATA_HOME be ignored.
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') candidates.push_back(JoinPath(xdg, "pinewold/"));
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') candidates.push_back(JoinPath(home, ".local/share/pinewold/"));
+  std::string tmp = "/tmp/pinewold-" + std::to_string(static_cast<unsigned long>(getuid())) + "/";
+  candidates.push_back(tmp);
+
+  for (const auto& dir : candidates) {
+    if (MakeFolder(dir)) {
+      writableDefault_ = dir;
+      return writableDefault_;
+    }
+    Log("FileUtils: cannot create data folder %s", dir.c_str());
+  }
+  return tmp;  // nothing could be created; writes there fail and log
+}
+
+void FileUtils::SetWritablePath(const std::string& dir) {
+  if (dir.empty()) {
+    writableOverride_.clear();
+    return;
+  }
+  writableOverride_ = WithTrailingSlash(AbsolutePath(dir));
+  if (!MakeFolder(writableOverride_))
+    Log("FileUtils: cannot create data folder %s", writableOverride_.c_str());
+}
+
+bool FileUtils::WriteFile(const std::string& fullPath, std::string_view data) {
+  return WriteWithMode(fullPath, data, "wb", "write");
+}
+
+bool FileUtils::AppendFile(const std::string& fullPath, std::string_view data) {
+  return WriteWithMode(fullPath, data, "ab", "append to");
+}
+
+void FileUtils::Reset() {
+  root_ = DefaultRoot();
+  searchPaths_.clear();
+  cache_.clear();
+  writableOverride_.clear();
+  writableDefault_.clear();
+}
+
+}  // namespace engine

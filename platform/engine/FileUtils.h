@@ -1,0 +1,84 @@
+// Files of the game: resolving resource names through a root and search paths, reading text,
+// bytes and JSON, and writing into the per-user data folder. Main thread only.
+//
+// A name resolves in this order: an absolute name as it is; then <root>/<name>; then
+// <search path>/<name> for each search path in the order they were added. Only existing
+// regular files resolve. Lookups that find a file are cached; misses are not, so a file created
+// later is found by the next lookup.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class FileUtils {
+ public:
+  static FileUtils& GetInstance();
+
+  // The base of relative names and relative search paths. "" restores the default: the
+  // source root (PW_SOURCE_ROOT) when it is a folder, else the current directory.
+  void SetResourceRoot(const std::string& dir);
+  const std::string& GetResourceRoot() const { return root_; }
+
+  // A search path is relative to the root or absolute. Added paths keep their order; a path
+  // already present (trailing slashes aside) is ignored, and so is "".
+  void AddSearchPath(const std::string& path);
+  void ClearSearchPaths();
+  const std::vector<std::string>& GetSearchPaths() const { return searchPaths_; }
+
+  // The path of an existing regular file for `name`, or "" when there is none.
+  std::string FullPathForFilename(const std::string& name) const;
+  bool IsFileExist(const std::string& name) const;
+  void PurgeCache();
+
+  // The whole file, or nothing (with a log line) when it is missing or cannot be read.
+  std::optional<std::string> ReadText(const std::string& name);
+  std::optional<std::vector<uint8_t>> ReadBytes(const std::string& name);
+  // ReadText + DecodeJson.
+  std::optional<nlohmann::json> ReadJson(const std::string& name);
+
+  // Decode JSON text without throwing. Broken text, or nesting deeper than kMaxJsonDepth,
+  // gives a log line (naming `nameForLog` when given) and nothing.
+  static constexpr int kMaxJsonDepth = 512;
+  static std::optional<nlohmann::json> DecodeJson(std::string_view text,
+                                                  const std::string& nameForLog = "");
+  static std::optional<nlohmann::ordered_json> DecodeOrderedJson(
+      std::string_view text, const std::string& nameForLog = "");
+  // Compact text. Strings that are not valid UTF-8 are written with U+FFFD in place of the bad
+  // bytes instead of failing.
+  static std::string EncodeJson(const nlohmann::ordered_json& value);
+  static std::string EncodeJson(const nlohmann::json& value);
+
+  // The per-user data folder, created on first use; always ends with '/'. By default
+  // $XDG_DATA_HOME/pinewold/, else $HOME/.local/share/pinewold/, else /tmp/pinewold-<uid>/.
+  std::string GetWritablePath();
+  // Overrides the data folder (a --save-dir flag, a test's temporary folder) and creates it.
+  // "" drops the override.
+  void SetWritablePath(const std::string& dir);
+
+  // Replace (WriteFile) or extend (AppendFile) the file at `fullPath`. The folder must exist.
+  // Both log and return false on failure.
+  bool WriteFile(const std::string& fullPath, std::string_view data);
+  bool AppendFile(const std::string& fullPath, std::string_view data);
+
+  // Back to the start state: default root, no search paths, empty cache, no writable override.
+  void Reset();
+
+ private:
+  FileUtils();
+  std::string Resolve(const std::string& name) const;
+
+  std::string root_;
+  std::vector<std::string> searchPaths_;
+  mutable std::unordered_map<std::string, std::string> cache_;
+  std::string writableOverride_;
+  std::string writableDefault_;
+};
+
+}  // namespace engine

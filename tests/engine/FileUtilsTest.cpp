@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+namespace fs = std::filesystem;
+using engine::FileUtils;
+
+namespace {
+
+const std::string kRoot = PW_TEST_DATA "/files";
+
+// Sets or unsets an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class FileUtilsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fu().Reset();
+    engine::SetLogCapture(true);
+    engine::ClearCapturedLog();
+    fu().SetResourceRoot(kRoot);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    tmp_ =
+        fs::temp_directory_path() / ("pw_files_" + std::to_string(getpid()) + "_" + info->name());
+    fs::remove_all(tmp_);
+    fs::create_directories(tmp_);
+  }
+  void TearDown() override {
+    fu().Reset();
+    engine::SetLogCapture(false);
+    engine::ClearCapturedLog();
+    std::error_code ec;
+    fs::remove_all(tmp_, ec);
+  }
+  static FileUtils& fu() { return FileUtils::GetInstance(); }
+  void AddGamePaths() {
+    fu().AddSearchPath("src");
+    fu().AddSearchPath("res");
+    fu().AddSearchPath("src/Ui");
+  }
+  std::string Tmp(const std::string& name) const { return (tmp_ / name).string(); }
+
+  fs::path tmp_;
+};
+
+TEST_F(FileUtilsTest, RootThenSearchPathsInOrder) {
+  AddGamePaths();
+  fu().AddSearchPath("res/");  // same as "res"
+  fu().AddSearchPath("res");
+  EXPECT_EQ(fu().GetSearchPaths(), (std::vector<std::string>{"src", "res", "src/Ui"}));
+
+  struct Case {
+    const char* name;
+    const char* path;  // under kRoot
+    const char* text;
+  } cases[] = {
+      {"both.txt", "/src/both.txt", "from src\n"},         // src before res
+      {"shadow.txt", "/shadow.txt", "from root\n"},        // root before every search path
+      {"ui/x.json", "/res/ui/x.json", nullptr},            // through "res"
+      {"res/ui/x.json", "/res/ui/x.json", nullptr},        // straight from the root
+      {"panel.txt", "/src/Ui/panel.txt", "from src/Ui\n"}  // the last search path
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fu().FullPathForFilename(c.name), kRoot + c.path);
+    EXPECT_TRUE(fu().IsFileExist(c.name));
+    if (c.text) {
+      EXPECT_EQ(fu().ReadText(c.name), c.text);
+    }
+  }
+
+  // A new order takes effect at once, cached answers notwithstanding.
+  fu().ClearSearchPaths();
+  EXPECT_TRUE(fu().GetSearchPaths().empty());
+  EXPECT_EQ(fu().FullPathForFilename("both.txt"), "");
+  fu().AddSearchPath("res");
+  fu().AddSearchPath("src");
+  EXPECT_EQ(fu().ReadText("both.txt"), "from res\n");
+  // So does a new root.
+  fu().SetResourceRoot(kRoot + "/src");
+  EXPECT_EQ(fu().FullPathForFilename("panel.txt"), "");
+  EXPECT_EQ(fu().FullPathForFilename("Ui/panel.txt"), kRoot + "/src/Ui/panel.txt");
+}
+
+TEST_F(FileUtilsTest, AbsoluteNamesAndSearchPaths) {
+  const std::string abs = kRoot + "/res/both.txt";
+  EXPECT_EQ(fu().FullPathForFilename(abs), abs);
+  EXPECT_EQ(fu().FullPathForFilename(kRoot + "/res/none.txt"), "");
+  // Folders are not files.
+  EXPECT_EQ(fu().FullPathForFilename(kRoot + "/res"), "");
+  EXPECT_EQ(fu().FullPathForFilename("res"), "");
+  EXPECT_EQ(fu().FullPathForFilename(""), "");
+
+  // An absolute search path does not depend on the root.
+  ASSERT_TRUE(fu().WriteFile(Tmp("outside.txt"), "outside"));
+  fu().AddSearchPath(tmp_.string());
+  EXPECT_EQ(fu().FullPathForFilename("outside.txt"), Tmp("outside.txt"));
+  EXPECT_EQ(fu().ReadText("outside.txt"), "outside");
+}
+
+TEST_F(FileUtilsTest, MissingFilesGiveNothingAndAreLookedUpAgain) {
+  fu().SetResourceRoot(tmp_.string());
+  EXPECT_EQ(fu().FullPathForFilename("later.txt"), "");
+  EXPECT_FALSE(fu().IsFileExist("later.txt"));
+  EXPECT_EQ(fu().ReadText("later.txt"), std::nullopt);
+  EXPECT_TRUE(engine::LogContains("later.txt"));
+  engine::ClearCapturedLog();
+  EXPECT_EQ(fu().ReadBytes("later.txt"), std::nullopt);
+  EXPECT_EQ(fu().ReadJson("later.txt"), std::nullopt);
+  EXPECT_TRUE(engine::LogContains("later.txt"));
+
+  // A miss is not remembered: the file is found once it exists ...
+  ASSERT_TRUE(fu().WriteFile(Tmp("later.txt"), "now"));
+  EXPECT_EQ(fu().FullPathForFilename("later.txt"), Tmp("later.txt"));
+  // ... and a cached hit is not trusted once the file is gone.
+  fs::remove(Tmp("later.txt"));
+  EXPECT_EQ(fu().FullPathForFilename("later.txt"), "");
+}
+
+TEST_F(FileUtilsTest, ReadBytesKeepsEveryByte) {
+  const std::string data("a\0b\xff\r\n", 6);
+  ASSERT_TRUE(fu().WriteFile(Tmp("bin"), data));
+  auto bytes = fu().ReadBytes(Tmp("bin"));
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), data);
+  ASSERT_TRUE(fu().WriteFile(Tmp("empty"), ""));
+  EXPECT_EQ(fu().ReadText(Tmp("empty")), "");
+}
+
+TEST_F(FileUtilsTest, JsonReadsAndBrokenTextGivesNothing) {
+  fu().AddSearchPath("res");
+  auto x = fu().ReadJson("ui/x.json");
+  ASSERT_TRUE(x);
+  EXPECT_EQ((*x)["name"], "x");
+  EXPECT_EQ((*x)["size"][1], 4);
+
+  EXPECT_EQ(fu().ReadJson("ui/broken.json"), std::nullopt);
+  EXPECT_TRUE(engine::LogContains("ui/broken.json"));
+
+  const std::string deep = std::string(FileUtils::kMaxJsonDepth + 1, '[') +
+                           std::string(FileUtils::kMaxJsonDepth + 1, ']');
+  const std::string broken[] = {"",         "   ",        "{",       "[1,]",     "{\"a\":}",
+                                "nul",      "1 2",        "{'a':1}", "\"\xff\"", "[1e999]",
+                                "\"a\\u12", "{\"a\":1}}", deep};
+  for (const auto& text : broken) {
+    SCOPED_TRACE(text.substr(0, 20));
+    engine::ClearCapturedLog();
+    EXPECT_EQ(FileUtils::DecodeJson(text, "sample.json"), std::nullopt);
+    EXPECT_TRUE(engine::LogContains("sample.json"));
+    EXPECT_EQ(FileUtils::DecodeOrderedJson(text), std::nullopt);
+  }
+
+  // Brackets inside strings do not count towards the depth; real nesting up to the limit works.
+  const std::string inString = "\"" + std::string(2000, '[') + "\\\"\"";
+  EXPECT_TRUE(FileUtils::DecodeJson(inString));
+  const std::string atLimit =
+      std::string(FileUtils::kMaxJsonDepth, '[') + std::string(FileUtils::kMaxJsonDepth, ']');
+  EXPECT_TRUE(FileUtils::DecodeJson(atLimit));
+}
+
+TEST_F(FileUtilsTest, EncodeKeepsOrderAndSurvivesBadUtf8) {
+  auto ordered = FileUtils::DecodeOrderedJson(R"({"b": 1, "a": [true, null, 2.5], "c": "x"})");
+  ASSERT_TRUE(ordered);
+  EXPECT_EQ(FileUtils::EncodeJson(*ordered), R"({"b":1,"a":[true,null,2.5],"c":"x"})");
+
+  nlohmann::ordered_json bad = {{"name", std::string("a\xff"
+                                                     "b")}};
+  std::string text;
+  EXPECT_NO_THROW(text = FileUtils::EncodeJson(bad));
+  EXPECT_EQ(text,
+            "{\"name\":\"a\xEF\xBF\xBD"
+            "b\"}");
+  EXPECT_TRUE(FileUtils::DecodeJson(text));
+
+  nlohmann::json plain = {{"k", 1}};
+  EXPECT_EQ(FileUtils::EncodeJson(plain), R"({"k":1})");
+}
+
+TEST_F(FileUtilsTest, WritableFolderWriteAndAppend) {
+  fu().SetWritablePath(Tmp("save/deeper"));
+  const std::string dir = fu().GetWritablePath();
+  EXPECT_EQ(dir, Tmp("save/deeper") + "/");
+  EXPECT_TRUE(fs::is_directory(dir));
+
+  const std::string file = dir + "log.txt";
+  ASSERT_TRUE(fu().AppendFile(file, "one\n"));  // creates the file
+  ASSERT_TRUE(fu().AppendFile(file, "two\n"));
+  EXPECT_EQ(fu().ReadText(file), "one\ntwo\n");
+  ASSERT_TRUE(fu().WriteFile(file, "fresh"));  // replaces
+  EXPECT_EQ(fu().ReadText(file), "fresh");
+
+  engine::ClearCapturedLog();
+  EXPECT_FALSE(fu().WriteFile(dir + "no/such/folder.txt", "x"));
+  EXPECT_TRUE(engine::LogContains("no/such/folder.txt"));
+  EXPECT_FALSE(fu().AppendFile(dir, "x"));  // a folder
+  EXPECT_TRUE(engine::LogContains(dir));
+
+  fu().Reset();
+  EXPECT_NE(fu().GetWritablePath(), dir);
+}
+
+TEST_F(FileUtilsTest, DefaultWritableFolderFollowsTheEnvironment) {
+  {
+    ScopedEnv xdg("XDG_DATA_HOME", Tmp("xdg").c_str());
+    fu().Reset();
+    EXPECT_EQ(fu().GetWritablePath(), Tmp("xdg") + "/pinewold/");
+    EXPECT_TRUE(fs::is_directory(Tmp("xdg/pinewold")));
+  }
+  {
+    ScopedEnv xdg("XDG_DATA_HOME", "relative/is/ignored");
+    ScopedEnv home("HOME", Tmp("home").c_str());
+    fu().Reset();
+    EXPECT_EQ(fu().GetWritablePath(), Tmp("home") + "/.local/share/pinewold/");
+    EXPECT_TRUE(fs::is_directory(Tmp("home/.local/share/pinewold")));
+  }
+  {
+    // HOME cannot hold the folder (it is a plain file): the per-uid folder in /tmp is next.
+    ASSERT_TRUE(fu().WriteFile(Tmp("file-home"), ""));
+    ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+    ScopedEnv home("HOME", Tmp("file-home").c_str());
+    fu().Reset();
+    const std::string expected = "/tmp/pinewold-" + std::to_string(getuid()) + "/";
+    const bool existed = fs::exists(expected);
+    EXPECT_EQ(fu().GetWritablePath(), expected);
+    EXPECT_TRUE(engine::LogContains("file-home"));
+    std::error_code ec;
+    if (!existed) fs::remove(expected, ec);  // only when still empty
+  }
+}
+
+TEST_F(FileUtilsTest, DefaultRootIsTheSourceRoot) {
+  fu().Reset();
+  EXPECT_EQ(fu().GetResourceRoot(), PW_SOURCE_ROOT);
+  EXPECT_EQ(fu().FullPathForFilename("CMakeLists.txt"), PW_SOURCE_ROOT "/CMakeLists.txt");
+  fu().SetResourceRoot(kRoot);
+  fu().SetResourceRoot("");
+  EXPECT_EQ(fu().GetResourceRoot(), PW_SOURCE_ROOT);
+}
+
+}  // namespace

@@ -183,6 +183,13 @@ class Node : public std::enable_shared_from_this<Node> {
   // ---- drawing ----
   // Draws the node's own content (children are visited by the caller). Plain nodes draw nothing.
   virtual void Draw(Canvas& canvas, const Transform& world, uint8_t opacity, Color3B color) const;
+  // A node that clips its children gives the world rectangle they show in (or, inverted, outside
+  // of); the render visit wraps the children's drawing in Canvas::PushClipRect / PopClip.
+  virtual bool GetChildClip(Rect& worldRect, bool& inverted) const {
+    (void)worldRect;
+    (void)inverted;
+    return false;
+  }
 
   // Internal: the action manager steps a node's actions through this.
   void StepActions(float dt);

@@ -27,7 +27,7 @@ void ActionInterval::Step(float dt) {
   }
   elapsed_ += dt;
   float t = (duration_ > 0 && elapsed_ + kTimeSlack < duration_)
-                ? std::clamp(elapsed_ / duration_, 0.0f, 1.0f)
+                ? std::clamp(static_cast<float>(elapsed_ / duration_), 0.0f, 1.0f)
                 : 1.0f;
   Update(t);
 }

@@ -47,7 +47,7 @@ void ActionManager::Register(const WeakNodePtr& node) { targets_.push_back(node)
 void ActionManager::Update(float dt) {
   size_t count = targets_.size();
   bool compact = false;
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = 0; i < count && i < targets_.size(); ++i) {
     NodePtr n = targets_[i].lock();
     if (!n || !n->HasActions()) {
       compact = true;

@@ -132,7 +132,9 @@ std::string RecordingCanvas::Dump() const {
       case RecordedCall::Kind::Text: {
         const TextDraw& d = c.text;
         Vec2 at = d.world.Apply({0, 0});
-        Append(out, "text #%llu \"%s\" font='%s' %g at=%g,%g box=%gx%g op=%d", id, d.text.c_str(),
+        std::string oneLine;
+        for (char ch : d.text) oneLine += ch == '\n' ? std::string("\\n") : std::string(1, ch);
+        Append(out, "text #%llu \"%s\" font='%s' %g at=%g,%g box=%gx%g op=%d", id, oneLine.c_str(),
                d.font.c_str(), d.fontSize, at.x, at.y, d.box.width, d.box.height, d.opacity);
         break;
       }

@@ -47,7 +47,8 @@ class RecordingCanvas : public Canvas {
   void Clear();
 
   // One line per call: the kind, the node id, and the call's values with world-space corners,
-  // e.g. "image #12 'res/a.png' src=0,0,4,2 at=10,20 size=4x2 op=255".
+  // e.g. "image #12 'res/a.png' src=0,0,4,2 at=10,20 size=4x2 op=255". Line breaks inside a
+  // text are written as a backslash and an n.
   std::string Dump() const;
 
  private:

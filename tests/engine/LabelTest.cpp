@@ -100,6 +100,9 @@ TEST_F(LabelTest, DrawsOneTextWithItsBoxAlignmentAndColours) {
   EXPECT_EQ(d.outlineColor, Color3B(9, 8, 7));
   EXPECT_EQ(d.color, Color3B(100, 100, 50)) << "text colour times node tint";
   EXPECT_EQ(d.opacity, 128);
+  std::string dump = canvas.Dump();
+  EXPECT_NE(dump.find("\"Go\\nnow\""), std::string::npos) << dump;
+  EXPECT_EQ(dump.find('\n'), dump.size() - 1) << "a snapshot keeps one line per call";
 }
 
 TEST_F(LabelTest, BitmapFontLabelMeasuresInItsFont) {

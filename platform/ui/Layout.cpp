@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/TextStyle.h"
+
 namespace ui {
 
 Rect WorldBounds(const engine::Node& node) {
@@ -34,12 +36,9 @@ void Layout::Draw(engine::Canvas& canvas, const engine::Transform& world, uint8_
                   Color3B color) const {
   Size size = GetContentSize();
   if (colorType_ == BackGroundColorType::Solid) {
-    Color3B c = bgColor_;
-    uint8_t a = static_cast<uint8_t>(bgOpacity_ * opacity / 255);
+    Color3B c = Modulate(bgColor_, color);
     canvas.DrawRect(world, {}, size,
-                    Color4B(static_cast<uint8_t>(c.r * color.r / 255),
-                            static_cast<uint8_t>(c.g * color.g / 255),
-                            static_cast<uint8_t>(c.b * color.b / 255), a));
+                    Color4B(c.r, c.g, c.b, static_cast<uint8_t>(bgOpacity_ * opacity / 255)));
   }
   ImageDrawParams p;
   p.size = size;

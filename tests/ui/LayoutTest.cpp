@@ -6,11 +6,7 @@
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "support/UiDriver.h"
-#include "ui/Button.h"
-#include "ui/ImageView.h"
-#include "ui/LayoutReader.h"
-#include "ui/LoadingBar.h"
-#include "ui/Text.h"
+#include "ui/Ui.h"
 
 using namespace ui;
 using engine::Vec2;

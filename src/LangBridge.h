@@ -48,8 +48,16 @@ void Host_CallVoid(const std::string& method);
 // On Android writes the text to the log; nothing else.
 void LangBridge_CallBack(const std::string& text);
 
+// Fills the host's table of game globals (host::GetCallbacks) with the host-callable globals:
+// LangBridge_CallBack, showAnmt, ActiveCallBack and the five GameScene_Get... queries. The host
+// passes hero and equipment types as numbers n, which name "Bear<n>" and "Equip<n>".
+void LangBridge_RegisterCallbacks();
+
+// An event of the analytics reporter (an event id and a label; no visible effect).
+void LangBridge_Analytics(const std::string& eventId, const std::string& label);
+
 // True on Android, where the bridge calls the host.
 bool LangBridge_IsAndroid();
 
-// The module's top level: reads the platform.
+// The module's top level: reads the platform (host::GetPlatform) once.
 void LangBridge_OnLoad();

@@ -20,6 +20,7 @@
 #include "Tower.h"
 #include "Tutorial.h"
 #include "Util.h"
+#include "anim/ArmatureDataManager.h"
 #include "engine/Clock.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -127,20 +128,6 @@ bool LoadImpl(const std::string& name, bool remember) {
   }
   remembered();
   return true;
-}
-
-std::vector<std::string>& PreloadedArmatures() {
-  static std::vector<std::string> files;
-  return files;
-}
-
-// Registers an armature file with the animation runtime, which then creates its armatures
-// without reading the file again.
-void RegisterArmatureFile(const std::string& file) {
-  auto& files = PreloadedArmatures();
-  for (const auto& f : files)
-    if (f == file) return;
-  files.push_back(file);
 }
 
 }  // namespace
@@ -364,11 +351,9 @@ void ReloadAll() {
 // ---- the rest of the main module ----
 
 void PerLoadRes() {
-  RegisterArmatureFile(kPreloadArmatureFile);
-  gamelog("PerLoadRes: %s", kPreloadArmatureFile);
+  bool ok = anim::ArmatureDataManager::GetInstance().AddArmatureFileInfo(kPreloadArmatureFile);
+  gamelog("PerLoadRes: %s%s", kPreloadArmatureFile, ok ? "" : " (not registered)");
 }
-
-const std::vector<std::string>& Main_PreloadedArmatureFiles() { return PreloadedArmatures(); }
 
 void showAnmt(const std::string& text) { g_NoticeStr = text; }
 
@@ -391,6 +376,7 @@ void Main_OnLoad() {
   if (Loader().registry.empty()) Main_RegisterModules();
   Require("LangBridge");
   Require("PayProcess");
+  LangBridge_RegisterCallbacks();
 
   g_Director = &engine::Director::GetInstance();
   g_Scheduler = &g_Director->GetScheduler();
@@ -482,6 +468,5 @@ void Main_Reset() {
   t.pending = false;
   t.message.clear();
   t.traceback.clear();
-  PreloadedArmatures().clear();
   Main_SetLogFile("");
 }

@@ -170,12 +170,11 @@ void ReloadAll();
 
 // ---- the rest of the main module ----
 
-// Registers the armature file that battles create without loading it first.
+// Registers with the animation runtime the armature file that battles create without loading it
+// first. A missing file is logged; start-up goes on.
 void PerLoadRes();
 inline constexpr const char* kPreloadArmatureFile =
     "anim/lengguangyanhuo1/lengguangyanhuo1.ExportJson";
-// Armature files registered so far (until the animation runtime keeps its own list).
-const std::vector<std::string>& Main_PreloadedArmatureFiles();
 
 // Host-callable: stores the notice text; nothing is refreshed at once.
 void showAnmt(const std::string& text);
@@ -191,8 +190,9 @@ struct StartUpOptions {
   std::optional<uint64_t> seed;  // fixed seed instead of the clock's
 };
 
-// The main module's top level: plain-loads the modules it needs, sets the handles and every
-// setting to its default (an existing g_MediaCode stays) with the default buy wording.
+// The main module's top level: plain-loads the modules it needs, fills the host's table of game
+// globals, sets the handles and every setting to its default (an existing g_MediaCode stays) with
+// the default buy wording.
 void Main_OnLoad();
 // The start-up routine, step by step; stops at the first step that raised an error.
 void Main_StartUp(const StartUpOptions& opts = {});

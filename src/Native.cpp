@@ -2,6 +2,7 @@
 
 #include "Main.h"
 #include "engine/Director.h"
+#include "engine/Sprite.h"
 
 GameScene* GsMgr::GetGameScene() { return nullptr; }
 
@@ -28,6 +29,14 @@ ResPool& ResPool::GetInstance() {
 }
 
 void ResPool::ClearAll() { ++clears_; }
+
+namespace Util {
+void SetSpriteGray(engine::Node* node, bool gray) {
+  if (!node) return;
+  if (auto* sprite = dynamic_cast<engine::Sprite*>(node)) sprite->SetGray(gray);
+  for (const auto& c : node->GetChildren()) SetSpriteGray(c.get(), gray);
+}
+}  // namespace Util
 
 bool IsDebug() {
 #ifdef NDEBUG

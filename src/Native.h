@@ -22,6 +22,10 @@
 
 #include "engine/Scene.h"
 
+namespace engine {
+class Node;
+}
+
 class GameScene;   // the battle scene
 class GameObject;  // a game object of the battle
 
@@ -65,6 +69,11 @@ class ResPool {
  private:
   int clears_ = 0;
 };
+
+namespace Util {
+// Grays every sprite of the node's subtree (the node included), or restores their colours.
+void SetSpriteGray(engine::Node* node, bool gray);
+}  // namespace Util
 
 // True in debug builds.
 bool IsDebug();

@@ -11,10 +11,16 @@
 #include "GsMgr.h"
 #include "LangBridge.h"
 #include "Main.h"
+#include "Native.h"
 #include "Tutorial.h"
+#include "engine/Actions.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/LabelBMFont.h"
 #include "engine/Random.h"
+#include "engine/TextMetrics.h"
+#include "ui/SceneReader.h"
 
 namespace Util {
 
@@ -60,6 +66,123 @@ std::vector<std::string> SplitString(std::string_view text, std::string_view sep
   }
   if (!piece.empty()) out.push_back(std::move(piece));
   return out;
+}
+
+namespace {
+
+// A sprite of `path`, or an empty sprite (logged) when the image is missing, so callers always
+// get a node to place.
+engine::SpritePtr MakeSprite(const std::string& path) {
+  if (auto s = engine::Sprite::Create(path)) return s;
+  gamelog("Util: image '%s' is missing; an empty sprite stands in", path.c_str());
+  return engine::Sprite::Create();
+}
+
+}  // namespace
+
+std::shared_ptr<ui::Button> CreateButton(ui::TouchCallback handler, const std::string& normal,
+                                         const std::string& pressed, const std::string& disabled,
+                                         bool popIn) {
+  auto button = ui::Button::Create(normal, pressed.empty() ? normal : pressed, disabled);
+  button->SetTouchEnabled(true);
+  if (handler) button->AddTouchEventListener(std::move(handler));
+  if (popIn) {
+    button->SetScale(0.1f);
+    button->RunAction(engine::ScaleTo::Create(0.2f, 1.0f));
+  }
+  return button;
+}
+
+engine::NodePtr CreateButtonLabel(const std::string& text, engine::Vec2 anchor) {
+  auto node = engine::Node::Create();
+  auto label = engine::Label::Create(text, "Arial", 31);
+  if (label) {
+    label->EnableOutline(engine::Color3B(91, 56, 7), 2);
+    label->SetAnchorPoint(anchor);
+    node->AddChild(label, 1, 1);
+  }
+  return node;
+}
+
+std::pair<std::shared_ptr<ui::Button>, engine::NodePtr> CreateButtonWithText(
+    ui::TouchCallback handler, const std::string& normal, const std::string& pressed,
+    const std::string& text) {
+  auto button = CreateButton(std::move(handler), normal, pressed);
+  auto label = CreateButtonLabel(text);
+  label->SetPosition(CenterPos(button.get()));
+  button->AddChild(label);
+  return {button, label};
+}
+
+engine::SpritePtr CreateCircleNode(float radius) {
+  auto s = MakeSprite(g_UiKitPath + "scope.png");
+  s->SetScale(radius / 116.0f);
+  return s;
+}
+
+engine::SpritePtr GetMoneyNode(int kind, int64_t amount) {
+  const char* icon = kind == ESaveNumType::Diamond   ? "ic_diamond.png"
+                     : kind == ESaveNumType::AddTime ? "ic_time.png"
+                                                     : "ic_money.png";
+  auto s = MakeSprite(g_UiKitPath + icon);
+  s->SetAnchorPoint({0, 0});
+  s->SetPosition(0, -10);
+  std::string text = std::to_string(amount);
+  if (kind == ESaveNumType::AddTime) text = "+" + text + "'";
+  if (auto label = engine::LabelBMFont::Create(text, "ui/font/num1.fnt")) {
+    label->SetScale(0.7f);
+    label->SetPosition(55, 20);
+    s->AddChild(label, 1, 1);
+  }
+  return s;
+}
+
+void NodeRunDisappear(const engine::NodePtr& node, float seconds) {
+  if (!node) return;
+  node->RunAction(
+      engine::Sequence::Create(engine::Spawn::Create(engine::ScaleTo::Create(seconds, 0.3f),
+                                                     engine::FadeOut::Create(seconds)),
+                               engine::RemoveSelf::Create()));
+}
+
+engine::NodePtr ReplaceWithBMFont(const std::string& font, const engine::NodePtr& node,
+                                  const std::string& text, float scale) {
+  if (!node) return nullptr;
+  auto label = std::dynamic_pointer_cast<engine::LabelBMFont>(node->GetChildByTag(1));
+  if (!label) {
+    label = engine::LabelBMFont::Create(text, font);
+    if (!label) return nullptr;
+    node->AddChild(label, 1, 1);
+  }
+  label->SetString(text);
+  label->SetScale(scale);
+  label->SetPosition(node->GetAnchorPointInPoints());
+  return label;
+}
+
+ui::WidgetPtr GetSceneWidget(const engine::NodePtr& scene, int tag, const std::string& name) {
+  if (!scene) return nullptr;
+  auto holder = scene->GetChildByTag(tag);
+  auto component = ui::GetNodeComponent(holder, ui::kGuiComponentName);
+  ui::WidgetPtr root = component ? component->GetWidget() : nullptr;
+  if (!root || name.empty()) return root;
+  return ui::As<ui::Widget>(root->GetChildByName(name));
+}
+
+void RegSceneBtnFun(const engine::NodePtr& scene, int tag, const std::string& name,
+                    ui::TouchCallback handler) {
+  if (auto w = GetSceneWidget(scene, tag, name)) w->AddTouchEventListener(std::move(handler));
+}
+
+void RegBtnFun(const engine::NodePtr& parent, const std::string& name, ui::TouchCallback handler) {
+  if (!parent) return;
+  if (auto w = ui::As<ui::Widget>(parent->GetChildByName(name)))
+    w->AddTouchEventListener(std::move(handler));
+}
+
+void RegUiBtnFun(const engine::NodePtr& parent, const std::string& name,
+                 ui::TouchCallback handler) {
+  RegBtnFun(parent, name, std::move(handler));
 }
 
 namespace {
@@ -189,6 +312,105 @@ bool Util_IsKorvel() {
   for (const auto& c : Util_KorvelCodes())
     if (g_MediaCode == c) return true;
   return false;
+}
+
+engine::SpritePtr Util_GetLockedIcon() { return Util::MakeSprite(g_UiKitPath + "tower_lock.png"); }
+
+engine::LayerColorPtr Util_GetMaskLayer() {
+  engine::Size size = engine::Director::GetInstance().GetVisibleSize();
+  return engine::LayerColor::Create(engine::Color4B(0, 0, 0, 150), size.width, size.height);
+}
+
+void Util_RunMoneyAction(const engine::NodePtr& node) {
+  if (!node) return;
+  auto fades = [] {
+    return engine::Sequence::Create(engine::FadeIn::Create(0.3f), engine::DelayTime::Create(0.5f),
+                                    engine::FadeOut::Create(0.3f));
+  };
+  node->SetScale(0);
+  node->RunAction(engine::ScaleTo::Create(0.3f, 1.0f));
+  node->RunAction(engine::Sequence::Create(engine::DelayTime::Create(0.8f),
+                                           engine::MoveBy::Create(0.3f, {0, 30})));
+  node->RunAction(engine::Sequence::Create(fades(), engine::RemoveSelf::Create()));
+  if (auto number = node->GetChildByTag(1)) number->RunAction(fades());
+}
+
+engine::SpritePtr Util_GetNumLab(const std::string& text) {
+  auto s = Util::MakeSprite("ui/UiKit/popup2.png");
+  if (auto label = engine::Label::Create(text, "Arial", 22)) {
+    label->SetColor(engine::Color3B::White());
+    label->SetPosition(CenterPos(s.get()));
+    s->AddChild(label);
+  }
+  return s;
+}
+
+void Util_GraySprite(engine::Node* node, bool gray) {
+  if (node) Util::SetSpriteGray(node, gray);
+}
+
+namespace {
+// The state textFieldMouse keeps per field.
+struct TextFieldState {
+  int breakMark = -1;
+  std::string lastAccepted;
+  std::weak_ptr<engine::Node> lift;
+  float liftBy = 0;
+  int wrap = 0;
+};
+
+void PlaceCaret(ui::TextField* field) {
+  auto caret = field->GetChildByTag(1);
+  if (!caret) return;
+  engine::TextLayout t = engine::MeasureText(field->GetString(), field->GetFontSize());
+  float x = t.lineWidths.empty() ? 0 : t.lineWidths.back();
+  caret->SetPosition(x, field->GetContentSize().height / 2);
+}
+}  // namespace
+
+void textFieldMouse(const std::shared_ptr<ui::TextField>& field, int wrapBytes,
+                    const engine::NodePtr& liftNode, float lift) {
+  if (!field) return;
+  auto state = std::make_shared<TextFieldState>();
+  state->lift = liftNode;
+  state->liftBy = lift;
+  state->wrap = wrapBytes;
+  field->AddEventListener([state](ui::TextField* f, ui::TextFieldEvent e) {
+    auto moveLift = [&](float dy) {
+      if (auto n = state->lift.lock()) n->SetPositionY(n->GetPositionY() + dy);
+    };
+    switch (e) {
+      case ui::TextFieldEvent::AttachWithIME:
+        if (state->wrap <= 0 && !f->GetChildByTag(1)) {
+          auto caret = Util::MakeSprite(g_UiKitPath + "tips_mouse.png");
+          f->AddChild(caret, 0, 1);
+          caret->RunAction(engine::RepeatForever::Create(engine::Blink::Create(1.5f, 1)));
+          PlaceCaret(f);
+        }
+        moveLift(state->liftBy);
+        break;
+      case ui::TextFieldEvent::DetachWithIME:
+        f->RemoveChildByTag(1);
+        moveLift(-state->liftBy);
+        break;
+      case ui::TextFieldEvent::InsertText:
+      case ui::TextFieldEvent::DeleteBackward: {
+        PlaceCaret(f);
+        if (state->wrap <= 0) break;
+        std::string text = f->GetString();
+        int len = static_cast<int>(text.size());
+        if (len - state->breakMark >= state->wrap) {
+          state->breakMark += state->wrap;
+          f->SetString(text + "\n");
+        }
+        if (text.size() > kTextFieldMaxBytes)
+          f->SetString(state->lastAccepted);
+        else
+          state->lastAccepted = text;
+        break;
+      }
+    }
+  });
 }
 
 void Util_RegBackAction(const engine::NodePtr& node, std::function<void()> onBack, bool inBattle) {

@@ -16,7 +16,13 @@
 #include <vector>
 
 #include "engine/Geometry.h"
+#include "engine/LayerColor.h"
 #include "engine/Node.h"
+#include "engine/Sprite.h"
+#include "ui/Button.h"
+#include "ui/Text.h"
+#include "ui/TextField.h"
+#include "ui/Widget.h"
 
 namespace Util {
 
@@ -43,6 +49,44 @@ void PrintTable(const nlohmann::json& table, const std::string& indent = "");
 // A short non-reversible digest of key material (device id, MAC) for logs and labels: the first
 // 8 hex digits of its SHA-256. "" for an empty text.
 std::string KeyDigest(std::string_view text);
+
+// ---- widget builders (every builder returns a new node for the caller to add) ----
+
+// A touch-enabled button with the three images (pressed defaults to normal) and `handler` as its
+// touch listener (none when empty). With `popIn` it starts at scale 0.1 and grows to 1 in 0.2 s.
+std::shared_ptr<ui::Button> CreateButton(ui::TouchCallback handler, const std::string& normal,
+                                         const std::string& pressed = "",
+                                         const std::string& disabled = "", bool popIn = false);
+// A plain node holding, at child tag 1 and draw order 1, an outlined label of `text` in size 31,
+// placed at `anchor` of the node.
+engine::NodePtr CreateButtonLabel(const std::string& text, engine::Vec2 anchor = {0.5f, 0.5f});
+// CreateButton (no disabled image, no pop-in) with a CreateButtonLabel of `text` centred on it.
+std::pair<std::shared_ptr<ui::Button>, engine::NodePtr> CreateButtonWithText(
+    ui::TouchCallback handler, const std::string& normal, const std::string& pressed,
+    const std::string& text);
+// The range circle: g_UiKitPath "scope.png" (an image of radius 116 px) scaled by radius / 116.
+engine::SpritePtr CreateCircleNode(float radius);
+// A money display: the icon of `kind` (ESaveNumType) at (0, -10), anchor (0, 0), with at child
+// tag 1 a bitmap-font number ("ui/font/num1.fnt", scale 0.7, at (55, 20)) reading `amount`, or
+// "+amount'" for AddTime.
+engine::SpritePtr GetMoneyNode(int kind, int64_t amount);
+// Scales `node` to 0.3 and fades it out over `seconds`, then removes it.
+void NodeRunDisappear(const engine::NodePtr& node, float seconds);
+// Puts `text` in the bitmap font on `node`'s child at tag 1, draw order 1 (made on first use),
+// centred on the node's anchor, at `scale`. Nothing (logged) for a missing node or font.
+engine::NodePtr ReplaceWithBMFont(const std::string& font, const engine::NodePtr& node,
+                                  const std::string& text, float scale = 1);
+
+// Finds a widget of a node built from a scene file: the child at `tag`, its component
+// "GUIComponent", that component's root widget; with a name, the root's direct child of that
+// name. Nothing when a step finds nothing. Scene screens pass tag 10003.
+ui::WidgetPtr GetSceneWidget(const engine::NodePtr& scene, int tag, const std::string& name = "");
+// GetSceneWidget, then sets `handler` as the widget's touch listener.
+void RegSceneBtnFun(const engine::NodePtr& scene, int tag, const std::string& name,
+                    ui::TouchCallback handler);
+// Sets `handler` as the touch listener of `parent`'s direct child widget `name`.
+void RegBtnFun(const engine::NodePtr& parent, const std::string& name, ui::TouchCallback handler);
+void RegUiBtnFun(const engine::NodePtr& parent, const std::string& name, ui::TouchCallback handler);
 
 // The node tree under `node` as JSON: per node its kind, tag (null when it has none), name, z,
 // position, visible, opacity and children in insertion order.
@@ -72,6 +116,28 @@ int64_t Util_CurrDateLaterDate(int64_t days);
 bool Util_IsKorvel();
 // The telecom carrier's store-edition codes (edition data).
 const std::vector<std::string>& Util_KorvelCodes();
+
+// A new sprite of g_UiKitPath "tower_lock.png".
+engine::SpritePtr Util_GetLockedIcon();
+// A black colour layer of the screen's size at opacity 150.
+engine::LayerColorPtr Util_GetMaskLayer();
+// The money pop of a GetMoneyNode: scale 0 -> 1 in 0.3 s while it fades in (0.3 s), holds
+// (0.5 s) and fades out (0.3 s), rising 30 px during the fade-out; its number fades alike; then
+// the node removes itself.
+void Util_RunMoneyAction(const engine::NodePtr& node);
+// A sprite "ui/UiKit/popup2.png" with `text` centred on it in a white 22-point "Arial" font.
+engine::SpritePtr Util_GetNumLab(const std::string& text);
+// Grays the node's sprites (or restores them); nothing for a missing node.
+void Util_GraySprite(engine::Node* node, bool gray);
+
+// Gives a text field its caret, its lift while the keyboard is up, and with `wrapBytes` > 0 its
+// line breaks (a "\n" each time the text grows by wrapBytes bytes) and its limit of 190 bytes
+// (longer text is set back to the last accepted one). With wrapBytes <= 0 a blinking caret
+// (g_UiKitPath "tips_mouse.png", child tag 1) follows the text. `liftNode` (may be empty) moves
+// up by `lift` while the keyboard is attached. It is held weakly.
+void textFieldMouse(const std::shared_ptr<ui::TextField>& field, int wrapBytes = 0,
+                    const engine::NodePtr& liftNode = nullptr, float lift = 0);
+inline constexpr size_t kTextFieldMaxBytes = 190;
 
 // The back key: a key-release listener on `node` that lives as long as the node and acts only
 // while it is in the running scene. Every release is logged and reported to the host

@@ -4,7 +4,9 @@
 #include "engine/Node.h"
 
 namespace LoginUI {
-// Builds the title screen and returns its root node, never nothing. With `firstCall` (start-up
+inline constexpr const char* kSceneFile = "scene/loginScene.json";
+// Builds the title screen from its scene file and returns its root node, never nothing (an empty
+// root while the file is missing or broken). With `firstCall` (start-up
 // passes true) it also plays the buttons' entrance animation.
 engine::NodePtr Create(bool firstCall);
 }  // namespace LoginUI

@@ -5,9 +5,11 @@
 #include "Native.h"
 #include "Tutorial.h"
 #include "Ui/BuyUI.h"
+#include "anim/ArmatureDataManager.h"
 #include "engine/Clock.h"
 #include "engine/FileUtils.h"
 #include "engine/Random.h"
+#include "host/HostChannel.h"
 #include "support/HeadlessApp.h"
 
 namespace pwtest {
@@ -32,6 +34,8 @@ class GameTest : public EngineTest {
     ObjMgr::GetInstance().Reset();
     BuyUI_Reset();
     g_CurTutorial = nullptr;
+    anim::ArmatureDataManager::GetInstance().Clear();
+    host::ResetHost();
   }
   // Lines of the captured log, for order checks.
   static const std::vector<std::string>& Lines() { return engine::CapturedLog(); }

@@ -10,6 +10,7 @@
 #include "Enum.h"
 #include "GameTest.h"
 #include "Util.h"
+#include "anim/ArmatureDataManager.h"
 
 namespace {
 
@@ -268,7 +269,8 @@ TEST_F(StartUpTest, RunsEveryStepInOrder) {
       "LangBridge", "GameScene", "Tower", "MonsterCreater", "Bullet",  "Fruit"};
   EXPECT_EQ(g_LoadFileNames, loaded);
   EXPECT_TRUE(IsModuleLoaded("PayProcess"));  // plain-loaded by the main module
-  EXPECT_EQ(Main_PreloadedArmatureFiles(), std::vector<std::string>{kPreloadArmatureFile});
+  EXPECT_TRUE(anim::ArmatureDataManager::GetInstance().IsFileRegistered(kPreloadArmatureFile));
+  EXPECT_TRUE(anim::ArmatureDataManager::GetInstance().HasArmature("lengguangyanhuo1"));
 
   // The title screen is the first full-screen UI.
   auto scene = app.Scene();
@@ -339,7 +341,7 @@ TEST_F(StartUpTest, AnErrorStopsStartUpAtItsStep) {
     EXPECT_FALSE(app.Scene());
     EXPECT_EQ(g_TutorialScheduler, 0u);
     EXPECT_FALSE(app.LogContains("random seed"));
-    EXPECT_TRUE(Main_PreloadedArmatureFiles().empty());
+    EXPECT_FALSE(anim::ArmatureDataManager::GetInstance().IsFileRegistered(kPreloadArmatureFile));
     EXPECT_FALSE(IsModuleLoaded("Bullet"));
   }
 }

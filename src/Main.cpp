@@ -243,7 +243,12 @@ std::string Main_DeviceInfoForLog(const std::optional<std::string>& info) {
   std::string out;
   for (size_t i = 0; i < f.size(); ++i) {
     if (i) out += '^';
-    out += i < 2 ? "#" + Util::KeyDigest(f[i]) : f[i];
+    if (i < 2) {
+      out += '#';
+      out += Util::KeyDigest(f[i]);
+    } else {
+      out += f[i];
+    }
   }
   return out;
 }

@@ -1,0 +1,5 @@
+#include "Bullet.h"
+
+#include "Main.h"
+
+void Bullet_OnLoad() { Load("Enum"); }

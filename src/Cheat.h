@@ -1,0 +1,6 @@
+// The debug cheat panel of a battle.
+#pragma once
+
+bool CheatIsOpend();
+void CheatOpen();
+void CheatClose();

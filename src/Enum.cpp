@@ -1,0 +1,3 @@
+#include "Enum.h"
+
+void Enum_OnLoad() {}

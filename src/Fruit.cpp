@@ -1,0 +1,7 @@
+#include "Fruit.h"
+
+#include "Main.h"
+
+std::optional<TryOutInfo> g_TryOutInfo;
+
+void Fruit_OnLoad() { Load("Enum"); }

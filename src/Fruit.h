@@ -1,0 +1,17 @@
+// The script side of the battle's pick-ups (fruits) and the hero and equipment try-outs.
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The running try-out: the type in use before it, the tried type, waves left and free hero-skill
+// uses left. Nothing when none runs; cleared at every battle set-up, never saved.
+struct TryOutInfo {
+  std::string prevType;
+  std::string tryType;
+  int waves = 0;
+  int freeUses = 0;
+};
+extern std::optional<TryOutInfo> g_TryOutInfo;
+
+void Fruit_OnLoad();

@@ -1,0 +1,5 @@
+#include "GameObject.h"
+
+#include "Main.h"
+
+void GameObject_OnLoad() { Load("Enum"); }

@@ -1,0 +1,4 @@
+// The script side of the battle's GameObject objects: the battle layer's callbacks for them.
+#pragma once
+
+void GameObject_OnLoad();

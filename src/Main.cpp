@@ -1,0 +1,477 @@
+#include "Main.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <set>
+
+#include "Bullet.h"
+#include "ChooseLevelUI.h"
+#include "Enum.h"
+#include "Fruit.h"
+#include "GameObject.h"
+#include "GameScene.h"
+#include "GsMgr.h"
+#include "LangBridge.h"
+#include "LoginUI.h"
+#include "MonsterCreater.h"
+#include "PayProcess.h"
+#include "Tower.h"
+#include "Tutorial.h"
+#include "Util.h"
+#include "anim/ArmatureDataManager.h"
+#include "engine/Clock.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+
+Globals g_Globals;
+engine::Scheduler* g_Scheduler = nullptr;
+engine::Director* g_Director = nullptr;
+engine::Size g_vSize;
+std::vector<std::string> g_LoadFileNames;
+engine::ScheduleId g_TutorialScheduler = 0;
+
+namespace {
+
+// ---- log file ----
+
+struct LogFile {
+  std::FILE* file = nullptr;
+  ~LogFile() { Close(); }
+  void Close() {
+    if (file) std::fclose(file);
+    file = nullptr;
+  }
+};
+LogFile& TheLogFile() {
+  static LogFile f;
+  return f;
+}
+
+// ---- trap ----
+
+struct TrapState {
+  std::vector<std::string> frames;  // calls in progress, outermost first
+  int depth = 0;                    // traps running
+  uint64_t raised = 0;              // errors raised so far
+  bool pending = false;             // an error inside the running trap
+  std::string message;
+  std::string traceback;
+};
+TrapState& Trap() {
+  static TrapState s;
+  return s;
+}
+
+const std::string kDashes(40, '-');
+
+void WriteTrap(const std::string& msg, const std::string& traceback) {
+  gamelog("%s", kDashes.c_str());
+  gamelog("SCRIPT ERROR: %s\n", msg.c_str());
+  gamelog("%s", traceback.c_str());
+  gamelog("%s", kDashes.c_str());
+}
+
+// ---- modules ----
+
+struct LoaderState {
+  std::map<std::string, ModuleInit> registry;
+  std::set<std::string> loaded;
+  std::set<std::string> running;  // top levels in progress
+};
+LoaderState& Loader() {
+  static LoaderState s;
+  return s;
+}
+
+bool LoadImpl(const std::string& name, bool remember) {
+  LoaderState& L = Loader();
+  if (Trap().pending) return false;
+  auto it = L.registry.find(name);
+  if (it == L.registry.end()) {
+    Main_RaiseError("module '" + name + "' not found");
+    return false;
+  }
+  auto remembered = [&] {
+    if (!remember) return;
+    for (const auto& n : g_LoadFileNames)
+      if (n == name) return;
+    g_LoadFileNames.push_back(name);
+  };
+  if (L.loaded.count(name)) {
+    if (L.running.count(name))
+      gamelog("Load: '%s' is already being loaded (a cycle)", name.c_str());
+    remembered();
+    return true;
+  }
+  // Marked before its top level runs, so a cycle of modules cannot recurse.
+  L.loaded.insert(name);
+  L.running.insert(name);
+  ModuleInit init = it->second;  // a copy: the top level may change the registry
+  uint64_t before = Trap().raised;
+  {
+    TraceFrame frame("Load '" + name + "'");
+    try {
+      if (init) init();
+    } catch (const std::exception& e) {
+      Main_RaiseError(std::string("uncaught exception: ") + e.what());
+    } catch (...) {
+      Main_RaiseError("uncaught exception");
+    }
+  }
+  L.running.erase(name);
+  if (Trap().raised != before) {
+    L.loaded.erase(name);
+    return false;
+  }
+  remembered();
+  return true;
+}
+
+}  // namespace
+
+// ---- log ----
+
+void gamelog(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  va_list copy;
+  va_copy(copy, ap);
+  int n = std::vsnprintf(nullptr, 0, fmt, copy);
+  va_end(copy);
+  if (n < 0) {
+    va_end(ap);
+    return;
+  }
+  std::string text(static_cast<size_t>(n) + 1, '\0');
+  std::vsnprintf(text.data(), text.size(), fmt, ap);
+  va_end(ap);
+  text.resize(static_cast<size_t>(n));
+  engine::LogLine(text);
+  if (std::FILE* f = TheLogFile().file) {
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    std::fprintf(f, "%s\n", text.c_str());
+    std::fflush(f);
+  }
+}
+
+bool Main_SetLogFile(const std::string& path) {
+  TheLogFile().Close();
+  if (path.empty()) return true;
+  TheLogFile().file = std::fopen(path.c_str(), "w");
+  if (!TheLogFile().file) {
+    engine::Log("gamelog: cannot open log file '%s'", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+// ---- settings ----
+
+bool ApplyBuyWording(int mode, Globals& g) {
+  switch (mode) {
+    case 1:
+      g.g_GouMaiInfo = "购买";
+      g.g_LJGMInfo = "立即购买";
+      break;
+    case 0:
+      g.g_GouMaiInfo = "获取";
+      g.g_LJGMInfo = "立即获取";
+      break;
+    case 2:
+      g.g_GouMaiInfo = "抢购";
+      g.g_LJGMInfo = "立即抢购";
+      break;
+    default:
+      return false;
+  }
+  g.g_IsGouMai = mode;
+  return true;
+}
+
+void ApplyDeviceInfo(const std::optional<std::string>& info, Globals& g) {
+  if (!info) return;
+  std::vector<std::string> f = Util::SplitString(*info, "^");
+  auto field = [&](size_t n) -> const std::string* { return n <= f.size() ? &f[n - 1] : nullptr; };
+  auto odd = [](int n, const std::string& v) {
+    gamelog("device information: field %d '%s' is not understood; its default stays", n, v.c_str());
+  };
+
+  g.g_DeviceId = field(1) ? *field(1) : "";
+  g.g_MacAddress = field(2) ? *field(2) : "";
+  if (const std::string* v = field(3)) g.g_MediaCode = *v;
+  if (const std::string* v = field(4)) {
+    if (*v == "true")
+      g.g_UseSdkExitUI = true;
+    else if (*v != "false")
+      odd(4, *v);
+  }
+  if (const std::string* v = field(5)) {
+    if (*v == "1")
+      g.g_ShowActiveUI = true;
+    else if (*v != "0")
+      odd(5, *v);
+  }
+  if (const std::string* v = field(6)) {
+    if (*v != "null") g.g_ServiceTel = *v;
+  }
+  if (const std::string* v = field(7)) {
+    if (*v == "true")
+      g.g_IsOpenNoviceGiftUI = true;
+    else if (*v == "false" || *v == "0")
+      g.g_IsOpenNoviceGiftUI = false;
+    else
+      odd(7, *v);
+  }
+  if (const std::string* v = field(8)) {
+    int mode = -1;
+    if (*v == "0") mode = 0;
+    if (*v == "1") mode = 1;
+    if (*v == "2") mode = 2;
+    if (mode < 0)
+      odd(8, *v);
+    else
+      ApplyBuyWording(mode, g);
+  }
+}
+
+std::string Main_DeviceInfoForLog(const std::optional<std::string>& info) {
+  if (!info) return "(nothing)";
+  std::vector<std::string> f = Util::SplitString(*info, "^");
+  std::string out;
+  for (size_t i = 0; i < f.size(); ++i) {
+    if (i) out += '^';
+    if (i < 2) {
+      out += '#';
+      out += Util::KeyDigest(f[i]);
+    } else {
+      out += f[i];
+    }
+  }
+  return out;
+}
+
+// ---- error trap ----
+
+void __G__TRACKBACK__(const std::string& msg) {
+  TrapState& t = Trap();
+  if (t.pending && t.message == msg)
+    WriteTrap(msg, t.traceback);
+  else
+    WriteTrap(msg, Main_Traceback());
+}
+
+void Main_RaiseError(const std::string& msg) {
+  TrapState& t = Trap();
+  ++t.raised;
+  if (t.depth > 0) {
+    if (!t.pending) {
+      t.pending = true;
+      t.message = msg;
+      t.traceback = Main_Traceback();
+    }
+    return;
+  }
+  WriteTrap(msg, Main_Traceback());
+}
+
+bool Main_ErrorPending() { return Trap().pending; }
+
+bool Main_RunUnderTrap(const std::function<void()>& fn) {
+  TrapState& t = Trap();
+  bool outer = t.depth == 0;
+  ++t.depth;
+  size_t frames = t.frames.size();
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    Main_RaiseError(std::string("uncaught exception: ") + e.what());
+  } catch (...) {
+    Main_RaiseError("uncaught exception");
+  }
+  t.frames.resize(frames);  // frames of calls that an exception left
+  --t.depth;
+  if (!outer || !t.pending) return !t.pending;
+  __G__TRACKBACK__(t.message);
+  t.pending = false;
+  t.message.clear();
+  t.traceback.clear();
+  return false;
+}
+
+TraceFrame::TraceFrame(std::string what) { Trap().frames.push_back(std::move(what)); }
+TraceFrame::~TraceFrame() {
+  if (!Trap().frames.empty()) Trap().frames.pop_back();
+}
+
+std::string Main_Traceback() {
+  std::string out = "stack traceback:";
+  const auto& f = Trap().frames;
+  for (auto it = f.rbegin(); it != f.rend(); ++it) out += "\n\t" + *it;
+  if (f.empty()) out += "\n\t(main)";
+  return out;
+}
+
+// ---- modules ----
+
+void RegisterModule(const std::string& name, ModuleInit init) {
+  Loader().registry[name] = std::move(init);
+}
+void UnregisterModule(const std::string& name) { Loader().registry.erase(name); }
+
+void Main_RegisterModules() {
+  RegisterModule("Enum", Enum_OnLoad);
+  RegisterModule("Util", Util_OnLoad);
+  RegisterModule("LangBridge", LangBridge_OnLoad);
+  RegisterModule("PayProcess", PayProcess_OnLoad);
+  RegisterModule("GsMgr", GsMgr_OnLoad);
+  RegisterModule("LoginUI", LoginUI_OnLoad);
+  RegisterModule("ChooseLevelUI", ChooseLevelUI_OnLoad);
+  RegisterModule("Tutorial", Tutorial_OnLoad);
+  RegisterModule("GameObject", GameObject_OnLoad);
+  RegisterModule("GameScene", GameScene_OnLoad);
+  RegisterModule("Tower", Tower_OnLoad);
+  RegisterModule("MonsterCreater", MonsterCreater_OnLoad);
+  RegisterModule("Bullet", Bullet_OnLoad);
+  RegisterModule("Fruit", Fruit_OnLoad);
+}
+
+bool Load(const std::string& name) { return LoadImpl(name, true); }
+bool Require(const std::string& name) { return LoadImpl(name, false); }
+bool IsModuleLoaded(const std::string& name) { return Loader().loaded.count(name) > 0; }
+
+void ReloadAll() {
+  gamelog("-----------------ReloadAll begin-----------------------");
+  std::vector<std::string> names = g_LoadFileNames;
+  for (const auto& name : names) {
+    Loader().loaded.erase(name);
+    Load(name);
+    gamelog("%s", name.c_str());
+  }
+  gamelog("-----------------ReloadAll end-----------------------");
+}
+
+// ---- the rest of the main module ----
+
+void PerLoadRes() {
+  bool ok = anim::ArmatureDataManager::GetInstance().AddArmatureFileInfo(kPreloadArmatureFile);
+  gamelog("PerLoadRes: %s%s", kPreloadArmatureFile, ok ? "" : " (not registered)");
+}
+
+void showAnmt(const std::string& text) { g_NoticeStr = text; }
+
+uint64_t Main_SeedFromTime(int64_t unixSeconds) {
+  std::string text = std::to_string(unixSeconds);
+  std::string reversed(text.rbegin(), text.rend());
+  reversed.resize(std::min<size_t>(reversed.size(), 6));
+  // The leading digits form the number; a '-' of a time before 1970 ends it.
+  uint64_t seed = 0;
+  for (char c : reversed) {
+    if (c < '0' || c > '9') break;
+    seed = seed * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return seed;
+}
+
+void Main_OnLoad() {
+  // Modules the main module needs, loaded without being remembered: the host bridge and the
+  // goods grants. (The engine and the analytics reporter are platform libraries here.)
+  if (Loader().registry.empty()) Main_RegisterModules();
+  Require("LangBridge");
+  Require("PayProcess");
+  LangBridge_RegisterCallbacks();
+
+  g_Director = &engine::Director::GetInstance();
+  g_Scheduler = &g_Director->GetScheduler();
+  g_vSize = g_Director->GetVisibleSize();
+
+  Globals fresh;
+  if (!g_Globals.g_MediaCode.empty()) fresh.g_MediaCode = g_Globals.g_MediaCode;
+  g_Globals = fresh;
+  ApplyBuyWording(g_Globals.g_IsGouMai, g_Globals);
+}
+
+void Main_StartUp(const StartUpOptions& opts) {
+  std::optional<std::string> info;
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+  };
+  const Step steps[] = {
+      // The script collector's tuning has no counterpart here.
+      {"collector", [] {}},
+      {"search paths",
+       [] {
+         auto& files = engine::FileUtils::GetInstance();
+         files.AddSearchPath("src");
+         files.AddSearchPath("res");
+         files.AddSearchPath("src/Ui");
+       }},
+      {"device information",
+       [&] {
+         info = LangBridge_GetDeviceInfor(1);
+         gamelog("device information: %s", Main_DeviceInfoForLog(info).c_str());
+       }},
+      {"Load Util", [] { Load("Util"); }},
+      {"apply device information", [&] { ApplyDeviceInfo(info, g_Globals); }},
+      {"media code",
+       [] {
+         g_MediaCode = LangBridge_GetMediaCode();
+         gamelog("mac address: #%s", Util::KeyDigest(g_MacAddress).c_str());
+         gamelog("device id: #%s", Util::KeyDigest(g_DeviceId).c_str());
+       }},
+      {"load modules",
+       [] {
+         for (const char* name :
+              {"LoginUI", "GameObject", "GameScene", "Tower", "MonsterCreater", "Bullet", "Fruit"})
+           if (!Load(name)) return;
+       }},
+      {"PerLoadRes", [] { PerLoadRes(); }},
+      {"title screen", [] { GsMgr_CreateFullscreenUI(LoginUI::Create(true)); }},
+      {"tutorial ticker",
+       [] {
+         g_TutorialScheduler = g_Scheduler->Schedule([](float) { Tutorial_GlobalRun(); }, 0.5f);
+       }},
+      {"random seed",
+       [&] {
+         uint64_t seed =
+             opts.seed ? *opts.seed : Main_SeedFromTime(engine::GetClock().UnixSeconds());
+         engine::GetRandom().Seed(seed);
+         gamelog("random seed %llu", static_cast<unsigned long long>(seed));
+       }},
+  };
+  if (!g_Scheduler) Main_OnLoad();
+  uint64_t before = Trap().raised;
+  int n = 0;
+  for (const Step& step : steps) {
+    TraceFrame frame("start-up step " + std::to_string(++n) + " (" + step.what + ")");
+    step.run();
+    if (Trap().raised != before) return;
+  }
+}
+
+bool Main_Run(const StartUpOptions& opts) {
+  Main_OnLoad();
+  return Main_RunUnderTrap([&] { Main_StartUp(opts); });
+}
+
+void Main_Reset() {
+  g_Globals = Globals{};
+  g_Scheduler = nullptr;
+  g_Director = nullptr;
+  g_vSize = {};
+  g_LoadFileNames.clear();
+  g_TutorialScheduler = 0;
+  Loader().loaded.clear();
+  Loader().running.clear();
+  Loader().registry.clear();
+  Main_RegisterModules();
+  TrapState& t = Trap();
+  t.frames.clear();
+  t.pending = false;
+  t.message.clear();
+  t.traceback.clear();
+  Main_SetLogFile("");
+}

@@ -1,0 +1,6 @@
+#include "Model.h"
+
+void Model_OnLvUpTip(GameObject* obj, float offset) {
+  (void)obj;
+  (void)offset;
+}

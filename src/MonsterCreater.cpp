@@ -1,0 +1,5 @@
+#include "MonsterCreater.h"
+
+#include "Main.h"
+
+void MonsterCreater_OnLoad() { Load("Enum"); }

@@ -1,0 +1,8 @@
+#include "TimeBack.h"
+
+TimeBack& TimeBack::GetInstance() {
+  static TimeBack t;
+  return t;
+}
+
+void TimeBack::StartRecord() {}

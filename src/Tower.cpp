@@ -1,0 +1,5 @@
+#include "Tower.h"
+
+#include "Main.h"
+
+void Tower_OnLoad() { Load("Enum"); }

@@ -1,0 +1,15 @@
+#include "Tutorial.h"
+
+#include "Main.h"
+
+const TutorialRow* g_CurTutorial = nullptr;
+
+// The catalogue is empty so far: no tutorial is ever due, and none has a row to start.
+void Tutorial_GlobalRun() {}
+
+bool Tutorial_Trigger(const std::string& name) {
+  gamelog("Tutorial_Trigger(%s): no such tutorial", name.c_str());
+  return false;
+}
+
+void Tutorial_OnLoad() {}

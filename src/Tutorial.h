@@ -1,0 +1,21 @@
+// The tutorial runner.
+#pragma once
+
+#include <string>
+
+// A row of the tutorial catalogue.
+struct TutorialRow {
+  std::string name;
+};
+
+// The tutorial that runs now, or nothing. While it is set popups open without their entrance
+// animation, the battle's pause switch refuses to resume and the back key does nothing.
+extern const TutorialRow* g_CurTutorial;
+
+// The ticker, run every 0.5 s from start-up for the life of the app: runs the current
+// tutorial's step, or makes the first due global tutorial current.
+void Tutorial_GlobalRun();
+// Starts the named tutorial now when it may start; true when it did.
+bool Tutorial_Trigger(const std::string& name);
+
+void Tutorial_OnLoad();

@@ -1,0 +1,3 @@
+#include "RegisterUI.h"
+
+int g_IsClick = 0;

@@ -1,0 +1,446 @@
+#include "Util.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "Enum.h"
+#include "GsMgr.h"
+#include "LangBridge.h"
+#include "Main.h"
+#include "Native.h"
+#include "Tutorial.h"
+#include "engine/Actions.h"
+#include "engine/Clock.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/LabelBMFont.h"
+#include "engine/Random.h"
+#include "engine/TextMetrics.h"
+#include "ui/SceneReader.h"
+
+namespace Util {
+
+int64_t ToInt(double x) {
+  if (!std::isfinite(x)) return 0;
+  double t = std::trunc(x);
+  if (t >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
+  if (t <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(t);
+}
+
+double GetRandomInt(double lo, double hi) {
+  if (!std::isfinite(lo) || !std::isfinite(hi) || !(hi > lo)) return lo;
+  double r = engine::GetRandom().Uniform01();
+  double k = static_cast<double>(ToInt(r * 10000));
+  double span = hi - lo;
+  double m = std::fmod(k, span);
+  if (m < 0) m += span;
+  return lo + m;
+}
+
+double GetAngle(engine::Vec2 p1, engine::Vec2 p2) {
+  double dx = static_cast<double>(p2.x) - p1.x;
+  double dy = static_cast<double>(p2.y) - p1.y;
+  double d = std::sqrt(dx * dx + dy * dy);
+  if (d == 0 || !std::isfinite(d)) return 0;
+  double a = std::asin(std::clamp(dy / d, -1.0, 1.0));
+  if (dy >= 0) return dx >= 0 ? a : PI - a;
+  return dx >= 0 ? 2 * PI + a : PI - a;
+}
+
+std::vector<std::string> SplitString(std::string_view text, std::string_view sep) {
+  const char s = sep.empty() ? ' ' : sep.front();
+  std::vector<std::string> out;
+  std::string piece;
+  for (char c : text) {
+    if (c == s) {
+      if (!piece.empty()) out.push_back(std::move(piece));
+      piece.clear();
+    } else {
+      piece += c;
+    }
+  }
+  if (!piece.empty()) out.push_back(std::move(piece));
+  return out;
+}
+
+namespace {
+
+// A sprite of `path`, or an empty sprite (logged) when the image is missing, so callers always
+// get a node to place.
+engine::SpritePtr MakeSprite(const std::string& path) {
+  if (auto s = engine::Sprite::Create(path)) return s;
+  gamelog("Util: image '%s' is missing; an empty sprite stands in", path.c_str());
+  return engine::Sprite::Create();
+}
+
+}  // namespace
+
+std::shared_ptr<ui::Button> CreateButton(ui::TouchCallback handler, const std::string& normal,
+                                         const std::string& pressed, const std::string& disabled,
+                                         bool popIn) {
+  auto button = ui::Button::Create(normal, pressed.empty() ? normal : pressed, disabled);
+  button->SetTouchEnabled(true);
+  if (handler) button->AddTouchEventListener(std::move(handler));
+  if (popIn) {
+    button->SetScale(0.1f);
+    button->RunAction(engine::ScaleTo::Create(0.2f, 1.0f));
+  }
+  return button;
+}
+
+engine::NodePtr CreateButtonLabel(const std::string& text, engine::Vec2 anchor) {
+  auto node = engine::Node::Create();
+  auto label = engine::Label::Create(text, "Arial", 31);
+  if (label) {
+    label->EnableOutline(engine::Color3B(91, 56, 7), 2);
+    label->SetAnchorPoint(anchor);
+    node->AddChild(label, 1, 1);
+  }
+  return node;
+}
+
+std::pair<std::shared_ptr<ui::Button>, engine::NodePtr> CreateButtonWithText(
+    ui::TouchCallback handler, const std::string& normal, const std::string& pressed,
+    const std::string& text) {
+  auto button = CreateButton(std::move(handler), normal, pressed);
+  auto label = CreateButtonLabel(text);
+  label->SetPosition(CenterPos(button.get()));
+  button->AddChild(label);
+  return {button, label};
+}
+
+engine::SpritePtr CreateCircleNode(float radius) {
+  auto s = MakeSprite(g_UiKitPath + "scope.png");
+  s->SetScale(radius / 116.0f);
+  return s;
+}
+
+engine::SpritePtr GetMoneyNode(int kind, int64_t amount) {
+  const char* icon = kind == ESaveNumType::Diamond   ? "ic_diamond.png"
+                     : kind == ESaveNumType::AddTime ? "ic_time.png"
+                                                     : "ic_money.png";
+  auto s = MakeSprite(g_UiKitPath + icon);
+  s->SetAnchorPoint({0, 0});
+  s->SetPosition(0, -10);
+  std::string text = std::to_string(amount);
+  if (kind == ESaveNumType::AddTime) text = "+" + text + "'";
+  if (auto label = engine::LabelBMFont::Create(text, "ui/font/num1.fnt")) {
+    label->SetScale(0.7f);
+    label->SetPosition(55, 20);
+    s->AddChild(label, 1, 1);
+  }
+  return s;
+}
+
+void NodeRunDisappear(const engine::NodePtr& node, float seconds) {
+  if (!node) return;
+  node->RunAction(
+      engine::Sequence::Create(engine::Spawn::Create(engine::ScaleTo::Create(seconds, 0.3f),
+                                                     engine::FadeOut::Create(seconds)),
+                               engine::RemoveSelf::Create()));
+}
+
+engine::NodePtr ReplaceWithBMFont(const std::string& font, const engine::NodePtr& node,
+                                  const std::string& text, float scale) {
+  if (!node) return nullptr;
+  auto label = std::dynamic_pointer_cast<engine::LabelBMFont>(node->GetChildByTag(1));
+  if (!label) {
+    label = engine::LabelBMFont::Create(text, font);
+    if (!label) return nullptr;
+    node->AddChild(label, 1, 1);
+  }
+  label->SetString(text);
+  label->SetScale(scale);
+  label->SetPosition(node->GetAnchorPointInPoints());
+  return label;
+}
+
+ui::WidgetPtr GetSceneWidget(const engine::NodePtr& scene, int tag, const std::string& name) {
+  if (!scene) return nullptr;
+  auto holder = scene->GetChildByTag(tag);
+  auto component = ui::GetNodeComponent(holder, ui::kGuiComponentName);
+  ui::WidgetPtr root = component ? component->GetWidget() : nullptr;
+  if (!root || name.empty()) return root;
+  return ui::As<ui::Widget>(root->GetChildByName(name));
+}
+
+void RegSceneBtnFun(const engine::NodePtr& scene, int tag, const std::string& name,
+                    ui::TouchCallback handler) {
+  if (auto w = GetSceneWidget(scene, tag, name)) w->AddTouchEventListener(std::move(handler));
+}
+
+void RegBtnFun(const engine::NodePtr& parent, const std::string& name, ui::TouchCallback handler) {
+  if (!parent) return;
+  if (auto w = ui::As<ui::Widget>(parent->GetChildByName(name)))
+    w->AddTouchEventListener(std::move(handler));
+}
+
+void RegUiBtnFun(const engine::NodePtr& parent, const std::string& name,
+                 ui::TouchCallback handler) {
+  RegBtnFun(parent, name, std::move(handler));
+}
+
+namespace {
+void PrintValue(const std::string& key, const nlohmann::json& v, const std::string& indent) {
+  std::string prefix = indent;
+  if (!key.empty()) {
+    prefix.append(key);
+    prefix.append(" = ");
+  }
+  if (v.is_object() || v.is_array()) {
+    gamelog("%s%s", prefix.c_str(), v.is_object() ? "{" : "[");
+    PrintTable(v, indent + "  ");
+    gamelog("%s%s", indent.c_str(), v.is_object() ? "}" : "]");
+  } else {
+    gamelog("%s%s", prefix.c_str(),
+            v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+  }
+}
+}  // namespace
+
+void PrintTable(const nlohmann::json& table, const std::string& indent) {
+  if (table.is_object()) {
+    for (auto it = table.begin(); it != table.end(); ++it) PrintValue(it.key(), it.value(), indent);
+  } else if (table.is_array()) {
+    for (size_t i = 0; i < table.size(); ++i) PrintValue(std::to_string(i), table[i], indent);
+  } else {
+    PrintValue("", table, indent);
+  }
+}
+
+std::string KeyDigest(std::string_view text) {
+  if (text.empty()) return "";
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  if (EVP_Digest(text.data(), text.size(), md, &len, EVP_sha256(), nullptr) != 1 || len < 4) {
+    gamelog("KeyDigest: the digest failed");
+    return "????????";
+  }
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x", md[0], md[1], md[2], md[3]);
+  return hex;
+}
+
+nlohmann::ordered_json DumpNodeTree(const engine::Node* node) {
+  nlohmann::ordered_json j;
+  if (!node) return j;
+  j["kind"] = node->TypeName();
+  if (node->GetTag() == engine::kNoTag)
+    j["tag"] = nullptr;
+  else
+    j["tag"] = node->GetTag();
+  j["name"] = node->GetName();
+  j["z"] = node->GetLocalZOrder();
+  j["position"] = {node->GetPositionX(), node->GetPositionY()};
+  j["visible"] = node->IsVisible();
+  j["opacity"] = node->GetOpacity();
+  nlohmann::ordered_json children = nlohmann::ordered_json::array();
+  for (const auto& c : node->GetChildren()) children.push_back(DumpNodeTree(c.get()));
+  j["children"] = std::move(children);
+  return j;
+}
+
+}  // namespace Util
+
+int Util_GetNumberBit(double n) {
+  if (!std::isfinite(n) || n <= 0) return 0;
+  if (n < 1) return 1;
+  char buf[400];
+  int len = std::snprintf(buf, sizeof buf, "%.0f", std::floor(n));
+  return len > 0 ? len : 0;
+}
+
+int Util_GetNumberBit(std::string_view text) {
+  std::string s(text);
+  size_t b = s.find_first_not_of(" \t\r\n");
+  size_t e = s.find_last_not_of(" \t\r\n");
+  if (b == std::string::npos) return 0;
+  s = s.substr(b, e - b + 1);
+  char* end = nullptr;
+  double v = std::strtod(s.c_str(), &end);
+  if (end != s.c_str() + s.size()) return 0;
+  return Util_GetNumberBit(v);
+}
+
+engine::Vec2 CenterPos(const engine::Node* node, float dx, float dy) {
+  if (!node) return {dx, dy};
+  engine::Size s = node->GetContentSize();
+  return {s.width / 2 + dx, s.height / 2 + dy};
+}
+
+std::string Util_GetDateStamp(int64_t unixSeconds) {
+  return engine::FormatLocalTime(unixSeconds, "%m/%d/%y");
+}
+
+int Util_ComperDate(const std::optional<std::string>& date1,
+                    const std::optional<std::string>& date2) {
+  if (!date1 || !date2) return -1;
+  if (*date1 == *date2) return 0;
+  std::vector<std::string> a = Util::SplitString(*date1, "/");
+  std::vector<std::string> b = Util::SplitString(*date2, "/");
+  auto part = [](const std::vector<std::string>& v, size_t i) {
+    return i < v.size() ? v[i] : std::string();
+  };
+  // Year, month, day: pieces 2, 0 and 1 of month/day/year.
+  for (size_t i : {size_t{2}, size_t{0}, size_t{1}}) {
+    std::string x = part(a, i), y = part(b, i);
+    if (x != y || i == 1) return x < y ? 1 : 2;
+  }
+  return 2;
+}
+
+int64_t Util_CurrDateLaterDate(int64_t days) {
+  constexpr int64_t kDay = 86400;
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max() / kDay;
+  if (days > kMax) return kMax * kDay;
+  if (days < -kMax) return -kMax * kDay;
+  return days * kDay;
+}
+
+const std::vector<std::string>& Util_KorvelCodes() {
+  static const std::vector<std::string> codes = {"ctstore01", "ctstore02", "ctstore03", "ctstore04",
+                                                 "ctstore05", "ctstore06", "ctstore07"};
+  return codes;
+}
+
+bool Util_IsKorvel() {
+  for (const auto& c : Util_KorvelCodes())
+    if (g_MediaCode == c) return true;
+  return false;
+}
+
+engine::SpritePtr Util_GetLockedIcon() { return Util::MakeSprite(g_UiKitPath + "tower_lock.png"); }
+
+engine::LayerColorPtr Util_GetMaskLayer() {
+  engine::Size size = engine::Director::GetInstance().GetVisibleSize();
+  return engine::LayerColor::Create(engine::Color4B(0, 0, 0, 150), size.width, size.height);
+}
+
+void Util_RunMoneyAction(const engine::NodePtr& node) {
+  if (!node) return;
+  auto fades = [] {
+    return engine::Sequence::Create(engine::FadeIn::Create(0.3f), engine::DelayTime::Create(0.5f),
+                                    engine::FadeOut::Create(0.3f));
+  };
+  node->SetScale(0);
+  node->RunAction(engine::ScaleTo::Create(0.3f, 1.0f));
+  node->RunAction(engine::Sequence::Create(engine::DelayTime::Create(0.8f),
+                                           engine::MoveBy::Create(0.3f, {0, 30})));
+  node->RunAction(engine::Sequence::Create(fades(), engine::RemoveSelf::Create()));
+  if (auto number = node->GetChildByTag(1)) number->RunAction(fades());
+}
+
+engine::SpritePtr Util_GetNumLab(const std::string& text) {
+  auto s = Util::MakeSprite("ui/UiKit/popup2.png");
+  if (auto label = engine::Label::Create(text, "Arial", 22)) {
+    label->SetColor(engine::Color3B::White());
+    label->SetPosition(CenterPos(s.get()));
+    s->AddChild(label);
+  }
+  return s;
+}
+
+void Util_GraySprite(engine::Node* node, bool gray) {
+  if (node) Util::SetSpriteGray(node, gray);
+}
+
+namespace {
+// The state textFieldMouse keeps per field.
+struct TextFieldState {
+  int breakMark = -1;
+  std::string lastAccepted;
+  std::weak_ptr<engine::Node> lift;
+  float liftBy = 0;
+  int wrap = 0;
+};
+
+void PlaceCaret(ui::TextField* field) {
+  auto caret = field->GetChildByTag(1);
+  if (!caret) return;
+  engine::TextLayout t = engine::MeasureText(field->GetString(), field->GetFontSize());
+  float x = t.lineWidths.empty() ? 0 : t.lineWidths.back();
+  caret->SetPosition(x, field->GetContentSize().height / 2);
+}
+}  // namespace
+
+void textFieldMouse(const std::shared_ptr<ui::TextField>& field, int wrapBytes,
+                    const engine::NodePtr& liftNode, float lift) {
+  if (!field) return;
+  auto state = std::make_shared<TextFieldState>();
+  state->lift = liftNode;
+  state->liftBy = lift;
+  state->wrap = wrapBytes;
+  field->AddEventListener([state](ui::TextField* f, ui::TextFieldEvent e) {
+    auto moveLift = [&](float dy) {
+      if (auto n = state->lift.lock()) n->SetPositionY(n->GetPositionY() + dy);
+    };
+    switch (e) {
+      case ui::TextFieldEvent::AttachWithIME:
+        if (state->wrap <= 0 && !f->GetChildByTag(1)) {
+          auto caret = Util::MakeSprite(g_UiKitPath + "tips_mouse.png");
+          f->AddChild(caret, 0, 1);
+          caret->RunAction(engine::RepeatForever::Create(engine::Blink::Create(1.5f, 1)));
+          PlaceCaret(f);
+        }
+        moveLift(state->liftBy);
+        break;
+      case ui::TextFieldEvent::DetachWithIME:
+        f->RemoveChildByTag(1);
+        moveLift(-state->liftBy);
+        break;
+      case ui::TextFieldEvent::InsertText:
+      case ui::TextFieldEvent::DeleteBackward: {
+        PlaceCaret(f);
+        if (state->wrap <= 0) break;
+        std::string text = f->GetString();
+        int len = static_cast<int>(text.size());
+        if (len - state->breakMark >= state->wrap) {
+          state->breakMark += state->wrap;
+          f->SetString(text + "\n");
+        }
+        if (text.size() > kTextFieldMaxBytes)
+          f->SetString(state->lastAccepted);
+        else
+          state->lastAccepted = text;
+        break;
+      }
+    }
+  });
+}
+
+void Util_RegBackAction(const engine::NodePtr& node, std::function<void()> onBack, bool inBattle) {
+  if (!node) return;
+  auto listener = std::make_shared<engine::KeyListener>();
+  listener->onKeyReleased = [onBack = std::move(onBack), inBattle](engine::KeyCode key) {
+    int code = static_cast<int>(key);
+    gamelog("key released: %d (%s)", code, engine::KeyCodeName(key));
+    LangBridge_Event("useract", "keyboard", std::to_string(code));
+    if (key != engine::KeyCode::Escape) return;
+    if (g_CurTutorial) return;
+    bool popup = GsMgr_GetTipUI() != nullptr;
+    if (inBattle) {
+      if (!popup && onBack) onBack();
+      return;
+    }
+    if (popup) {
+      if (auto scene = engine::Director::GetInstance().GetRunningScene()) {
+        scene->RemoveChildByTag(kLevelPreviewBackdropTag);
+        scene->RemoveChildByTag(ESceneTag::AddItem);
+      }
+      GsMgr_CloseTipUI();
+      return;
+    }
+    if (onBack) onBack();
+  };
+  engine::Director::GetInstance().GetEventDispatcher().AddKeyListener(listener, node);
+}
+
+void SetEnableMusic(bool on) { gamelog("SetEnableMusic(%d)", on ? 1 : 0); }
+void SetEnableSoundEffect(bool on) { gamelog("SetEnableSoundEffect(%d)", on ? 1 : 0); }
+
+void Util_OnLoad() { Load("Enum"); }

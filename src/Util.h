@@ -1,0 +1,158 @@
+// The utilities module: the shared toolbox of the game. Value routines (truncation, random
+// integers, angles, splitting of separated strings, digit counts), day stamps, the test for the
+// telecom carrier's editions, key digests for logs and debug dumps. Routines are members of the
+// namespace Util or plain globals named Util_...; a few keep other names (CenterPos).
+//
+// The battle layer's own Util operations (the keyed file store, the append write, graying) live
+// with the battle layer; this namespace is the script side of the same toolbox.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Geometry.h"
+#include "engine/LayerColor.h"
+#include "engine/Node.h"
+#include "engine/Sprite.h"
+#include "ui/Button.h"
+#include "ui/Text.h"
+#include "ui/TextField.h"
+#include "ui/Widget.h"
+
+namespace Util {
+
+// x truncated toward zero. Non-finite values give 0; values beyond the int64 range are clamped.
+int64_t ToInt(double x);
+
+// lo + (k mod (hi - lo)) with k = ToInt(r * 10000), r uniform in [0, 1) from the shared random
+// generator: an integer in lo .. hi-1 for whole bounds, a value in [lo, hi) for fractional ones.
+// An empty or reversed range (hi <= lo) or a non-finite bound answers lo.
+double GetRandomInt(double lo, double hi);
+
+// The direction from p1 to p2 in radians, in [0, 2*PI), counter-clockwise from +x; 0 for equal
+// points.
+double GetAngle(engine::Vec2 p1, engine::Vec2 p2);
+
+// The non-empty pieces of `text` between separator bytes. The separator is the first byte of
+// `sep` (a space when `sep` is empty). Leading, trailing and repeated separators give no piece, so
+// "a^^b" gives a and b. Element 0 is the first piece.
+std::vector<std::string> SplitString(std::string_view text, std::string_view sep = " ");
+
+// Writes a JSON value to the log, nested values indented two more spaces per level.
+void PrintTable(const nlohmann::json& table, const std::string& indent = "");
+
+// A short non-reversible digest of key material (device id, MAC) for logs and labels: the first
+// 8 hex digits of its SHA-256. "" for an empty text.
+std::string KeyDigest(std::string_view text);
+
+// ---- widget builders (every builder returns a new node for the caller to add) ----
+
+// A touch-enabled button with the three images (pressed defaults to normal) and `handler` as its
+// touch listener (none when empty). With `popIn` it starts at scale 0.1 and grows to 1 in 0.2 s.
+std::shared_ptr<ui::Button> CreateButton(ui::TouchCallback handler, const std::string& normal,
+                                         const std::string& pressed = "",
+                                         const std::string& disabled = "", bool popIn = false);
+// A plain node holding, at child tag 1 and draw order 1, an outlined label of `text` in size 31,
+// placed at `anchor` of the node.
+engine::NodePtr CreateButtonLabel(const std::string& text, engine::Vec2 anchor = {0.5f, 0.5f});
+// CreateButton (no disabled image, no pop-in) with a CreateButtonLabel of `text` centred on it.
+std::pair<std::shared_ptr<ui::Button>, engine::NodePtr> CreateButtonWithText(
+    ui::TouchCallback handler, const std::string& normal, const std::string& pressed,
+    const std::string& text);
+// The range circle: g_UiKitPath "scope.png" (an image of radius 116 px) scaled by radius / 116.
+engine::SpritePtr CreateCircleNode(float radius);
+// A money display: the icon of `kind` (ESaveNumType) at (0, -10), anchor (0, 0), with at child
+// tag 1 a bitmap-font number ("ui/font/num1.fnt", scale 0.7, at (55, 20)) reading `amount`, or
+// "+amount'" for AddTime.
+engine::SpritePtr GetMoneyNode(int kind, int64_t amount);
+// Scales `node` to 0.3 and fades it out over `seconds`, then removes it.
+void NodeRunDisappear(const engine::NodePtr& node, float seconds);
+// Puts `text` in the bitmap font on `node`'s child at tag 1, draw order 1 (made on first use),
+// centred on the node's anchor, at `scale`. Nothing (logged) for a missing node or font.
+engine::NodePtr ReplaceWithBMFont(const std::string& font, const engine::NodePtr& node,
+                                  const std::string& text, float scale = 1);
+
+// Finds a widget of a node built from a scene file: the child at `tag`, its component
+// "GUIComponent", that component's root widget; with a name, the root's direct child of that
+// name. Nothing when a step finds nothing. Scene screens pass tag 10003.
+ui::WidgetPtr GetSceneWidget(const engine::NodePtr& scene, int tag, const std::string& name = "");
+// GetSceneWidget, then sets `handler` as the widget's touch listener.
+void RegSceneBtnFun(const engine::NodePtr& scene, int tag, const std::string& name,
+                    ui::TouchCallback handler);
+// Sets `handler` as the touch listener of `parent`'s direct child widget `name`.
+void RegBtnFun(const engine::NodePtr& parent, const std::string& name, ui::TouchCallback handler);
+void RegUiBtnFun(const engine::NodePtr& parent, const std::string& name, ui::TouchCallback handler);
+
+// The node tree under `node` as JSON: per node its kind, tag (null when it has none), name, z,
+// position, visible, opacity and children in insertion order.
+nlohmann::ordered_json DumpNodeTree(const engine::Node* node);
+
+}  // namespace Util
+
+// The count of decimal digits of the integer part of n; 1 for 0 < n < 1; 0 for n <= 0 or a
+// non-finite n. A text is read as a number first; a text that is not a number gives 0.
+int Util_GetNumberBit(double n);
+int Util_GetNumberBit(std::string_view text);
+inline int Util_GetNumberBit(std::nullopt_t) { return 0; }
+
+// The centre of the node's content size plus (dx, dy); (dx, dy) for a missing node.
+engine::Vec2 CenterPos(const engine::Node* node, float dx = 0, float dy = 0);
+
+// Day stamps are "%m/%d/%y" local dates (always that form, never the locale's).
+std::string Util_GetDateStamp(int64_t unixSeconds);
+// -1 when either stamp is missing; 0 for equal texts; 1 when date1 is earlier; 2 otherwise.
+// Years, then months, then days are compared as text, which orders dates within one century.
+int Util_ComperDate(const std::optional<std::string>& date1,
+                    const std::optional<std::string>& date2);
+// The length of `days` days in seconds.
+int64_t Util_CurrDateLaterDate(int64_t days);
+
+// True when g_MediaCode is one of the telecom carrier's store-edition codes.
+bool Util_IsKorvel();
+// The telecom carrier's store-edition codes (edition data).
+const std::vector<std::string>& Util_KorvelCodes();
+
+// A new sprite of g_UiKitPath "tower_lock.png".
+engine::SpritePtr Util_GetLockedIcon();
+// A black colour layer of the screen's size at opacity 150.
+engine::LayerColorPtr Util_GetMaskLayer();
+// The money pop of a GetMoneyNode: scale 0 -> 1 in 0.3 s while it fades in (0.3 s), holds
+// (0.5 s) and fades out (0.3 s), rising 30 px during the fade-out; its number fades alike; then
+// the node removes itself.
+void Util_RunMoneyAction(const engine::NodePtr& node);
+// A sprite "ui/UiKit/popup2.png" with `text` centred on it in a white 22-point "Arial" font.
+engine::SpritePtr Util_GetNumLab(const std::string& text);
+// Grays the node's sprites (or restores them); nothing for a missing node.
+void Util_GraySprite(engine::Node* node, bool gray);
+
+// Gives a text field its caret, its lift while the keyboard is up, and with `wrapBytes` > 0 its
+// line breaks (a "\n" each time the text grows by wrapBytes bytes) and its limit of 190 bytes
+// (longer text is set back to the last accepted one). With wrapBytes <= 0 a blinking caret
+// (g_UiKitPath "tips_mouse.png", child tag 1) follows the text. `liftNode` (may be empty) moves
+// up by `lift` while the keyboard is attached. It is held weakly.
+void textFieldMouse(const std::shared_ptr<ui::TextField>& field, int wrapBytes = 0,
+                    const engine::NodePtr& liftNode = nullptr, float lift = 0);
+inline constexpr size_t kTextFieldMaxBytes = 190;
+
+// The back key: a key-release listener on `node` that lives as long as the node and acts only
+// while it is in the running scene. Every release is logged and reported to the host
+// ("useract", "keyboard", key code); only the back key (KeyCode::Escape) goes on: nothing while a
+// tutorial is current; with `inBattle`, nothing while a popup is open, else onBack; otherwise an
+// open popup is closed (with the running scene's child tag 9999 and the item-gain overlay), else
+// onBack runs. `onBack` must hold ids or weak handles, not raw pointers.
+void Util_RegBackAction(const engine::NodePtr& node, std::function<void()> onBack,
+                        bool inBattle = false);
+// The tag of the level preview's map backdrop, removed with a popup by the back key.
+inline constexpr int kLevelPreviewBackdropTag = 9999;
+
+// Music and sound-effect switches (the sound routines of the module).
+void SetEnableMusic(bool on);
+void SetEnableSoundEffect(bool on);
+
+// The module's top level.
+void Util_OnLoad();

@@ -27,7 +27,7 @@ void ActionInterval::Step(float dt) {
   }
   elapsed_ += dt;
   float t = (duration_ > 0 && elapsed_ + kTimeSlack < duration_)
-                ? std::clamp(elapsed_ / duration_, 0.0f, 1.0f)
+                ? std::clamp(static_cast<float>(elapsed_ / duration_), 0.0f, 1.0f)
                 : 1.0f;
   Update(t);
 }
@@ -47,7 +47,7 @@ void ActionManager::Register(const WeakNodePtr& node) { targets_.push_back(node)
 void ActionManager::Update(float dt) {
   size_t count = targets_.size();
   bool compact = false;
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = 0; i < count && i < targets_.size(); ++i) {
     NodePtr n = targets_[i].lock();
     if (!n || !n->HasActions()) {
       compact = true;

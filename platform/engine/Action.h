@@ -62,10 +62,11 @@ class ActionInterval : public FiniteTimeAction {
   // Frames of a fixed step add up with rounding; within this slack an action counts as done.
   static constexpr float kTimeSlack = 1e-5f;
   bool IsDone() const override { return elapsed_ + kTimeSlack >= duration_; }
-  float GetElapsed() const { return elapsed_; }
+  float GetElapsed() const { return static_cast<float>(elapsed_); }
 
  protected:
-  float elapsed_ = 0;
+  // Kept in double: a float sum of 1/60 s frames drifts by a frame within a minute.
+  double elapsed_ = 0;
   bool firstTick_ = true;
 };
 

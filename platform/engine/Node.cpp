@@ -335,7 +335,9 @@ void Node::StepActions(float dt) {
   // Actions started during this step begin advancing next frame.
   size_t count = actions_.size();
   for (size_t i = 0; i < count && i < actions_.size(); ++i) {
-    ActionPtr a = actions_[i];
+    // No erasing happens while stepping, so the list keeps each action alive (a new action may
+    // move the elements, never free them): a plain pointer is enough.
+    Action* a = actions_[i].get();
     if (a->IsStopped()) continue;
     a->Step(dt);
     if (!a->IsStopped() && a->IsDone()) a->Stop();

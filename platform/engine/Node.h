@@ -203,6 +203,20 @@ class Node : public std::enable_shared_from_this<Node> {
   void InsertChild(const NodePtr& child, int localZ);
   void DetachChild(size_t index, bool cleanup);
 
+  // What the action manager and the actions touch every frame comes first, to share cache lines.
+  bool running_ = false;
+  bool paused_ = false;
+  bool registeredForActions_ = false;
+  bool hasListeners_ = false;
+  int steppingActions_ = 0;
+  std::vector<ActionPtr> actions_;
+  Vec2 position_;
+  float scaleX_ = 1, scaleY_ = 1;
+  float rotation_ = 0;
+  uint8_t opacity_ = 255;
+  Color3B color_;
+  bool visible_ = true;
+
   uint64_t id_;
   int tag_ = kNoTag;
   std::string name_;
@@ -211,30 +225,17 @@ class Node : public std::enable_shared_from_this<Node> {
   int localZ_ = 0;
   uint64_t arrival_ = 0;
 
-  Vec2 position_;
   Vec2 anchor_;
   Size contentSize_;
   bool ignoreAnchor_ = false;
-  float scaleX_ = 1, scaleY_ = 1;
-  float rotation_ = 0;
   float skewX_ = 0, skewY_ = 0;
 
-  bool visible_ = true;
-  uint8_t opacity_ = 255;
-  Color3B color_;
   bool cascadeOpacity_ = false;
   bool cascadeColor_ = false;
   std::any userData_;
 
-  bool running_ = false;
-  bool paused_ = false;
   std::function<void()> onEnterCb_, onExitCb_;
-
-  std::vector<ActionPtr> actions_;
-  int steppingActions_ = 0;
-  bool registeredForActions_ = false;
   std::vector<uint64_t> scheduleIds_;
-  bool hasListeners_ = false;
   friend class EventDispatcher;
 };
 

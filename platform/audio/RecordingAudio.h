@@ -1,0 +1,74 @@
+// The audio backend of tests and of runs without a device: plays nothing, keeps every call in
+// order as a line of text, and tracks what would be playing.
+//
+// Call lines:
+//   "music:<path>:loop" / "music:<path>:once"   PlayMusic
+//   "stop_music"                                StopMusic
+//   "effect:<path>" / "effect:<path>:loop"      PlayEffect (also when it fails)
+//   "stop_effect:<id>"                          StopEffect (also for stale ids)
+//   "stop_all_effects", "pause_all", "resume_all"
+//   "music_volume:<v>" / "effects_volume:<v>"   with two decimals, after clamping
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "audio/AudioEngine.h"
+
+namespace audio {
+
+class RecordingAudio : public AudioEngine {
+ public:
+  void PlayMusic(const std::string& path, bool loop) override;
+  void StopMusic() override;
+  bool IsMusicPlaying() const override { return musicPlaying_; }
+
+  int PlayEffect(const std::string& path, bool loop = false) override;
+  void StopEffect(int id) override;
+  void StopAllEffects() override;
+  bool IsEffectPlaying(int id) const override { return playing_.count(id) != 0; }
+
+  void PauseAll() override;
+  void ResumeAll() override;
+  bool IsPaused() const { return paused_; }
+
+  void SetMusicVolume(float volume) override;
+  void SetEffectsVolume(float volume) override;
+  float GetMusicVolume() const override { return musicVolume_; }
+  float GetEffectsVolume() const override { return effectsVolume_; }
+
+  const char* BackendName() const override { return "recording"; }
+
+  // The calls so far, oldest first.
+  const std::vector<std::string>& Calls() const { return calls_; }
+  void ClearCalls() { calls_.clear(); }
+  // How many calls start with `prefix` ("effect:res/sound/win32/anniu.wav", "stop_effect:").
+  size_t CountCalls(const std::string& prefix) const;
+
+  // The music piece last started ("" when none was), and whether it loops.
+  const std::string& MusicPath() const { return musicPath_; }
+  bool IsMusicLooping() const { return musicLoop_; }
+  // Effect ids that are playing, in id order.
+  std::vector<int> PlayingEffects() const { return {playing_.begin(), playing_.end()}; }
+
+  // Makes later plays of `path` fail as an unreadable file would (id 0 and a log line).
+  void FailPath(const std::string& path) { failing_.insert(path); }
+  // What a device does by itself: an effect or a piece of music that comes to its end.
+  void FinishEffect(int id) { playing_.erase(id); }
+  void FinishMusic() { musicPlaying_ = false; }
+
+ private:
+  std::vector<std::string> calls_;
+  std::set<std::string> failing_;
+  std::set<int> playing_;
+  std::string musicPath_;
+  bool musicPlaying_ = false;
+  bool musicLoop_ = false;
+  bool paused_ = false;
+  float musicVolume_ = 1.0f;
+  float effectsVolume_ = 1.0f;
+  int nextId_ = 1;
+};
+
+}  // namespace audio

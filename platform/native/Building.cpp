@@ -29,8 +29,6 @@ BuildingPtr Building::CreateScript(const std::string& typeName,
   ModelPtr model = MakeObjectModel(cfg->GetString("Icon"), cfg->GetString("AnimName"), true);
   const std::string act = cfg->GetString("ActName");
   if (!act.empty()) model->RunAnim(act, -1, -1);
-  const float scale = cfg->GetFloat("Scale");
-  if (scale > 0) model->SetScale(scale);
   b->SetModel(model);
   b->SetHP(cfg->GetDouble("HP"));
   b->SetMaxHP(cfg->GetDouble("HP"));

@@ -31,9 +31,18 @@ bool GsMgr::CreateLevel(int chapterId, int levelId, int star) {
     engine::Log("GsMgr::CreateLevel: level %d cannot be read; no battle", levelId);
     return false;
   }
+  return CreateLevelWith(chapterId, star, std::move(*level));
+}
+
+bool GsMgr::CreateLevelWith(int chapterId, int star, LevelData level) {
+  if (!ConfigTrees::GetInstance().Load()) {
+    engine::Log("GsMgr::CreateLevel: the configuration trees cannot be read; no battle");
+    return false;
+  }
   Shutdown();
   ObjMgr::GetInstance().Clear();
-  auto scene = engine::Make<GameScene>(chapterId, levelId, star, std::move(*level));
+  const int levelId = level.levelId;
+  auto scene = engine::Make<GameScene>(chapterId, levelId, star, std::move(level));
   Current() = scene;
   engine::Director::GetInstance().RunWithScene(scene);
   return true;

@@ -6,6 +6,7 @@
 namespace native {
 
 class GameScene;
+struct LevelData;
 
 class GsMgr {
  public:
@@ -16,6 +17,8 @@ class GsMgr {
   // scene (at once when no scene runs, else at the end of the frame); the set-up callbacks run as
   // it enters. A level that cannot be read gives a log line and false, and changes nothing.
   static bool CreateLevel(int chapterId, int levelId, int star);
+  // The same with a level already read (tests, tools): no file is read but the configuration.
+  static bool CreateLevelWith(int chapterId, int star, LevelData level);
   // Shuts the current battle scene down (GameScene::Shutdown); nothing without one.
   static void Shutdown();
 

@@ -33,10 +33,7 @@ std::shared_ptr<Monster> Monster::ScriptCreate(ConfigNodePtr extraConfig,
     return nullptr;
   }
   auto monster = std::make_shared<Monster>(typeName, cfg, std::move(extraConfig));
-  ModelPtr model = MakeObjectModel(cfg->GetString("Anim"), cfg->GetString("AnimName"), true);
-  const float scale = cfg->GetFloat("Scale");
-  if (scale > 0) model->SetScale(scale);
-  monster->SetModel(model);
+  monster->SetModel(MakeObjectModel(cfg->GetString("Anim"), cfg->GetString("AnimName"), true));
   monster->SetHP(cfg->GetDouble("HP"));
   monster->SetMaxHP(cfg->GetDouble("HP"));
   monster->SetSpeed(cfg->GetFloat("Speed"));

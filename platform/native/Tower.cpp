@@ -62,10 +62,7 @@ GameObjectPtr Tower::Create(const std::string& type, int level) {
     file = tower.GetConfig()->GetString("Anim");
     armature = tower.GetConfig()->GetString("AnimName");
   }
-  ModelPtr model = MakeObjectModel(file, armature, true);
-  const float scale = tower.GetLevelPropertyFloat("Scale");
-  if (scale > 0) model->SetScale(scale);
-  obj->SetModel(model);
+  obj->SetModel(MakeObjectModel(file, armature, true));
   GameObjectPtr asObject = obj;
   NATIVE_CALLBACK(Tower_OnCreate, asObject, false);
   return asObject;

@@ -48,7 +48,7 @@ TEST_F(EffectTest, TimingTable) {
       EXPECT_EQ(ends, 0);
       e->RemoveFromParent();
       e.reset();
-      app.StepFrames(1);  // removed nodes live until the end of the frame
+      app.StepFrames(1);                        // removed nodes live until the end of the frame
       EXPECT_FALSE(native::HasScriptFunc(id));  // dropped with the effect
       continue;
     }

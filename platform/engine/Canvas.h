@@ -3,11 +3,40 @@
 // Coordinates are world (screen) points, y-up, origin bottom-left.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/Geometry.h"
 
 namespace engine {
+
+// How a drawn image is blended with what lies under it: result = src * source + dst * destination.
+enum class BlendFactor {
+  Zero,
+  One,
+  SrcColor,
+  OneMinusSrcColor,
+  SrcAlpha,
+  OneMinusSrcAlpha,
+  DstAlpha,
+  OneMinusDstAlpha,
+  DstColor,
+  OneMinusDstColor,
+};
+
+struct BlendFunc {
+  BlendFactor src = BlendFactor::SrcAlpha;
+  BlendFactor dst = BlendFactor::OneMinusSrcAlpha;
+  constexpr bool operator==(const BlendFunc&) const = default;
+  // Plain alpha blending (the default).
+  static constexpr BlendFunc Normal() { return {}; }
+  // Adds the image's light to what is below.
+  static constexpr BlendFunc Additive() { return {BlendFactor::SrcAlpha, BlendFactor::One}; }
+  // For images whose colours are already multiplied by their alpha.
+  static constexpr BlendFunc Premultiplied() {
+    return {BlendFactor::One, BlendFactor::OneMinusSrcAlpha};
+  }
+};
 
 struct ImageDraw {
   std::string path;  // full path of the image file
@@ -21,6 +50,7 @@ struct ImageDraw {
   bool gray = false;
   // Nine-slice: insets in image pixels (all zero: plain stretch).
   float capLeft = 0, capTop = 0, capRight = 0, capBottom = 0;
+  BlendFunc blend;
 };
 
 struct TextDraw {
@@ -50,6 +80,12 @@ class Canvas {
   // the given rectangle in world space. Stencil images clip by their bounds at this level.
   virtual void PushClipRect(const Rect& worldRect, bool inverted) = 0;
   virtual void PopClip() = 0;
+  // Told before each visited node draws (RenderTree calls it for every visible node, whether it
+  // draws anything or not), so a canvas can tie what follows to that node.
+  virtual void BeginNode(uint64_t nodeId, const char* typeName) {
+    (void)nodeId;
+    (void)typeName;
+  }
 };
 
 }  // namespace engine

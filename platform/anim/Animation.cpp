@@ -1,0 +1,177 @@
+#include "anim/Animation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "anim/Armature.h"
+#include "engine/Log.h"
+
+namespace anim {
+namespace {
+// Frames of a fixed step add up with rounding; within this slack a time counts as reached.
+constexpr double kSlack = 1e-5;
+// Loops passed in one step beyond this many are skipped without their events.
+constexpr int kMaxWrapsPerStep = 64;
+}  // namespace
+
+bool Animation::Play(const std::string& movementName, float durationTo, int loop) {
+  const MovementData* m = owner_.GetArmatureData().FindMovement(movementName);
+  if (!m) {
+    if (movement_)
+      engine::Log("Armature '%s': no movement '%s'; '%s' keeps playing",
+                  owner_.GetArmatureName().c_str(), movementName.c_str(), movement_->name.c_str());
+    else
+      engine::Log("Armature '%s': no movement '%s'; nothing plays",
+                  owner_.GetArmatureName().c_str(), movementName.c_str());
+    return false;
+  }
+  const float blend = (durationTo < 0 || !std::isfinite(durationTo)) ? m->blend : durationTo;
+  blendFrom_.clear();
+  blendTime_ = 0;
+  if (blend > 0) {
+    blendFrom_ = owner_.GetLocalPoses();
+    blendTime_ = blend;
+  }
+  movement_ = m;
+  loop_ = loop < 0 ? m->loop : loop > 0;
+  complete_ = false;
+  paused_ = false;
+  startDue_ = true;
+  elapsed_ = 0;
+  sincePlay_ = 0;
+  nextEvent_ = 0;
+  ++epoch_;
+  ApplyPose();
+  return true;
+}
+
+void Animation::Stop() {
+  movement_ = nullptr;
+  complete_ = false;
+  paused_ = false;
+  startDue_ = false;
+  elapsed_ = 0;
+  sincePlay_ = 0;
+  nextEvent_ = 0;
+  blendFrom_.clear();
+  blendTime_ = 0;
+  ++epoch_;
+}
+
+void Animation::Pause() { paused_ = true; }
+void Animation::Resume() { paused_ = false; }
+
+const std::string& Animation::GetCurrentMovementId() const {
+  static const std::string kNone;
+  return movement_ ? movement_->name : kNone;
+}
+
+void Animation::SetSpeedScale(float scale) {
+  if (!std::isfinite(scale) || scale < 0) {
+    engine::Log("Armature '%s': speed scale %g is not usable; keeping %g",
+                owner_.GetArmatureName().c_str(), static_cast<double>(scale),
+                static_cast<double>(speed_));
+    return;
+  }
+  speed_ = scale;
+}
+
+size_t Animation::GetMovementCount() const { return owner_.GetArmatureData().movements.size(); }
+
+bool Animation::HasMovement(const std::string& movementName) const {
+  return owner_.GetArmatureData().FindMovement(movementName) != nullptr;
+}
+
+std::vector<std::string> Animation::GetMovementNames() const {
+  std::vector<std::string> names;
+  for (const auto& m : owner_.GetArmatureData().movements) names.push_back(m.name);
+  return names;
+}
+
+void Animation::ApplyPose() {
+  if (!movement_) return;
+  if (blendTime_ > 0 && sincePlay_ < blendTime_) {
+    owner_.ApplyPose(movement_, static_cast<float>(elapsed_), &blendFrom_,
+                     static_cast<float>(sincePlay_ / blendTime_));
+    return;
+  }
+  blendFrom_.clear();
+  blendTime_ = 0;
+  owner_.ApplyPose(movement_, static_cast<float>(elapsed_), nullptr, 1);
+}
+
+void Animation::Collect(double upTo, std::vector<Due>& due) {
+  const auto& events = movement_->events;
+  while (nextEvent_ < events.size() && events[nextEvent_].time <= upTo + kSlack) {
+    due.push_back({Due::Frame, &events[nextEvent_]});
+    ++nextEvent_;
+  }
+}
+
+bool Animation::Deliver(const Due& due, uint64_t epoch) {
+  if (epoch_ != epoch) return false;
+  // The movement's name lives in the armature's data, which outlives this step.
+  const std::string& id = movement_->name;
+  if (due.kind == Due::Frame) {
+    if (!frameCb_) return true;
+    FrameEventCallback cb = frameCb_;  // the callback may replace the listener
+    std::shared_ptr<Bone> bone =
+        due.event->bone.empty() ? nullptr : owner_.GetBone(due.event->bone);
+    cb(bone.get(), due.event->name, id, due.event->time);
+  } else {
+    if (!movementCb_) return true;
+    MovementEventCallback cb = movementCb_;
+    const MovementEventType type = due.kind == Due::Start      ? MovementEventType::Start
+                                   : due.kind == Due::Complete ? MovementEventType::Complete
+                                                               : MovementEventType::LoopComplete;
+    cb(&owner_, type, id);
+  }
+  return epoch_ == epoch;
+}
+
+void Animation::Update(float dt) {
+  if (!movement_ || paused_ || complete_) return;
+  // Callbacks may drop every other reference to the armature.
+  std::shared_ptr<engine::Node> keep = owner_.weak_from_this().lock();
+  const uint64_t epoch = epoch_;
+  if (startDue_) {
+    startDue_ = false;
+    if (!Deliver({Due::Start}, epoch)) return;
+  }
+  const double step = (std::isfinite(dt) && dt > 0 ? dt : 0) * speed_;
+  elapsed_ += step;
+  sincePlay_ += step;
+  const double duration = movement_->duration;
+  std::vector<Due> due;
+  for (int wraps = 0;;) {
+    if (elapsed_ + kSlack < duration) {
+      Collect(elapsed_, due);
+      break;
+    }
+    Collect(duration, due);
+    if (!loop_) {
+      elapsed_ = duration;
+      complete_ = true;
+      due.push_back({Due::Complete});
+      break;
+    }
+    due.push_back({Due::Loop});
+    nextEvent_ = 0;
+    if (duration <= 0) {
+      elapsed_ = 0;
+      break;
+    }
+    elapsed_ = std::max(0.0, elapsed_ - duration);
+    if (++wraps >= kMaxWrapsPerStep) {
+      elapsed_ = std::fmod(elapsed_, duration);
+      if (elapsed_ + kSlack >= duration) elapsed_ = 0;
+      Collect(elapsed_, due);
+      break;
+    }
+  }
+  ApplyPose();
+  for (const Due& d : due)
+    if (!Deliver(d, epoch)) return;
+}
+
+}  // namespace anim

@@ -1,0 +1,177 @@
+#include "anim/Armature.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "anim/ArmatureDataManager.h"
+#include "engine/Log.h"
+
+namespace anim {
+namespace {
+
+ArmatureDataPtr EmptyData() {
+  static const ArmatureDataPtr empty = std::make_shared<const ArmatureData>();
+  return empty;
+}
+
+// The pose of a child bone in the space its parent's pose lives in. Scale is uniform, so
+// rotations and scales simply add up and multiply.
+BonePose Compose(const BonePose& parent, const BonePose& local) {
+  const float rad = parent.rotation * std::numbers::pi_v<float> / 180.0f;
+  const float cr = std::cos(rad), sr = std::sin(rad);
+  BonePose w = local;
+  // Clockwise rotation in a y-up space, as engine::Node turns.
+  w.x = parent.x + parent.scale * (cr * local.x + sr * local.y);
+  w.y = parent.y + parent.scale * (-sr * local.x + cr * local.y);
+  w.rotation = parent.rotation + local.rotation;
+  w.scale = parent.scale * local.scale;
+  return w;
+}
+
+engine::Transform PoseTransform(const BonePose& p) {
+  const float rad = p.rotation * std::numbers::pi_v<float> / 180.0f;
+  const float cr = std::cos(rad), sr = std::sin(rad);
+  return {p.scale * cr, -p.scale * sr, p.scale * sr, p.scale * cr, p.x, p.y};
+}
+
+}  // namespace
+
+Armature::Armature(ArmatureDataPtr data)
+    : data_(data ? std::move(data) : EmptyData()), animation_(*this) {
+  SetName(data_->name);
+  SetCascadeOpacityEnabled(true);
+  SetCascadeColorEnabled(true);
+}
+
+std::shared_ptr<Armature> Armature::CreateFromData(ArmatureDataPtr data) {
+  if (!data) {
+    engine::Log("Armature: no armature data given");
+    return nullptr;
+  }
+  auto a = engine::Make<Armature>(std::move(data));
+  a->Build();
+  return a;
+}
+
+std::shared_ptr<Armature> Armature::Create(const std::string& name) {
+  ArmatureDataPtr data = ArmatureDataManager::GetInstance().GetArmatureData(name);
+  if (!data) {
+    engine::Log("Armature: no armature named '%s' is registered", name.c_str());
+    return nullptr;
+  }
+  return CreateFromData(std::move(data));
+}
+
+std::shared_ptr<Armature> Armature::Create(const std::string& file, const std::string& name) {
+  if (!ArmatureDataManager::GetInstance().AddArmatureFileInfo(file)) {
+    engine::Log("Armature: '%s' cannot be made, its file '%s' did not register", name.c_str(),
+                file.c_str());
+    return nullptr;
+  }
+  return Create(name);
+}
+
+void Armature::Build() {
+  for (const BoneData& bd : data_->bones) {
+    auto bone = engine::Make<Bone>(bd.name);
+    if (bd.parentIndex >= 0) bone->SetParentBone(bones_[static_cast<size_t>(bd.parentIndex)]);
+    if (!bd.image.empty()) {
+      bone->AddDisplay(BoneImage::Create(bd.image, bd.pivot));
+      bone->ChangeDisplay(0);
+    }
+    AddChild(bone, bd.z);
+    bones_.push_back(std::move(bone));
+  }
+  ApplyPose(nullptr, 0, nullptr, 1);
+}
+
+std::shared_ptr<Bone> Armature::GetBone(const std::string& name) const {
+  int i = data_->BoneIndex(name);
+  return i < 0 ? nullptr : bones_[static_cast<size_t>(i)];
+}
+
+void Armature::OnEnter() {
+  Node::OnEnter();
+  if (tickId_) Unschedule(tickId_);
+  std::weak_ptr<engine::Node> weak = weak_from_this();
+  // Not a battle timer: skeletal animation keeps moving while the battle holds its timers.
+  tickId_ = Schedule(
+      [weak](float dt) {
+        if (auto self = std::static_pointer_cast<Armature>(weak.lock())) self->Tick(dt);
+      },
+      0, false);
+}
+
+void Armature::OnExit() {
+  animation_.Interrupt();
+  if (tickId_) Unschedule(tickId_);
+  tickId_ = 0;
+  Node::OnExit();
+}
+
+void Armature::Tick(float dt) {
+  animation_.Update(dt);
+  RefreshBounds();
+}
+
+std::vector<BonePose> Armature::GetLocalPoses() const {
+  std::vector<BonePose> poses;
+  poses.reserve(bones_.size());
+  for (const auto& b : bones_) poses.push_back(b->GetLocalPose());
+  return poses;
+}
+
+void Armature::ApplyPose(const MovementData* movement, float time,
+                         const std::vector<BonePose>* from, float f) {
+  const auto& bones = data_->bones;
+  for (size_t i = 0; i < bones.size() && i < bones_.size(); ++i) {
+    BonePose local = data_->Sample(movement, i, time);
+    if (from && i < from->size()) local = Lerp((*from)[i], local, std::clamp(f, 0.0f, 1.0f));
+    const int p = bones[i].parentIndex;
+    const BonePose world =
+        p >= 0 ? Compose(bones_[static_cast<size_t>(p)]->GetWorldPose(), local) : local;
+    bones_[i]->SetPoses(local, world);
+  }
+  RefreshBounds();
+}
+
+void Armature::RefreshBounds() {
+  bool any = false;
+  float minX = 0, minY = 0, maxX = 0, maxY = 0;
+  for (const auto& bone : bones_) {
+    if (!bone->IsVisible() || bone->GetParent() != this) continue;
+    engine::NodePtr display = bone->GetDisplayRenderNode();
+    if (!display || !display->IsVisible() || display->GetParent() != bone.get()) continue;
+    const engine::Rect r = display->GetBoundingBox();
+    if (r.size.width == 0 && r.size.height == 0) continue;
+    const engine::Transform t = PoseTransform(bone->GetWorldPose());
+    const engine::Vec2 corners[4] = {t.Apply({r.MinX(), r.MinY()}), t.Apply({r.MaxX(), r.MinY()}),
+                                     t.Apply({r.MinX(), r.MaxY()}), t.Apply({r.MaxX(), r.MaxY()})};
+    for (const engine::Vec2& c : corners) {
+      if (!any) {
+        minX = maxX = c.x;
+        minY = maxY = c.y;
+        any = true;
+      }
+      minX = std::min(minX, c.x);
+      maxX = std::max(maxX, c.x);
+      minY = std::min(minY, c.y);
+      maxY = std::max(maxY, c.y);
+    }
+  }
+  const float w = any ? maxX - minX : 0, h = any ? maxY - minY : 0;
+  // The skeleton's origin is the anchor point, so the box can move without moving the bones.
+  const bool useW = w > 0, useH = h > 0;
+  const engine::Vec2 offset(useW ? minX : 0, useH ? minY : 0);
+  SetContentSize(engine::Size(useW ? w : 0, useH ? h : 0));
+  SetAnchorPoint(engine::Vec2(useW ? -minX / w : 0, useH ? -minY / h : 0));
+  for (const auto& bone : bones_) {
+    const BonePose& p = bone->GetWorldPose();
+    bone->SetPosition(p.x - offset.x, p.y - offset.y);
+    bone->SetRotation(p.rotation);
+    bone->SetScale(p.scale);
+  }
+}
+
+}  // namespace anim

@@ -1,0 +1,76 @@
+// An armature: a node made from registered armature data (see ArmatureDataManager), with one
+// Bone child per bone of the data and an Animation that plays the data's movements.
+//
+// The armature's own transform places, flips (negative scale x), scales and turns the whole
+// skeleton; visibility, opacity, colour (both cascade to the bones) and actions work as for any
+// node. The skeleton's origin sits at the armature's position: the armature keeps its content
+// size as the box around the shown displays and its anchor point on the skeleton's origin inside
+// that box, updated every frame, so GetBoundingBox() covers what is drawn. Set no anchor point
+// by hand: the next frame replaces it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "anim/Animation.h"
+#include "anim/ArmatureData.h"
+#include "anim/Bone.h"
+#include "engine/Node.h"
+
+namespace anim {
+
+class Armature : public engine::Node {
+ public:
+  // A new armature of a registered name; nullptr with a log line when none is registered.
+  static std::shared_ptr<Armature> Create(const std::string& name);
+  // Registers `file` first (when it is not yet) and then makes the armature `name` of it.
+  static std::shared_ptr<Armature> Create(const std::string& file, const std::string& name);
+  static std::shared_ptr<Armature> CreateFromData(ArmatureDataPtr data);
+
+  // Use Create; public for engine::Make.
+  explicit Armature(ArmatureDataPtr data);
+  const char* TypeName() const override { return "Armature"; }
+
+  // The node name starts as the armature's name (GetName()); this one never changes.
+  const std::string& GetArmatureName() const { return data_->name; }
+  const ArmatureData& GetArmatureData() const { return *data_; }
+
+  Animation& GetAnimation() { return animation_; }
+  const Animation& GetAnimation() const { return animation_; }
+  // The same as GetAnimation().Set...Callback.
+  void SetMovementEventCallback(MovementEventCallback fn) {
+    animation_.SetMovementEventCallback(std::move(fn));
+  }
+  void SetFrameEventCallback(FrameEventCallback fn) {
+    animation_.SetFrameEventCallback(std::move(fn));
+  }
+
+  // The bone of that name, or nullptr.
+  std::shared_ptr<Bone> GetBone(const std::string& name) const;
+  // Every bone, in the data's order.
+  const std::vector<std::shared_ptr<Bone>>& GetBones() const { return bones_; }
+
+  void OnEnter() override;
+  void OnExit() override;
+
+  // Internal, used by Animation and Bone.
+  // Sets every bone's pose: the movement's at `time` (nullptr: the setup pose), eased from
+  // `from` (one pose per bone) by f in [0, 1] when `from` is given.
+  void ApplyPose(const MovementData* movement, float time, const std::vector<BonePose>* from,
+                 float f);
+  std::vector<BonePose> GetLocalPoses() const;
+  // Recomputes the content size and anchor point from the shown displays and places the bones.
+  void RefreshBounds();
+
+ private:
+  void Build();
+  void Tick(float dt);
+
+  ArmatureDataPtr data_;
+  Animation animation_;
+  std::vector<std::shared_ptr<Bone>> bones_;
+  uint64_t tickId_ = 0;
+};
+
+}  // namespace anim

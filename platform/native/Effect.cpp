@@ -35,6 +35,12 @@ Effect::Effect(std::string name, ConfigNodePtr entry, float t1, float t2, int en
     ModelPtr model = Model::Create(file, entry_->GetString("Armature"), flag_);
     const std::string movement = entry_->GetString("Movement");
     if (!movement.empty()) model->RunAnim(movement, -1, loop_ ? 1 : 0);
+    // A one-shot effect without a duration lasts as long as its movement.
+    if (!loop_ && t1 <= 0 && lifetime_ == 0) {
+      if (std::shared_ptr<anim::Armature> arm = model->GetArmature())
+        if (const anim::MovementData* m = arm->GetArmatureData().FindMovement(movement))
+          lifetime_ = m->duration;
+    }
     body = model;
   }
   AddChild(body, 0, 0);

@@ -3,7 +3,8 @@
 //
 // Timing, counted from the moment the effect is on the running scene:
 //   - t2 > 0 delays the start: the effect stays hidden for t2 seconds;
-//   - a one-shot effect ("Loop" false) lasts its "Duration", or t1 seconds when t1 > 0;
+//   - a one-shot effect ("Loop" false) lasts its "Duration" (without one: its armature
+//     movement's duration), or t1 seconds when t1 > 0;
 //   - a looping effect stays until removed, or lasts t1 seconds when t1 > 0.
 // When an effect ends it removes itself (freeing its tag), then runs its end callback (an id from
 // GetScriptFuncId) once. An effect removed or destroyed before its end drops the callback. The

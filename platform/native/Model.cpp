@@ -87,15 +87,28 @@ ModelPtr Model::CreateHeroModel(const std::string& hero, const std::string& equi
   };
   auto [heroFile, heroArmature] = fileAndArmature(hero);
   ModelPtr model = Create(heroFile, heroArmature, false);
-  if (!equip.empty()) {
-    auto [equipFile, equipArmature] = fileAndArmature(equip);
-    ModelPtr equipModel = Create(equipFile, equipArmature, false);
-    if (engine::NodePtr body = model->GetSprite()) body->AddChild(equipModel, 1, "feidie");
+  if (equip.empty()) return model;
+  auto [equipFile, equipArmature] = fileAndArmature(equip);
+  std::shared_ptr<anim::Armature> equipNode;
+  if (engine::FileUtils::GetInstance().IsFileExist(equipFile))
+    equipNode = anim::Armature::Create(equipFile, equipArmature);
+  if (!equipNode) {
+    engine::Log("Model::CreateHeroModel: no equipment armature %s in %s", equipArmature.c_str(),
+                equipFile.c_str());
+    return model;
   }
+  std::shared_ptr<anim::Armature> heroNode = model->GetArmature();
+  std::shared_ptr<anim::Bone> bone = heroNode ? heroNode->GetBone("feidie") : nullptr;
+  if (bone)
+    bone->ChangeDisplay(equipNode);
+  else
+    model->GetSprite()->AddChild(equipNode, 1, "feidie");
   return model;
 }
 
 void Model::BuildBody() {
+  if (armature_node_) armature_node_->SetMovementEventCallback(nullptr);
+  armature_node_.reset();
   RemoveChildByTag(kBodyTag);
   engine::NodePtr body;
   if (!file_.empty()) {
@@ -103,10 +116,23 @@ void Model::BuildBody() {
       body = MakeImage(file_);
     } else if (!engine::FileUtils::GetInstance().IsFileExist(file_)) {
       engine::Log("Model: animation file %s is missing", file_.c_str());
+    } else if (auto arm = anim::Armature::Create(file_, armature_)) {
+      std::weak_ptr<Model> self = std::static_pointer_cast<Model>(shared_from_this());
+      arm->SetMovementEventCallback(
+          [self](anim::Armature*, anim::MovementEventType type, const std::string& id) {
+            auto model = self.lock();
+            if (model && type == anim::MovementEventType::Complete && id == model->anim_)
+              model->OnMovementComplete();
+          });
+      arm->GetAnimation().SetSpeedScale(animSpeed_);
+      armature_node_ = arm;
+      body = arm;
     }
   }
-  if (!body) body = engine::Node::Create();
-  body->SetName(armature_);
+  if (!body) {
+    body = engine::Node::Create();
+    body->SetName(armature_);
+  }
   AddChild(body, 0, kBodyTag);
   anim_.clear();
   animPlaying_ = false;
@@ -121,10 +147,27 @@ void Model::CreateModel(const std::string& file, const std::string& armature, bo
 }
 
 void Model::RunAnim(const std::string& name, int blend, int loop) {
-  (void)blend;
-  (void)loop;
+  if (armature_node_) {
+    const float durationTo = blend < 0 ? -1.0f : static_cast<float>(blend) / 60.0f;
+    if (!armature_node_->GetAnimation().Play(name, durationTo, loop)) return;
+  }
   anim_ = name;
   animPlaying_ = true;
+}
+
+void Model::SetHeld(bool held) {
+  for (engine::Node* n : {static_cast<engine::Node*>(this), GetSprite().get()}) {
+    if (!n) continue;
+    if (held)
+      n->Pause();
+    else
+      n->Resume();
+  }
+}
+
+void Model::SetAnimSpeed(float scale) {
+  animSpeed_ = scale;
+  if (armature_node_) armature_node_->GetAnimation().SetSpeedScale(scale);
 }
 
 void Model::OnMovementComplete() { animPlaying_ = false; }
@@ -171,6 +214,9 @@ void Model::ResetForReuse() {
   SetFlip(false);
   anim_.clear();
   animPlaying_ = false;
+  SetHeld(false);
+  SetAnimSpeed(1);
+  if (armature_node_) armature_node_->GetAnimation().Stop();
   if (engine::NodePtr body = GetSprite()) {
     body->StopAllActions();
     body->SetVisible(true);

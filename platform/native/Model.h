@@ -1,10 +1,10 @@
-// The model of a game object: an engine node holding the animated body (child tag 0, an armature
-// from an ".ExportJson" file), an optional background image (tag 211), the HP bar (tag 1, made by
-// the game) and effects (tags 10..200).
+// The model of a game object: an engine node holding the animated body (child tag 0), an
+// optional background image (tag 211), the HP bar (tag 1, made by the game) and effects (tags
+// 10..200).
 //
-// Until the skeletal animation layer is linked, the body is a plain node named after the armature
-// (or an image when the file is a .png/.jpg) and RunAnim only records the movement; the API is the
-// one the armature-backed model keeps.
+// The body is an anim::Armature of an ".ExportJson" file, an image for a .png/.jpg file, or a
+// plain node named after the armature when the file is missing or holds no such armature (with a
+// log line). RunAnim plays a movement on the armature; the blend is given in frames of 1/60 s.
 //
 // Name clash: SetRotation(radians) hides engine::Node::SetRotation(degrees clockwise); it takes
 // radians of the opposite sense (callers pass degrees * pi / -180). GetRotation stays the node's,
@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "anim/Armature.h"
 #include "engine/Node.h"
 
 namespace native {
@@ -37,16 +38,22 @@ class Model : public engine::Node {
   // Rebuilds the body from another file and armature (children other than the body stay).
   void CreateModel(const std::string& file, const std::string& armature, bool pooled);
 
-  // Plays a movement; blend and loop of -1 take the animation data's own values.
+  // Plays a movement; blend (frames) and loop of -1 take the animation data's own values, loop 0
+  // plays once, above 0 loops. A movement the armature lacks changes nothing (log line).
   void RunAnim(const std::string& name, int blend = -1, int loop = -1);
   // Ends the movement that plays (the armature calls this when a one-shot movement is over).
   void OnMovementComplete();
+  // Holds (true) or releases the model and its body, the armature's movement included.
+  void SetHeld(bool held);
+  // Speed factor of the armature's movements (2 at double speed).
+  void SetAnimSpeed(float scale);
   void SetFlip(bool flip);
   bool IsFlip() const { return flip_; }
 
-  // The body (the armature node).
+  // The body (the armature node, or the image or plain node that stands in for it).
   engine::NodePtr GetSprite() const { return GetChildByTag(kBodyTag); }
-  engine::NodePtr GetArmature() const { return GetSprite(); }
+  // The body's armature, or null when the body is no armature.
+  std::shared_ptr<anim::Armature> GetArmature() const { return armature_node_; }
   // The background image node, or null.
   engine::NodePtr GetBg() const { return GetChildByTag(kBgTag); }
   // Puts an image under the model (replacing an earlier background).
@@ -77,6 +84,8 @@ class Model : public engine::Node {
 
   std::string file_;
   std::string armature_;
+  std::shared_ptr<anim::Armature> armature_node_;
+  float animSpeed_ = 1;
   std::string anim_;
   bool animPlaying_ = false;
   bool flip_ = false;

@@ -27,8 +27,10 @@ int ObjMgr::GetNextObjectId() {
 void ObjMgr::Register(const GameObjectPtr& obj) {
   if (!obj) return;
   objects_[obj->GetObjectId()] = obj;
-  if (paused_)
-    if (ModelPtr m = obj->GetModel()) m->Pause();
+  if (ModelPtr m = obj->GetModel()) {
+    if (paused_) m->SetHeld(true);
+    if (speedUp_) m->SetAnimSpeed(2);
+  }
 }
 
 void ObjMgr::Unregister(int id) { objects_.erase(id); }
@@ -49,13 +51,14 @@ void ObjMgr::FreeRemoved() {
 void ObjMgr::OnPause(bool pause) {
   paused_ = pause;
   for (const auto& [id, obj] : objects_) {
-    ModelPtr m = obj->GetModel();
-    if (!m) continue;
-    if (pause)
-      m->Pause();
-    else
-      m->Resume();
+    if (ModelPtr m = obj->GetModel()) m->SetHeld(pause);
   }
+}
+
+void ObjMgr::OnSpeedUp(bool on) {
+  speedUp_ = on;
+  for (const auto& [id, obj] : objects_)
+    if (ModelPtr m = obj->GetModel()) m->SetAnimSpeed(on ? 2.0f : 1.0f);
 }
 
 void ObjMgr::Clear() {

@@ -32,12 +32,12 @@ class ObjMgr {
   size_t GetRemovedCount() const { return removed_.size(); }
   size_t GetObjectCount() const { return objects_.size(); }
 
-  // Holds (true) or releases (false) every object: their models' actions and scheduled
-  // functions stop, and the simulation leaves them alone.
+  // Holds (true) or releases (false) every object: their models' actions, scheduled functions
+  // and movements stop, and the simulation leaves them alone.
   void OnPause(bool pause);
   bool IsPaused() const { return paused_; }
-  // Double speed for the objects.
-  void OnSpeedUp(bool on) { speedUp_ = on; }
+  // Double speed for the objects: their models' movements play twice as fast.
+  void OnSpeedUp(bool on);
   bool IsSpeedUp() const { return speedUp_; }
 
   // Forgets every object and starts the ids again at 1 (a new battle).

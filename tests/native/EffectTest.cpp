@@ -133,6 +133,54 @@ TEST_F(EffectTest, ModelApiAndPool) {
   EXPECT_EQ(pool.Count(), 0u);
 }
 
+// Models on armatures: movements play with the scene's frames, the skill armature name holds
+// while "UseSkill" plays, holding stops the movement, and the hero carries its equipment.
+TEST_F(EffectTest, ModelsPlayArmatureMovements) {
+  app.Boot();
+  auto model = native::Model::Create("anim/bear.ExportJson", "bear1", false);
+  ASSERT_TRUE(model->GetArmature());
+  EXPECT_EQ(model->GetSprite(), model->GetArmature());
+  app.Scene()->AddChild(model);
+  model->RunAnim("UseSkill", -1, -1);
+  EXPECT_EQ(model->GetArmatureName(), "UseSkill");
+  app.StepFrames(20);
+  EXPECT_EQ(model->GetArmatureName(), "UseSkill");
+  app.StepFrames(20);  // past the movement's 0.5 s
+  EXPECT_EQ(model->GetArmatureName(), "bear1");
+
+  model->RunAnim("I", -1, -1);
+  model->RunAnim("Nope", -1, -1);  // unknown: the loop goes on
+  EXPECT_EQ(model->GetAnimName(), "I");
+  EXPECT_TRUE(engine::LogContains("Nope"));
+  app.StepFrames(3);
+  const float t = model->GetArmature()->GetAnimation().GetCurrentTime();
+  model->SetHeld(true);
+  app.StepFrames(10);
+  EXPECT_EQ(model->GetArmature()->GetAnimation().GetCurrentTime(), t);
+  model->SetHeld(false);
+  model->SetAnimSpeed(2);
+  app.StepFrames(6);
+  EXPECT_NEAR(model->GetArmature()->GetAnimation().GetCurrentTime(), t + 0.2f, 1e-3);
+
+  auto hero = native::Model::CreateHeroModel("Bear1", "Equip1");
+  ASSERT_TRUE(hero->GetArmature());
+  auto disc = hero->GetArmature()->GetBone("feidie")->GetChildArmature();
+  ASSERT_TRUE(disc);
+  EXPECT_EQ(disc->GetArmatureName(), "equip1");
+}
+
+TEST_F(EffectTest, OneShotWithoutDurationLastsItsMovement) {
+  app.Boot();
+  int ends = 0;
+  auto e = Show(native::Effect::Create("burst", 0, 0, native::GetScriptFuncId([&] { ++ends; })));
+  ASSERT_TRUE(e);
+  EXPECT_FLOAT_EQ(e->GetLifetime(), 0.75f);
+  app.StepFrames(44);
+  EXPECT_EQ(ends, 0);
+  app.StepFrames(2);
+  EXPECT_EQ(ends, 1);
+}
+
 namespace {
 
 struct RectCanvas : engine::Canvas {

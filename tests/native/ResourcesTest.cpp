@@ -15,7 +15,9 @@ class ResourcesTest : public nativetest::NativeTest {
  protected:
   void SetUp() override {
     NativeTest::SetUp();
-    engine::FileUtils::GetInstance().SetResourceRoot(PW_SOURCE_ROOT "/res");
+    // As in play: names resolve from the source root and through the search path "res".
+    engine::FileUtils::GetInstance().SetResourceRoot(PW_SOURCE_ROOT);
+    engine::FileUtils::GetInstance().AddSearchPath("res");
   }
 };
 
@@ -105,8 +107,9 @@ TEST_F(ResourcesTest, FirstLevelBuildsABattle) {
   auto scene = native::GsMgr::GetGameScene();
   ASSERT_TRUE(scene);
   EXPECT_EQ(scene->GetSizePix(), engine::Size(960, 640));
-  EXPECT_EQ(scene->GetWayPath(0)->GetTileCount(), 18);
+  EXPECT_EQ(scene->GetWayPath(0)->GetTileCount(), 23);
   EXPECT_TRUE(scene->GetHome());
+  EXPECT_FALSE(engine::LogContains("tiles.png"));  // the map's tile atlas is there
   EXPECT_TRUE(scene->GetBorn());
   EXPECT_EQ(scene->GetObjectCount(native::EGameObjectType::Tower), 1);
   EXPECT_EQ(scene->GetObjectCount(native::EGameObjectType::Building), 5);

@@ -57,6 +57,7 @@ class BulletObject : public GameObject {
   BulletObject(const std::string& towerType, int level, ConfigNodePtr towerConfig,
                ConfigNodePtr bulletConfig, ConfigNodePtr bulletPropertyConfig);
   Bullet* GetBullet() override { return &bullet_; }
+  const Bullet* GetBullet() const override { return &bullet_; }
 
  private:
   Bullet bullet_;

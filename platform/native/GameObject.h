@@ -154,7 +154,9 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
 
   // ---- kind-specific reads (nothing for other kinds) ----
   virtual Tower* GetTower() { return nullptr; }
+  virtual const Tower* GetTower() const { return nullptr; }
   virtual Bullet* GetBullet() { return nullptr; }
+  virtual const Bullet* GetBullet() const { return nullptr; }
   virtual MonsterMove* GetMove() { return nullptr; }
   virtual FlyBossMove* GetMoveFlyBoss() { return nullptr; }
   virtual std::string GetMonsterType() const { return ""; }

@@ -233,7 +233,7 @@ GameObjectPtr GameScene::CreateObjectAt(EGameObjectType kind, const std::string&
 
 std::vector<int> GameScene::ScriptGetTowersByAnimal(const GameObject& hero) const {
   std::vector<int> ids;
-  Tower* heroTower = const_cast<GameObject&>(hero).GetTower();
+  const Tower* heroTower = hero.GetTower();
   if (!heroTower || !heroTower->IsAnimal()) return ids;
   for (const GameObjectPtr& t : towers_)
     if (t.get() != &hero && heroTower->IsInAnimalRange(*t)) ids.push_back(t->GetObjectId());

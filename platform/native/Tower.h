@@ -129,6 +129,7 @@ class TowerObject : public GameObject {
  public:
   TowerObject(const std::string& type, int level, ConfigNodePtr config);
   Tower* GetTower() override { return &tower_; }
+  const Tower* GetTower() const override { return &tower_; }
 
  private:
   Tower tower_;

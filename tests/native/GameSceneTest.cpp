@@ -225,4 +225,14 @@ TEST_F(GameSceneTest, MoneyCallbacksAndSilentSetters) {
   EXPECT_EQ(scene->GetMoney(), 7);
   EXPECT_EQ(scene->GetLife(), 3);
   EXPECT_TRUE(scene->IsFullLife());
+
+  // The factory a rewind uses: an object of a kind and type at a point, added to the map.
+  GameObjectPtr net = scene->CreateObjectAt(EGameObjectType::Building, "Net", {60, 140});
+  ASSERT_TRUE(net);
+  EXPECT_EQ(native::ObjMgr::GetInstance().GetObject(net->GetObjectId()), net);
+  EXPECT_EQ(net->GetModel()->GetParent(), scene->GetTmxLayer().get());
+  EXPECT_EQ(scene->GetObjectCount(EGameObjectType::Building), 2);
+  EXPECT_FALSE(scene->CreateObjectAt(EGameObjectType::Home, "HomeTree", {0, 0}));
+  EXPECT_FALSE(scene->CreateObjectAt(EGameObjectType::Tower, "Nope", {0, 0}));
+  EXPECT_FALSE(scene->AddObject(net));  // already on the map
 }

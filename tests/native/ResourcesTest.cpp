@@ -106,15 +106,17 @@ TEST_F(ResourcesTest, FirstLevelBuildsABattle) {
   app.StepFrames(1);
   auto scene = native::GsMgr::GetGameScene();
   ASSERT_TRUE(scene);
-  EXPECT_EQ(scene->GetSizePix(), engine::Size(960, 640));
-  EXPECT_EQ(scene->GetWayPath(0)->GetTileCount(), 23);
+  EXPECT_EQ(scene->GetSizePix(), engine::Size(910, 630));  // 13 x 9 tiles of 70 px
+  EXPECT_EQ(scene->GetWayPath(0)->GetTileCount(), 27);
   EXPECT_TRUE(scene->GetHome());
   EXPECT_FALSE(engine::LogContains("tiles.png"));  // the map's tile atlas is there
   EXPECT_TRUE(scene->GetBorn());
-  EXPECT_EQ(scene->GetObjectCount(native::EGameObjectType::Tower), 1);
-  EXPECT_EQ(scene->GetObjectCount(native::EGameObjectType::Building), 5);
-  EXPECT_EQ(scene->GetObjectCount(native::EGameObjectType::Fruit), 1);
-  EXPECT_EQ(native::GetCallTraceLines({"GameScene_OnInitBuilding"}).size(), 5u);
+  // The level's one tower is the hero's spot, which holds the hero the game hands the battle;
+  // with an empty callback table there is none.
+  EXPECT_EQ(scene->GetObjectCount(native::EGameObjectType::Tower), 0);
+  EXPECT_EQ(scene->GetObjectCount(native::EGameObjectType::Building), 6);
+  EXPECT_EQ(scene->GetObjectCount(native::EGameObjectType::Fruit), 0);
+  EXPECT_EQ(native::GetCallTraceLines({"GameScene_OnInitBuilding"}).size(), 6u);
   // The home's tile is Block, so a tap on it opens the home menu.
   auto homeTile = scene->GetTilePosByPoint(scene->GetHome()->GetPosition());
   ASSERT_TRUE(homeTile);

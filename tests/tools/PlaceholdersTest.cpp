@@ -290,6 +290,27 @@ TEST_F(PlaceholdersTest, SameManifestGivesTheSameBytes) {
   EXPECT_TRUE(again.written.empty());
 }
 
+TEST_F(PlaceholdersTest, JpgImageIsAnOpaqueJpegOfItsSize) {
+  const char* manifest = R"([
+    {"path": "res/Level/bg.jpg", "size": [300, 200], "color": "#2E6B3A", "label": "森林"},
+    {"path": "res/Level/atlas.jpg", "tileSize": [8, 8], "tiles": [{"color": "#FFFFFF"}]}
+  ])";
+  const placeholders::RunResult result = RunIn(root_, manifest);
+  EXPECT_EQ(result.exitCode, 2);  // a JPEG atlas is refused
+  EXPECT_TRUE(engine::LogContains("an atlas's path must end in .png"));
+  ASSERT_EQ(result.written, std::vector<std::string>{"res/Level/bg.jpg"});
+  const std::vector<uint8_t> bytes = ReadBytes(root_ / "res/Level/bg.jpg");
+  ASSERT_GT(bytes.size(), 4u);
+  EXPECT_EQ(bytes[0], 0xFF);
+  EXPECT_EQ(bytes[1], 0xD8);
+  const std::optional<engine::ImageInfo> info = engine::ReadImageInfo(bytes, "bg.jpg");
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->width, 300);
+  EXPECT_EQ(info->height, 200);
+  // The same entry gives the same bytes again, so a check run finds nothing stale.
+  EXPECT_TRUE(RunIn(root_, manifest, true).differing.empty());
+}
+
 TEST_F(PlaceholdersTest, CheckListsMissingAndChangedFilesAndWritesNothing) {
   ASSERT_EQ(RunIn(root_, kAllKinds).exitCode, 0);
   placeholders::RunResult check = RunIn(root_, kAllKinds, true);
@@ -336,7 +357,7 @@ TEST_F(PlaceholdersTest, BadEntriesAreLoggedAndLeftOut) {
       {R"({"size": [8, 8], "color": "#FFFFFF"})", "'path' is missing"},
       {R"({"path": "../up.png", "size": [8, 8], "color": "#FFFFFF"})", "relative path"},
       {R"({"path": "/abs.png", "size": [8, 8], "color": "#FFFFFF"})", "relative path"},
-      {R"({"path": "res/a.jpg", "size": [8, 8], "color": "#FFFFFF"})", "end in .png"},
+      {R"({"path": "res/a.gif", "size": [8, 8], "color": "#FFFFFF"})", "end in .png or .jpg"},
       {R"({"path": "res/a.png", "size": [0, 8], "color": "#FFFFFF"})", "'size' must be"},
       {R"({"path": "res/a.png", "size": [8], "color": "#FFFFFF"})", "'size' must be"},
       {R"({"path": "res/a.png", "size": [8, 9000], "color": "#FFFFFF"})", "'size' must be"},

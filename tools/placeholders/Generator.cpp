@@ -432,8 +432,12 @@ std::vector<GeneratedFile> Generator::Impl::MakeFont(const std::string& path,
 }
 
 std::vector<GeneratedFile> Generator::Generate(const Entry& entry) {
-  if (const auto* image = std::get_if<ImageEntry>(&entry.item))
-    return {{entry.path, EncodePng(Draw(image->picture))}};
+  if (const auto* image = std::get_if<ImageEntry>(&entry.item)) {
+    const bool jpeg =
+        entry.path.size() >= 4 && entry.path.compare(entry.path.size() - 4, 4, ".jpg") == 0;
+    const Image picture = Draw(image->picture);
+    return {{entry.path, jpeg ? EncodeJpg(picture) : EncodePng(picture)}};
+  }
   if (const auto* atlas = std::get_if<AtlasEntry>(&entry.item)) {
     Image sheet =
         NewImage(atlas->tileWidth * static_cast<int>(atlas->tiles.size()), atlas->tileHeight);

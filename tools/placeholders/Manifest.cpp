@@ -283,8 +283,10 @@ std::optional<Manifest> ParseManifest(std::string_view text, const std::string& 
         r.Fail("a font's path must end in .fnt");
       else if (auto f = ReadFont(r))
         entry.item = std::move(*f);
-    } else if (!EndsWith(entry.path, ".png")) {
-      r.Fail("an image's path must end in .png");
+    } else if (atlas && !EndsWith(entry.path, ".png")) {
+      r.Fail("an atlas's path must end in .png");
+    } else if (!EndsWith(entry.path, ".png") && !EndsWith(entry.path, ".jpg")) {
+      r.Fail("an image's path must end in .png or .jpg");
     } else if (atlas) {
       if (auto a = ReadAtlas(r, where)) entry.item = std::move(*a);
     } else if (auto im = ReadImage(r)) {

@@ -66,8 +66,8 @@ struct Manifest {
 // with `name` and gives nothing; a bad entry is logged, counted and left out, and the rest load.
 std::optional<Manifest> ParseManifest(std::string_view text, const std::string& name);
 
-// The files an entry stands for: one PNG for an image or an atlas, the .fnt and its page PNG
-// for a font.
+// The files an entry stands for: one PNG (or, for an image named .jpg, one JPEG) for an image or
+// an atlas, the .fnt and its page PNG for a font.
 std::vector<std::string> OutputPaths(const Entry& entry);
 
 // An RGBA image, 4 bytes a pixel, rows top to bottom.
@@ -78,6 +78,9 @@ struct Image {
 };
 
 std::vector<uint8_t> EncodePng(const Image& image);
+// Baseline JPEG at kJpegQuality, the picture composed over white (JPEG has no alpha).
+inline constexpr int kJpegQuality = 90;
+std::vector<uint8_t> EncodeJpg(const Image& image);
 std::optional<Image> DecodePng(const std::vector<uint8_t>& bytes);
 
 struct GeneratedFile {

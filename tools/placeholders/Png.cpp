@@ -1,5 +1,5 @@
-// PNG bytes in memory through SDL_image: written from an RGBA surface into a growing buffer,
-// read back through a constant-memory stream.
+// PNG and JPEG bytes in memory through SDL_image: written from an RGBA surface into a growing
+// buffer; PNG read back through a constant-memory stream.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -38,10 +38,23 @@ struct VectorSink {
 
 }  // namespace
 
-std::vector<uint8_t> EncodePng(const Image& image) {
+namespace {
+
+// Writes `image` through one of SDL_image's savers into a byte vector. `flatten` composes the
+// picture over white first, for formats without alpha.
+template <typename Save>
+std::vector<uint8_t> Encode(const Image& image, bool flatten, const char* kind, Save save) {
   std::vector<uint8_t> out;
   if (image.width <= 0 || image.height <= 0) return out;
   std::vector<uint8_t> pixels = image.pixels;  // SDL wants a mutable buffer
+  if (flatten) {
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+      const unsigned a = pixels[i + 3];
+      for (size_t c = 0; c < 3; ++c)
+        pixels[i + c] = static_cast<uint8_t>((pixels[i + c] * a + 255 * (255 - a) + 127) / 255);
+      pixels[i + 3] = 255;
+    }
+  }
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
       pixels.data(), image.width, image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
   if (!surface) {
@@ -60,13 +73,26 @@ std::vector<uint8_t> EncodePng(const Image& image) {
   sink->write = VectorSink::Write;
   sink->close = VectorSink::Close;
   sink->hidden.unknown.data1 = &out;
-  const int rc = IMG_SavePNG_RW(surface, sink, 1);
+  const int rc = save(surface, sink);
   SDL_FreeSurface(surface);
   if (rc != 0) {
-    engine::Log("cannot encode a %dx%d PNG: %s", image.width, image.height, IMG_GetError());
+    engine::Log("cannot encode a %dx%d %s: %s", image.width, image.height, kind, IMG_GetError());
     out.clear();
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodePng(const Image& image) {
+  return Encode(image, false, "PNG",
+                [](SDL_Surface* s, SDL_RWops* sink) { return IMG_SavePNG_RW(s, sink, 1); });
+}
+
+std::vector<uint8_t> EncodeJpg(const Image& image) {
+  return Encode(image, true, "JPEG", [](SDL_Surface* s, SDL_RWops* sink) {
+    return IMG_SaveJPG_RW(s, sink, 1, kJpegQuality);
+  });
 }
 
 std::optional<Image> DecodePng(const std::vector<uint8_t>& bytes) {

@@ -2,6 +2,7 @@
 // up and name only what exists, and every level offers what it takes to win it.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include "Balance.h"
+#include "anim/ArmatureData.h"
 #include "engine/FileUtils.h"
 #include "engine/ImageInfo.h"
 #include "engine/Log.h"
@@ -824,47 +826,34 @@ TEST_F(ContentTest, EveryImageTheContentNamesExistsAndSoundsAreListed) {
     EXPECT_GE(info->height, 606);
   }
 
-  // Sounds and animation files: checked once they exist in res/; until then listed as a gap.
-  std::set<std::string> sounds, models;
+  // Sounds: checked once the sound folder exists in res/; until then listed as a known gap.
+  std::set<std::string> sounds;
   for (const std::string& t : towers->GetKeys()) {
     ConfigNodePtr cfg = towers->GetChildByName(t);
-    for (const char* key : {"Sound", "SkillSound", "PreSound"})
+    for (const char* key : {"Sound", "SkillSound", "PreSound"}) {
       if (!cfg->GetString(key).empty()) sounds.insert(cfg->GetString(key));
-    if (!cfg->GetString("Anim").empty()) models.insert(cfg->GetString("Anim"));
+    }
     for (int i = 0; i < cfg->GetArrayCount("Levels"); ++i) {
-      ConfigNodePtr l = cfg->GetChildByIndex("Levels", i);
-      if (!l->GetString("Anim").empty()) models.insert(l->GetString("Anim"));
-      if (ConfigNodePtr b = l->GetChildByName("Bullet")) {
-        if (!b->GetString("Sound").empty()) sounds.insert(b->GetString("Sound"));
-        if (!b->GetString("Anim").empty()) models.insert(b->GetString("Anim"));
-      }
+      ConfigNodePtr b = cfg->GetChildByIndex("Levels", i)->GetChildByName("Bullet");
+      if (b && !b->GetString("Sound").empty()) sounds.insert(b->GetString("Sound"));
     }
   }
   for (const std::string& h : homes->GetKeys()) {
     sounds.insert(homes->GetChildByName(h)->GetString("BitedSnd"));
     sounds.insert(homes->GetChildByName(h)->GetString("ClickedSnd"));
-    models.insert(homes->GetChildByName(h)->GetString("Anim"));
   }
-  for (ConfigNodePtr tree : {monsters, fruits})
-    for (const std::string& k : tree->GetKeys())
-      models.insert(tree->GetChildByName(k)->GetString("Anim"));
-  for (const std::string& k : buildings->GetKeys())
-    models.insert(buildings->GetChildByName(k)->GetString("Icon"));
-  for (const std::string& k : effects->GetKeys())
-    models.insert(effects->GetChildByName(k)->GetString("File"));
   for (const auto& [id, l] : levels) {
     ConfigNodePtr story = l.data->GetChildByName("Story");
-    for (int s = 0; story && s < story->GetChildCount(); ++s)
-      if (!story->GetChildByIndex(s)->GetString("Snd").empty())
+    for (int s = 0; story && s < story->GetChildCount(); ++s) {
+      if (!story->GetChildByIndex(s)->GetString("Snd").empty()) {
         sounds.insert(story->GetChildByIndex(s)->GetString("Snd"));
-    for (const auto& o : l.objects)
-      if (o.kind == native::LevelObjectKind::Born) models.insert(Prop(*o.source, "Anim"));
+      }
+    }
   }
-  std::vector<std::string> missingSounds, missingModels;
-  for (const std::string& s : sounds)
+  std::vector<std::string> missingSounds;
+  for (const std::string& s : sounds) {
     if (!Exists("res/sound/win32/" + s)) missingSounds.push_back(s);
-  for (const std::string& m : models)
-    if (!Exists(m)) missingModels.push_back(m);
+  }
   if (Exists("res/sound/win32")) {
     EXPECT_TRUE(missingSounds.empty())
         << missingSounds.size() << " sounds missing, first " << missingSounds[0];
@@ -874,11 +863,96 @@ TEST_F(ContentTest, EveryImageTheContentNamesExistsAndSoundsAreListed) {
     for (const std::string& s : missingSounds) std::cout << " " << s;
     std::cout << "\n";
   }
-  if (!missingModels.empty()) {
-    std::cout << "known gap: " << missingModels.size()
-              << " animation files the content names are not in res/ yet:";
-    for (const std::string& s : missingModels) std::cout << " " << s;
-    std::cout << "\n";
+}
+
+TEST_F(ContentTest, EveryModelTheContentNamesHasItsArmatureAndMovements) {
+  // (file, armature) -> the movements that are played on it.
+  std::map<std::pair<std::string, std::string>, std::set<std::string>> models;
+  auto need = [&](const std::string& file, const std::string& armature,
+                  std::set<std::string> moves = {}) {
+    if (file.empty()) return;
+    models[{file, armature}].insert(moves.begin(), moves.end());
+  };
+  for (const std::string& t : towers->GetKeys()) {
+    ConfigNodePtr cfg = towers->GetChildByName(t);
+    const bool hero = cfg->GetInt("IsAnimal") == 1, equip = cfg->GetInt("IsEquip") == 1;
+    const std::set<std::string> heroMoves = {"I", "UseSkill", "win"};
+    need(cfg->GetString("Anim"), cfg->GetString("AnimName"),
+         hero || equip ? heroMoves : std::set<std::string>{});
+    for (int i = 0; i < cfg->GetArrayCount("Levels"); ++i) {
+      ConfigNodePtr l = cfg->GetChildByIndex("Levels", i);
+      need(l->GetString("Anim"), l->GetString("AnimName"),
+           hero ? heroMoves : std::set<std::string>{});
+      if (ConfigNodePtr b = l->GetChildByName("Bullet"))
+        need(b->GetString("Anim"), b->GetString("AnimName"));
+    }
+  }
+  for (const std::string& m : monsters->GetKeys()) {
+    ConfigNodePtr cfg = monsters->GetChildByName(m);
+    const bool rastok = m == "Rastok" || m == "FlyRastok" || m == "BossRastok";
+    need(cfg->GetString("Anim"), cfg->GetString("AnimName"),
+         rastok ? std::set<std::string>{"2bq", "3bq"} : std::set<std::string>{});
+  }
+  for (const std::string& b : buildings->GetKeys()) {
+    ConfigNodePtr cfg = buildings->GetChildByName(b);
+    need(cfg->GetString("Icon"), cfg->GetString("AnimName"), {cfg->GetString("ActName")});
+  }
+  for (const std::string& h : homes->GetKeys()) {
+    ConfigNodePtr cfg = homes->GetChildByName(h);
+    need(cfg->GetString("Anim"), cfg->GetString("AnimName"), {cfg->GetString("ClickedAnim")});
+  }
+  for (const std::string& f : fruits->GetKeys())
+    need(fruits->GetChildByName(f)->GetString("Anim"),
+         fruits->GetChildByName(f)->GetString("AnimName"));
+  for (const std::string& e : effects->GetKeys()) {
+    ConfigNodePtr cfg = effects->GetChildByName(e);
+    need(cfg->GetString("File"), cfg->GetString("Armature"), {cfg->GetString("Movement")});
+  }
+  for (const auto& [id, l] : levels) {
+    for (const auto& o : l.objects) {
+      if (o.kind == native::LevelObjectKind::Born) {
+        need(Prop(*o.source, "Anim"), Prop(*o.source, "AnimName"), {"A", "A2", "I", "R", "L"});
+      }
+    }
+  }
+  // Models the battle names by file.
+  need("res/anim/flyrastok/flyrastok.ExportJson", "flyrastok", {"M"});
+  need("res/anim/pixiang/pixiang.ExportJson", "pixiang", {"Drop", "pixiang"});
+  need("res/anim/Effect/tx_peloskill/tx_peloskill.ExportJson", "tx_peloskill", {"tx_peloskill"});
+  need("res/anim/wuya/wuya.ExportJson", "wuya", {"A", "I"});
+  need("res/anim/net/net.ExportJson", "net", {"net"});
+  need("res/anim/ui_star/ui_star.ExportJson", "ui_star", {"chu", "shan"});
+  need("res/anim/gift/gift.ExportJson", "gift", {"I"});
+
+  std::map<std::string, std::vector<anim::ArmatureData>> files;
+  for (const auto& [key, moves] : models) {
+    const auto& [file, armature] = key;
+    SCOPED_TRACE(file + " " + armature);
+    if (!files.count(file)) {
+      auto text = engine::FileUtils::GetInstance().ReadText(file);
+      ASSERT_TRUE(text);
+      auto parsed = anim::ParseArmatureFile(
+          *text, engine::FileUtils::GetInstance().FullPathForFilename(file));
+      ASSERT_TRUE(parsed);
+      files[file] = std::move(*parsed);
+    }
+    const anim::ArmatureData* found = nullptr;
+    for (const anim::ArmatureData& a : files[file]) {
+      if (a.name == armature) found = &a;
+    }
+    ASSERT_TRUE(found);
+    for (const std::string& m : moves) EXPECT_TRUE(found->FindMovement(m)) << m;
+    for (const anim::BoneData& b : found->bones) {
+      if (!b.image.empty()) {
+        EXPECT_TRUE(std::filesystem::exists(b.image)) << b.image;
+      }
+    }
+    // A hero shows its weapon and costume bones and carries its equipment on "feidie".
+    if (file.rfind("res/anim/bear", 0) == 0 && std::isdigit(static_cast<unsigned char>(file[13]))) {
+      for (const char* bone : {"hz", "hz1", "hz2", "hz3", "hz4", "hz5", "feidie"}) {
+        EXPECT_GE(found->BoneIndex(bone), 0) << bone;
+      }
+    }
   }
 }
 

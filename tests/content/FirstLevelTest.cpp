@@ -57,6 +57,7 @@ TEST_F(FirstLevelTest, SetsUpHeadlessWithEveryObjectOfItsMap) {
   EXPECT_FALSE(engine::LogContains("ground1.png"));
   EXPECT_FALSE(engine::LogContains("no configuration"));
   EXPECT_FALSE(engine::LogContains("unknown"));
+  EXPECT_FALSE(engine::LogContains("is missing"));  // every model and image of the level is there
   // Running the first frames of the battle keeps the scene alive. The waves themselves belong to
   // the simulation; a test of a few waves joins here once it steps them.
   app.Advance(3.0f);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "anim/ArmatureData.h"
 #include "engine/Log.h"
 #include "engine/TmxData.h"
 #include "levelgen/LevelGen.h"
@@ -129,6 +130,22 @@ TEST(LevelGen, LevelDataMapAndTreesFromADescription) {
   EXPECT_EQ(towers["Equip1"]["Levels"].size(), 10u);
   const Json monsters = Json::parse(Find(g, "res/Data/Monster.json")->text);
   EXPECT_EQ(monsters["Beetle"]["Anim"], "res/anim/beetle/beetle.ExportJson");
+
+  // Placeholder armatures for every model the trees name, readable by the armature reader.
+  const levelgen::OutputFile* hero = Find(g, "res/anim/bear1/bear1.ExportJson");
+  ASSERT_TRUE(hero);
+  auto heroArmatures = anim::ParseArmatureFile(hero->text, "res/anim/bear1/bear1.ExportJson");
+  ASSERT_TRUE(heroArmatures);
+  ASSERT_EQ(heroArmatures->size(), 1u);
+  EXPECT_GE(heroArmatures->front().BoneIndex("feidie"), 0);
+  EXPECT_TRUE(heroArmatures->front().FindMovement("UseSkill"));
+  auto tower =
+      anim::ParseArmatureFile(Find(g, "res/anim/huochai/huochai.ExportJson")->text, "huochai");
+  ASSERT_TRUE(tower);
+  ASSERT_EQ(tower->size(), 2u);  // one armature per level
+  EXPECT_EQ((*tower)[1].name, "huochai2");
+  EXPECT_GT((*tower)[1].bones[0].setup.scale, (*tower)[0].bones[0].setup.scale);
+  EXPECT_TRUE(Find(g, "res/anim/effect/effect.ExportJson"));
 
   // The chapter map: points y up in the description, y down in the file, read back y up.
   auto cmap = engine::ParseTmx(Find(g, "res/Level/CMap1.tmx")->text, "CMap1");
@@ -266,15 +283,16 @@ TEST(LevelGen, CheckModeListsStaleFilesAndWritesNothing) {
   levelgen::RunOptions options;
   options.root = root.string();
   options.check = true;
+  const size_t files = levelgen::Generate(kConfig, Levels(Json::object())).files.size();
   levelgen::RunResult r = levelgen::Run(options);
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.missing.size(), 9u);
+  EXPECT_EQ(r.missing.size(), files);
   EXPECT_FALSE(fs::exists(root / "res"));
 
   options.check = false;
   r = levelgen::Run(options);
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.written.size(), 9u);
+  EXPECT_EQ(r.written.size(), files);
   std::ofstream(root / "res/Level/Level1.json", std::ios::app) << " ";
   options.check = true;
   r = levelgen::Run(options);

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cmath>
 
-#include "levelgen/LevelGen.h"
 #include "levelgen/Internal.h"
+#include "levelgen/LevelGen.h"
 
 namespace levelgen {
 namespace {

@@ -50,6 +50,10 @@ void GenerateLevels(const Json& levels, const Catalogue& catalogue, Generated& o
 // The chapter maps "Level/CMap<n>.tmx" from the "chapters" of the level description.
 void GenerateChapterMaps(const Json& levels, const Catalogue& catalogue, Generated& out);
 
+// Placeholder armatures for the model files that the generated trees ("Tower", "Monster", ...:
+// the trees by file base name) and the config description's "models" name.
+void GenerateModels(const Json& config, const Json& trees, Generated& out);
+
 // XML text with &, <, > and " escaped.
 std::string XmlEscape(const std::string& s);
 

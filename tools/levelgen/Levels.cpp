@@ -544,8 +544,8 @@ std::optional<Json> ParseQuest(const std::string& text, const Catalogue& cat, co
   }
   const std::vector<std::string> parts = Split(args, ',');
   if (parts.size() != pattern->second.size()) {
-    bad("quest \"" + text + "\": kind " + body + " takes " + std::to_string(pattern->second.size()) +
-        " arguments");
+    bad("quest \"" + text + "\": kind " + body + " takes " +
+        std::to_string(pattern->second.size()) + " arguments");
     return std::nullopt;
   }
   for (size_t i = 0; i < parts.size(); ++i) {

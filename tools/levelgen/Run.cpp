@@ -48,6 +48,12 @@ Generated Generate(std::string_view configText, std::string_view levelsText) {
   // reported like any other problem of the description.
   try {
     g = GenerateConfig(config);
+    Json trees = Json::object();
+    for (const OutputFile& f : g.files) {
+      const size_t slash = f.path.find_last_of('/'), dot = f.path.find_last_of('.');
+      trees[f.path.substr(slash + 1, dot - slash - 1)] = Json::parse(f.text, nullptr, false);
+    }
+    GenerateModels(config, trees, g);
     const Catalogue catalogue = MakeCatalogue(config);
     GenerateLevels(levels, catalogue, g);
     GenerateChapterMaps(levels, catalogue, g);

@@ -504,14 +504,33 @@ TEST_F(ContentTest, QuestRowsAreWellFormedAndAchievable) {
     }
     for (const auto& o : l.objects)
       if (o.kind == native::LevelObjectKind::Fruit) released[Prop(*o.source, "Type")]++;
-    double money = d->GetInt("Money");
-    int monstersTotal = 0;
-    for (const ConfigNodePtr& e : Entries(l)) {
-      ConfigNodePtr m = monsters->GetChildByName(e->GetString("Type"));
-      if (!m) continue;
-      money += e->GetInt("Count") * m->GetInt("Money");
-      if (e->GetInt("MoveCount") == 0) monstersTotal += e->GetInt("Count");
+    // Money earned over one pass of the waves (kills and obstacles; the starting money is not
+    // earned), and when each monster comes out: a wave starts when the one before has spawned,
+    // walked half the path and paused.
+    double money = 0;
+    std::vector<double> spawnTimes;
+    {
+      const double pathPixels = 70.0 * std::max(1, l.paths[0].GetTileCount() - 1);
+      double t = d->GetFloat("FirstDelay");
+      ConfigNodePtr waves = d->GetChildByName("Monsters");
+      for (int w = 0; waves && w < waves->GetChildCount(); ++w) {
+        double slowest = 1e9;
+        for (int i = 0; i < waves->GetChildByIndex(w)->GetChildCount(); ++i) {
+          ConfigNodePtr e = waves->GetChildByIndex(w)->GetChildByIndex(i);
+          ConfigNodePtr m = monsters->GetChildByName(e->GetString("Type"));
+          if (!m) continue;
+          money += e->GetInt("Count") * m->GetInt("Money");
+          if (e->GetInt("MoveCount") > 0) continue;
+          for (int k = 0; k < e->GetInt("Count"); ++k) {
+            spawnTimes.push_back(t);
+            t += e->GetFloat("Interval");
+          }
+          slowest = std::min(slowest, static_cast<double>(m->GetFloat("Speed")));
+        }
+        t += (slowest < 1e9 ? 0.5 * pathPixels / slowest : 0) + d->GetFloat("RoundDelay");
+      }
     }
+    const int monstersTotal = static_cast<int>(spawnTimes.size());
     for (const engine::TmxObject* b : BuildingsOf(l))
       if (ConfigNodePtr c = buildings->GetChildByName(Prop(*b, "Type")))
         money += c->GetInt("Money");
@@ -565,9 +584,14 @@ TEST_F(ContentTest, QuestRowsAreWellFormedAndAchievable) {
           case 4:
             EXPECT_GE(offered.size(), 3u) << "other towers to win with";
             break;
-          case 101:
+          case 101: {
+            // Enough monsters come out in time to be killed: four in five of those out by then.
+            int out = 0;
+            for (double at : spawnTimes) out += time <= 0 || at + 10 <= time;
             EXPECT_LE(n, monstersTotal);
+            EXPECT_LE(n, 0.8 * out) << out << " come out in " << time << " s";
             break;
+          }
           case 201: {
             int count = 0;
             for (const engine::TmxObject* b : BuildingsOf(l, a[0])) count += b != nullptr;

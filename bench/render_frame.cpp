@@ -5,10 +5,13 @@
 //   tiles, 24 towers, 120 monsters (some flipped, tinted, faded), 800 bullets turned to their
 //   heading, 300 additive sparks, 150 interface icons, 6 nine-slice panels, a clipped strip;
 // - BM_RenderHeavyOverdraw: 2,000 translucent sprites of 24 to 96 pixels over the whole screen
-//   (about nine layers deep), a fifth of them turned and a third scaled: the worst case.
+//   (about nine layers deep), a fifth of them turned and a third scaled: the worst case;
+// - BM_WindowBusyBattle: the busy battle in a window with the renderer SDL picks (below).
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,6 +23,7 @@
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
 #include "render/Offscreen.h"
+#include "render/Window.h"
 
 using namespace engine;
 
@@ -189,34 +193,62 @@ Screen BuildHeavy() {
   return screen;
 }
 
-void RunFrames(benchmark::State& state, Screen (*build)()) {
-  auto renderer = render::OffscreenRenderer::Create();
-  if (!renderer) {
-    state.SkipWithError("no offscreen renderer");
-    return;
-  }
-  Screen screen = build();
-  renderer->Render(screen.root.get());  // decodes the images and sets the fixed texts
+// Renders one frame of `screen` per iteration with `draw`, after a first frame that decodes the
+// images and sets the fixed texts.
+template <typename Draw>
+void RunFrames(benchmark::State& state, Screen screen, Draw draw) {
+  draw(screen.root.get());
   int frame = 0;
   for (auto _ : state) {
     ++frame;
     for (size_t i = 0; i < screen.changing.size(); ++i)
       screen.changing[i]->SetString("Score " + std::to_string(frame * 10 + static_cast<int>(i)));
-    renderer->Render(screen.root.get());
+    draw(screen.root.get());
   }
   state.counters["nodes"] = static_cast<double>(screen.root->GetChildren().size());
   screen.root.reset();
   TextureCache::GetInstance().RemoveAllTextures();
 }
 
-void BM_RenderBusyBattle(benchmark::State& state) { RunFrames(state, BuildBattle); }
+void RunOffscreen(benchmark::State& state, Screen (*build)()) {
+  auto renderer = render::OffscreenRenderer::Create();
+  if (!renderer) {
+    state.SkipWithError("no offscreen renderer");
+    return;
+  }
+  RunFrames(state, build(), [&renderer](Node* root) { renderer->Render(root); });
+}
+
+void BM_RenderBusyBattle(benchmark::State& state) { RunOffscreen(state, BuildBattle); }
 BENCHMARK(BM_RenderBusyBattle)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-void BM_RenderHeavyOverdraw(benchmark::State& state) { RunFrames(state, BuildHeavy); }
+void BM_RenderHeavyOverdraw(benchmark::State& state) { RunOffscreen(state, BuildHeavy); }
 BENCHMARK(BM_RenderHeavyOverdraw)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The busy battle in a window, drawn and presented by the renderer SDL picks (OpenGL where there
+// is one). The window is on SDL's offscreen video driver unless SDL_VIDEODRIVER says otherwise,
+// so no display is needed; without a usable renderer the benchmark is skipped.
+void BM_WindowBusyBattle(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  render::Window::Options options;
+  options.vsync = false;
+  auto window = render::Window::Open(options);
+  if (!window) {
+    state.SkipWithError("no window");
+    return;
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(window->Renderer(), &info);
+  state.SetLabel(info.name ? info.name : "?");
+  RunFrames(state, BuildBattle(), [&window](Node* root) { window->DrawFrame(root); });
+}
+BENCHMARK(BM_WindowBusyBattle)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -287,7 +287,7 @@ struct SdlCanvas::Impl {
       }
       return;
     }
-    // Vertex colours tint and fade the turned quad; the texture's own modulation stays neutral.
+    // Vertex colours tint and fade the skewed quad; the texture's own modulation stays neutral.
     SDL_SetTextureColorMod(tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex, 255);
     float u0 = static_cast<float>(src.x) / static_cast<float>(texW);
@@ -507,14 +507,19 @@ struct SdlCanvas::Impl {
     return f;
   }
 
-  // The texture of one line of text, cached by its text, size and colours; null when no font can
-  // set it (`noFont` tells the caller to draw the placeholder box).
-  TextEntry* Line(const std::string& line, int px, int outlinePx, Color3B color,
+  // The texture of one line of text set at `px` pixels with an outline of `outlinePx`, stretched
+  // once to `boxW` x `boxH` pixels (its box on the target), cached by its text, sizes and colours;
+  // null when no font can set it (`noFont` tells the caller to draw the placeholder box).
+  TextEntry* Line(const std::string& line, int px, int outlinePx, int boxW, int boxH, Color3B color,
                   Color3B outlineColor, bool& noFont) {
     noFont = false;
     std::string key;
-    key.reserve(line.size() + 32);
+    key.reserve(line.size() + 48);
     key += std::to_string(px);
+    key += ',';
+    key += std::to_string(boxW);
+    key += 'x';
+    key += std::to_string(boxH);
     key += ',';
     key += std::to_string(outlinePx);
     key += ',';
@@ -553,30 +558,44 @@ struct SdlCanvas::Impl {
           }
         }
       }
+      // Stretched to its box here, once, the line is copied pixel for pixel every frame.
+      if ((s->w != boxW || s->h != boxH) && boxW > 0 && boxH > 0) {
+        if (SDL_Surface* fit =
+                SDL_CreateRGBSurfaceWithFormat(0, boxW, boxH, 32, s->format->format)) {
+          if (SDL_SoftStretchLinear(s, nullptr, fit, nullptr) == 0) {
+            SDL_FreeSurface(s);
+            s = fit;
+          } else {
+            SDL_FreeSurface(fit);
+          }
+        }
+      }
       entry.tex = TextureFromSurface(s);
-      // Lines are stretched a little to their boxes; smooth scaling keeps them readable.
+      // Where the line is still scaled (a renderer that could not take the stretched copy),
+      // smooth scaling keeps it readable.
       if (entry.tex) SDL_SetTextureScaleMode(entry.tex, SDL_ScaleModeLinear);
       SDL_FreeSurface(s);
     }
     return &texts.emplace(std::move(key), entry).first->second;
   }
 
-  // How many target pixels one node-space unit is tall under `world`.
-  float PixelScale(const Transform& world) const {
+  // How many output pixels one node-space unit is wide and tall under `world`.
+  void PixelScale(const Transform& world, float& scaleX, float& scaleY) const {
     const float sx = std::hypot(world.a, world.b);
     const float det = world.a * world.d - world.b * world.c;
-    float scale = sx > 0 ? std::fabs(det) / sx : 0;
     float rsx = 1, rsy = 1;
     SDL_RenderGetScale(renderer, &rsx, &rsy);
-    return scale * (rsy > 0 ? rsy : 1);
+    scaleX = sx * (rsx > 0 ? rsx : 1);
+    scaleY = (sx > 0 ? std::fabs(det) / sx : 0) * (rsy > 0 ? rsy : 1);
   }
 
   void DrawSystemText(SdlCanvas& canvas, const engine::TextDraw& d) {
     if (!(d.fontSize > 0) || !Finite(d.fontSize)) return;
     const float o = Finite(d.outlineSize) ? std::max(0.0f, d.outlineSize) : 0.0f;
     const engine::TextLayout lay = engine::MeasureText(d.text, d.fontSize, d.wrapWidth, o);
-    const float scale = PixelScale(d.world);
-    if (!(scale > 0) || !Finite(scale)) return;
+    float scaleX = 0, scale = 0;
+    PixelScale(d.world, scaleX, scale);
+    if (!(scale > 0) || !Finite(scale) || !(scaleX > 0) || !Finite(scaleX)) return;
     const int px = std::clamp(static_cast<int>(std::lround(d.fontSize * scale)), 1, kMaxTextPixels);
     const int outlinePx =
         o > 0 ? std::clamp(static_cast<int>(std::lround(o * scale)), 1, kMaxTextPixels) : 0;
@@ -595,7 +614,12 @@ struct SdlCanvas::Impl {
       const float x = o + (inner - lw) * hFrac;
       const float y = blockTop - o - static_cast<float>(i + 1) * fs;
       bool noFont = false;
-      TextEntry* t = Line(line, px, outlinePx, d.color, d.outlineColor, noFont);
+      constexpr float kMaxLinePixels = 4096;
+      const int boxW =
+          static_cast<int>(std::lround(std::min((lw + 2 * o) * scaleX, kMaxLinePixels)));
+      const int boxH =
+          static_cast<int>(std::lround(std::min((fs + 2 * o) * scale, kMaxLinePixels)));
+      TextEntry* t = Line(line, px, outlinePx, boxW, boxH, d.color, d.outlineColor, noFont);
       if (noFont) {
         canvas.DrawRect(d.world, Vec2(x, y), Size(lw, fs),
                         Color4B(d.color.r, d.color.g, d.color.b, d.opacity / 3));

@@ -11,6 +11,7 @@
 #include "engine/LayerColor.h"
 #include "engine/RenderTree.h"
 #include "engine/Sprite.h"
+#include "engine/TMXTiledMap.h"
 #include "engine/TextureCache.h"
 #include "render/Offscreen.h"
 #include "render/RenderSupport.h"
@@ -247,6 +248,25 @@ TEST_F(RenderTest, BitmapFontDrawsGlyphsFromItsPage) {
                        {"second line A", {104, 506}, kGreen},
                        {"nothing right of line 2", {114, 506}, kBlack},
                    });
+}
+
+TEST_F(RenderTest, TileMapDrawsItsTilesFromTheTileset) {
+  // 4 x 3 tiles of 16 points from a one-colour tileset with a margin and spacing.
+  auto map = engine::TMXTiledMap::Create(PW_TEST_DATA "/drawables/maps/map.tmx");
+  ASSERT_TRUE(map);
+  map->SetPosition(100, 100);  // covers 100..164 x 100..148
+  auto root = engine::Node::Create();
+  root->AddChild(map);
+  auto p = render::RenderToSurface(root.get());
+  ASSERT_TRUE(p);
+  const Color4B tile(90, 170, 60, 255);
+  ExpectPixels(*p, {
+                       {"first tile", {104, 104}, tile},
+                       {"last tile", {160, 144}, tile},
+                       {"right of the map", {168, 120}, kBlack},
+                       {"above the map", {120, 152}, kBlack},
+                   });
+  EXPECT_EQ(rendertest::LitBounds(*p, Rect(90, 90, 90, 70)), Rect(100, 100, 64, 48));
 }
 
 TEST_F(RenderTest, LabelTextFitsItsBoxAndAlignment) {

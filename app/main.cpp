@@ -1,5 +1,5 @@
-// The pinewold executable: runs the game's start-up under its error trap, then the main loop for
-// a number of fixed-step frames. Headless only for now (no window is opened).
+// The pinewold executable: runs the game's start-up under its error trap, then the main loop:
+// headless for a number of fixed-step frames, or in a window with --window.
 #include "Main.h"
 
 #include <cerrno>
@@ -12,12 +12,16 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#if PW_HAS_WINDOW
+#include "Window.h"
+#endif
 
 namespace {
 
 struct Options {
   bool headless = true;
   int frames = 300;
+  bool framesGiven = false;
   std::optional<uint64_t> seed;
   std::string saveDir;
   std::string logFile;
@@ -27,7 +31,8 @@ struct Options {
 void Usage() {
   std::fprintf(stderr,
                "usage: pinewold [options]\n"
-               "  --headless        run without a window (the default for now)\n"
+               "  --headless        run without a window (the default)\n"
+               "  --window          show the game in a window (mouse = finger, Escape = back)\n"
                "  --frames N        stop after N frames (default 300)\n"
                "  --seed N          fixed random seed instead of the clock's\n"
                "  --save-dir DIR    folder of record.dat and FightInfo.txt\n"
@@ -55,6 +60,9 @@ bool ParseArgs(int argc, char** argv, Options& o) {
       uint64_t n = 0;
       if (!ParseUnsigned(value(), 100000000, n)) return false;
       o.frames = static_cast<int>(n);
+      o.framesGiven = true;
+    } else if (a == "--window") {
+      o.headless = false;
     } else if (a == "--seed") {
       uint64_t n = 0;
       if (!ParseUnsigned(value(), UINT64_MAX, n)) return false;
@@ -94,12 +102,19 @@ int main(int argc, char** argv) {
   start.seed = opts.seed;
   bool started = Main_Run(start);
 
-  int frames = 0;
-  if (started)
-    for (; frames < opts.frames && !director.IsEnding(); ++frames) director.Step(1.0f / 60.0f);
-  gamelog("pinewold: ran %d frames headless", frames);
-
   int rc = started ? 0 : 1;
+  if (started && !opts.headless) {
+#if PW_HAS_WINDOW
+    rc = RunWindowed(opts.framesGiven ? opts.frames : 0);
+#else
+    gamelog("pinewold: this build has no window support");
+    rc = 1;
+#endif
+  } else if (started) {
+    int frames = 0;
+    for (; frames < opts.frames && !director.IsEnding(); ++frames) director.Step(1.0f / 60.0f);
+    gamelog("pinewold: ran %d frames headless", frames);
+  }
   if (!opts.dumpTree.empty() && !DumpTree(opts.dumpTree)) rc = 1;
   director.Reset();
   Main_SetLogFile("");

@@ -443,4 +443,6 @@ void Util_RegBackAction(const engine::NodePtr& node, std::function<void()> onBac
 void SetEnableMusic(bool on) { gamelog("SetEnableMusic(%d)", on ? 1 : 0); }
 void SetEnableSoundEffect(bool on) { gamelog("SetEnableSoundEffect(%d)", on ? 1 : 0); }
 
+void Util_UpdateUIReplayNumber(int64_t count) { (void)count; }
+
 void Util_OnLoad() { Load("Enum"); }

@@ -154,5 +154,8 @@ inline constexpr int kLevelPreviewBackdropTag = 9999;
 void SetEnableMusic(bool on);
 void SetEnableSoundEffect(bool on);
 
+// Rewrites the battle HUD's restart-card count. Nothing to rewrite until the HUD has its label.
+void Util_UpdateUIReplayNumber(int64_t count);
+
 // The module's top level.
 void Util_OnLoad();

@@ -2,6 +2,9 @@
 // hooks do nothing while the screen is not built.
 #pragma once
 
+#include <optional>
+
+#include "ChapterConfig.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 
@@ -18,3 +21,63 @@ void ChooseLevelUI_UpdateUpInfo();
 void ChooseLevelUI_UpdateHeroModel();
 
 void ChooseLevelUI_OnLoad();
+
+// ---- campaign state and progress rules ----
+
+// The level being chosen or played. Chapter and Level point at rows of g_Chapters (compared by
+// identity); Star is the chosen goal 1..3. Empty when the module loads and after the save
+// record's ResetChapters.
+struct Progress {
+  const ChapterRow* Chapter = nullptr;
+  const LevelRow* Level = nullptr;
+  std::optional<int> Star;
+};
+extern Progress g_Progress;
+// Debug switch: every chapter open, every level offered, the star gate lifted.
+extern bool g_OpenAllLevels;
+// Upgrade tips show only in levels whose id is greater than this.
+extern int g_ShowLvUpTipLevel;
+// The chapter preview appends its level advice up to this many chapters past the last one
+// opened in a row; -1 always.
+extern int g_ChapterSuggestShow;
+
+// Open states of a chapter.
+namespace EChapterOpenState {
+inline constexpr int Open = 0;
+inline constexpr int TooFewStars = 1;    // the preview offers the chapter-opening goods
+inline constexpr int PrevNotPassed = 2;  // the preview names the chapter to pass first
+inline constexpr int Unlockable = 3;     // the preview offers the free unlock
+}  // namespace EChapterOpenState
+
+// The open state of a chapter, decided in this order: no NeedStarsToOpen or g_OpenAllLevels ->
+// Open; no previous chapter -> Open; previous chapter (other than chapter 1) not passed ->
+// PrevNotPassed; an open mark in the save record -> Open; the previous chapter's stars reach
+// NeedStarsToOpen -> Unlockable; else TooFewStars. Stored in row.OpenState and logged.
+int ChooseLevelUI_GetChapterOpenState(const ChapterRow& row);
+
+// How many levels the chapter map offers: positions 1 .. min(next position, level count), all
+// of them while g_OpenAllLevels.
+int ChooseLevelUI_GetOfferedLevelCount(const ChapterRow& row);
+// Every level of the chapter is won in order (its next position is past the last level).
+bool ChooseLevelUI_IsChapterFinished(const ChapterRow& row);
+// The chapter the screen shows first when g_Progress holds none: the highest-numbered chapter
+// whose open state is Open, chapter 1 at least. Recomputes every chapter's open state.
+const ChapterRow* ChooseLevelUI_GetFirstChapter();
+
+// The goals a level offers. shown: star slots drawn; highest: the highest goal that can be chosen
+// (and is preselected); best: the best goal won so far.
+struct GoalChoice {
+  int best = 0;
+  int shown = 1;
+  int highest = 1;
+  bool operator==(const GoalChoice&) const = default;
+};
+// The star gate is closed while the chapter's star-opening level is not won (and
+// g_OpenAllLevels is off): one goal shown and choosable. Otherwise the level's Star goals are
+// shown and goals open one after another: highest = min(best + 1, Star).
+GoalChoice ChooseLevelUI_GetGoalChoice(const ChapterRow& chapter, const LevelRow& level);
+
+// Whether the chapter preview appends SuggestDescp to the story: L is the last chapter of the
+// unbroken run, from chapter 2 on, that carries an open mark (1 when chapter 2 has none); true
+// when g_ChapterSuggestShow is -1 or the chapter id exceeds L by at most g_ChapterSuggestShow.
+bool ChooseLevelUI_ShowsSuggest(const ChapterRow& row);

@@ -7,16 +7,20 @@
 #include <set>
 
 #include "Bullet.h"
+#include "ChapterConfig.h"
+#include "ChapterInfoConfig.h"
 #include "ChooseLevelUI.h"
 #include "Enum.h"
 #include "Fruit.h"
 #include "GameObject.h"
 #include "GameScene.h"
 #include "GsMgr.h"
+#include "HelpLevelConfig.h"
 #include "LangBridge.h"
 #include "LoginUI.h"
 #include "MonsterCreater.h"
 #include "PayProcess.h"
+#include "Record.h"
 #include "Tower.h"
 #include "Tutorial.h"
 #include "Util.h"
@@ -326,6 +330,10 @@ void Main_RegisterModules() {
   RegisterModule("Util", Util_OnLoad);
   RegisterModule("LangBridge", LangBridge_OnLoad);
   RegisterModule("PayProcess", PayProcess_OnLoad);
+  RegisterModule("Record", Record_OnLoad);
+  RegisterModule("ChapterConfig", ChapterConfig_OnLoad);
+  RegisterModule("ChapterInfoConfig", ChapterInfoConfig_OnLoad);
+  RegisterModule("HelpLevelConfig", HelpLevelConfig_OnLoad);
   RegisterModule("GsMgr", GsMgr_OnLoad);
   RegisterModule("LoginUI", LoginUI_OnLoad);
   RegisterModule("ChooseLevelUI", ChooseLevelUI_OnLoad);

@@ -144,7 +144,7 @@ bool IsSavedKind(int kind) {
   return kind >= ESaveNumType::Diamond && kind <= ESaveNumType::RestartNumber;
 }
 
-// "data<2n-1>" (part 1) and "data<2n>" (part 2) of currency n.
+// The keys of currency n: "data<2n-1>" for the first share, "data<2n>" for the second.
 std::string PartKey(int kind, int part) { return "data" + std::to_string(2 * kind - 2 + part); }
 
 const json* StarsEntry(const json* levelRecord, int goal) {

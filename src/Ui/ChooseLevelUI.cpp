@@ -20,7 +20,13 @@ void ChooseLevelUI_UpdateTreasure(engine::Node* widget) { (void)widget; }
 void ChooseLevelUI_UpdateUpInfo() {}
 void ChooseLevelUI_UpdateHeroModel() {}
 
-void ChooseLevelUI_OnLoad() { Load("Enum"); }
+void ChooseLevelUI_OnLoad() {
+  if (!Load("Enum")) return;
+  Load("Record");
+  Load("ChapterConfig");
+  Load("ChapterInfoConfig");
+  Load("HelpLevelConfig");
+}
 
 // ---- campaign state and progress rules ----
 

@@ -60,15 +60,16 @@ const char* KeyCodeName(KeyCode k) {
   return "?";
 }
 
-ListenerId EventDispatcher::AddTouchListener(std::shared_ptr<TouchListener> listener,
-                                             const NodePtr& node) {
-  if (!listener || !node) {
-    Log("EventDispatcher: a touch listener needs a listener and a node");
+ListenerId EventDispatcher::AddEntry(std::shared_ptr<TouchListener> touch,
+                                     std::shared_ptr<KeyListener> key, const NodePtr& node) {
+  if ((!touch && !key) || !node) {
+    Log("EventDispatcher: a listener needs a listener and a node");
     return 0;
   }
   auto e = std::make_unique<Entry>();
   e->id = nextId_++;
-  e->touch = std::move(listener);
+  e->touch = std::move(touch);
+  e->key = std::move(key);
   e->node = node;
   e->raw = node.get();
   node->hasListeners_ = true;
@@ -77,21 +78,14 @@ ListenerId EventDispatcher::AddTouchListener(std::shared_ptr<TouchListener> list
   return id;
 }
 
+ListenerId EventDispatcher::AddTouchListener(std::shared_ptr<TouchListener> listener,
+                                             const NodePtr& node) {
+  return AddEntry(std::move(listener), nullptr, node);
+}
+
 ListenerId EventDispatcher::AddKeyListener(std::shared_ptr<KeyListener> listener,
                                            const NodePtr& node) {
-  if (!listener || !node) {
-    Log("EventDispatcher: a key listener needs a listener and a node");
-    return 0;
-  }
-  auto e = std::make_unique<Entry>();
-  e->id = nextId_++;
-  e->key = std::move(listener);
-  e->node = node;
-  e->raw = node.get();
-  node->hasListeners_ = true;
-  ListenerId id = e->id;
-  entries_.push_back(std::move(e));
-  return id;
+  return AddEntry(nullptr, std::move(listener), node);
 }
 
 EventDispatcher::Entry* EventDispatcher::Find(ListenerId id) {
@@ -225,29 +219,21 @@ void EventDispatcher::TouchCancelled(Vec2 p, int touchId) {
   EndTouch(p, true);
 }
 
-void EventDispatcher::KeyPressed(KeyCode k) {
+void EventDispatcher::DispatchKey(KeyCode k, bool pressed) {
   ++dispatching_;
   for (Entry* e : Ordered(false)) {
     if (e->dead) continue;
     NodePtr keep = e->node.lock();
     std::shared_ptr<KeyListener> l = e->key;
-    if (keep && l->enabled && l->onKeyPressed) l->onKeyPressed(k);
+    const auto& fn = pressed ? l->onKeyPressed : l->onKeyReleased;
+    if (keep && l->enabled && fn) fn(k);
   }
   --dispatching_;
   Compact();
 }
 
-void EventDispatcher::KeyReleased(KeyCode k) {
-  ++dispatching_;
-  for (Entry* e : Ordered(false)) {
-    if (e->dead) continue;
-    NodePtr keep = e->node.lock();
-    std::shared_ptr<KeyListener> l = e->key;
-    if (keep && l->enabled && l->onKeyReleased) l->onKeyReleased(k);
-  }
-  --dispatching_;
-  Compact();
-}
+void EventDispatcher::KeyPressed(KeyCode k) { DispatchKey(k, true); }
+void EventDispatcher::KeyReleased(KeyCode k) { DispatchKey(k, false); }
 
 void EventDispatcher::AttachTextClient(const std::shared_ptr<TextInputClient>& client) {
   std::shared_ptr<TextInputClient> old = textClient_.lock();

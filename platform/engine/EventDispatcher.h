@@ -124,6 +124,9 @@ class EventDispatcher {
     const Node* raw;
     bool dead = false;
   };
+  ListenerId AddEntry(std::shared_ptr<TouchListener> touch, std::shared_ptr<KeyListener> key,
+                      const NodePtr& node);
+  void DispatchKey(KeyCode k, bool pressed);
   // Live entries of one kind, top-most node first.
   std::vector<Entry*> Ordered(bool touch);
   Entry* Find(ListenerId id);

@@ -1,0 +1,66 @@
+// The bullet component of a bullet object (GameObject::GetBullet): which tower shot it, the
+// configuration nodes it flies by, its target and its hit values.
+#pragma once
+
+#include <string>
+
+#include "native/ConfigNode.h"
+#include "native/GameObject.h"
+
+namespace native {
+
+class Bullet {
+ public:
+  Bullet(GameObject& owner, std::string towerType, int level, ConfigNodePtr towerConfig,
+         ConfigNodePtr bulletConfig, ConfigNodePtr bulletPropertyConfig);
+
+  // A bullet object of that tower type and level, not yet on the map. The bullet config is the
+  // tower level's "Bullet" node (its "Anim"/"AnimName" give the model); the property config holds
+  // the values of this shot (damage, splash) and may be null.
+  static GameObjectPtr ScriptCreate(const std::string& towerType, int level,
+                                    ConfigNodePtr towerConfig, ConfigNodePtr bulletConfig,
+                                    ConfigNodePtr bulletPropertyConfig);
+
+  GameObject& GetGameObject() const { return owner_; }
+  const std::string& GetTowerType() const { return towerType_; }
+  int GetLevel() const { return level_; }
+  ConfigNodePtr GetTowerConfig() const { return towerConfig_; }
+  ConfigNodePtr GetBulletConfig() const { return bulletConfig_; }
+  ConfigNodePtr GetBulletPropertyConfig() const { return propertyConfig_; }
+  // Takes the bullet off the map (through the running battle scene).
+  void Remove();
+
+  int GetTargetId() const { return targetId_; }
+  void SetTargetId(int id) { targetId_ = id; }
+  float GetSpeed() const { return speed_; }
+  void SetSpeed(float v) { speed_ = v; }
+  float GetDamage() const { return damage_; }
+  void SetDamage(float v) { damage_ = v; }
+  float GetSplash() const { return splash_; }
+  void SetSplash(float r) { splash_ = r; }
+  const std::string& GetSplashEffect() const { return splashEffect_; }
+  float GetSplashScale() const { return splashScale_; }
+
+ private:
+  GameObject& owner_;
+  std::string towerType_;
+  int level_;
+  ConfigNodePtr towerConfig_, bulletConfig_, propertyConfig_;
+  int targetId_ = 0;
+  float speed_ = 0, damage_ = 0, splash_ = 0;
+  std::string splashEffect_;
+  float splashScale_ = 0;
+};
+
+class BulletObject : public GameObject {
+ public:
+  BulletObject(const std::string& towerType, int level, ConfigNodePtr towerConfig,
+               ConfigNodePtr bulletConfig, ConfigNodePtr bulletPropertyConfig);
+  Bullet* GetBullet() override { return &bullet_; }
+  const Bullet* GetBullet() const override { return &bullet_; }
+
+ private:
+  Bullet bullet_;
+};
+
+}  // namespace native

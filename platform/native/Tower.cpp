@@ -1,0 +1,176 @@
+#include "native/Tower.h"
+
+#include <algorithm>
+
+#include "engine/Log.h"
+#include "native/Callbacks.h"
+#include "native/ConfigTrees.h"
+#include "native/GameScene.h"
+#include "native/GsMgr.h"
+#include "native/Model.h"
+
+namespace native {
+
+namespace {
+
+// The entry of a 1-based level in the array `key`, the last one above its end.
+ConfigNodePtr LevelEntry(const ConfigNodePtr& config, const char* key, int level) {
+  if (!config) return nullptr;
+  const int count = config->GetArrayCount(key);
+  if (count <= 0) return nullptr;
+  return config->GetChildByIndex(key, std::clamp(level - 1, 0, count - 1));
+}
+
+}  // namespace
+
+Tower::Tower(GameObject& owner, std::string type, int level, ConfigNodePtr config)
+    : owner_(owner),
+      type_(std::move(type)),
+      level_(std::max(1, level)),
+      config_(std::move(config)) {}
+
+TowerObject::TowerObject(const std::string& type, int level, ConfigNodePtr config)
+    : GameObject(EGameObjectType::Tower, type), tower_(*this, type, level, std::move(config)) {}
+
+ConfigNodePtr Tower::GetTowerConfig() { return ConfigTrees::GetInstance().GetTowerTree(); }
+
+bool Tower::IsTower(const std::string& type) {
+  ConfigNodePtr cfg = GetTowerConfig()->GetChildByName(type);
+  return cfg && cfg->IsObject() && cfg->GetInt("IsEquip") == 0;
+}
+
+std::string Tower::GetIcon(const std::string& type) {
+  ConfigNodePtr cfg = GetTowerConfig()->GetChildByName(type);
+  return cfg ? cfg->GetString("Icon") : "";
+}
+
+GameObjectPtr Tower::Create(const std::string& type, int level) {
+  if (!IsTower(type)) {
+    engine::Log("Tower::Create: no tower type \"%s\"", type.c_str());
+    return nullptr;
+  }
+  auto obj = std::make_shared<TowerObject>(type, level, GetTowerConfig()->GetChildByName(type));
+  Tower& tower = *obj->GetTower();
+  NATIVE_CALLBACK(Tower_BeforeCreate, tower);
+  // The model follows the level the creation callback may have set (a hero's skill level).
+  std::string file, armature;
+  if (ConfigNodePtr entry = tower.GetLevelConfig()) {
+    file = entry->GetString("Anim");
+    armature = entry->GetString("AnimName");
+  }
+  if (file.empty()) {
+    file = tower.GetConfig()->GetString("Anim");
+    armature = tower.GetConfig()->GetString("AnimName");
+  }
+  obj->SetModel(MakeObjectModel(file, armature, true));
+  GameObjectPtr asObject = obj;
+  NATIVE_CALLBACK(Tower_OnCreate, asObject, false);
+  return asObject;
+}
+
+void Tower::SetLevel(int level) { level_ = std::max(1, level); }
+
+bool Tower::IsAnimal() const { return config_ && config_->GetInt("IsAnimal") != 0; }
+
+ConfigNodePtr Tower::GetLevelConfig() const { return LevelEntry(config_, "Levels", level_); }
+
+std::string Tower::GetLevelPropertyString(const std::string& key) const {
+  ConfigNodePtr entry = GetLevelConfig();
+  return entry ? entry->GetString(key) : "";
+}
+
+float Tower::GetLevelPropertyFloat(const std::string& key) const {
+  ConfigNodePtr entry = GetLevelConfig();
+  return entry ? entry->GetFloat(key) : 0.0f;
+}
+
+ConfigNodePtr Tower::GetBulletConfig() const {
+  ConfigNodePtr entry = GetLevelConfig();
+  return entry ? entry->GetChildByName("Bullet") : nullptr;
+}
+
+float Tower::GetRange() const { return GetLevelPropertyFloat("Range"); }
+
+void Tower::OnRemoveBullet(bool all) { (void)all; }
+
+void Tower::StartUseSkill(float seconds) {
+  usingSkill_ = true;
+  skillCounter_ = std::max(0.0f, seconds);
+}
+
+ConfigNodePtr Tower::GetSkillLevelConfig(int level) const {
+  return LevelEntry(config_, "Skills", level > 0 ? level : level_);
+}
+
+std::string Tower::GetSkillLevelPropertyString(const std::string& key, int level) const {
+  ConfigNodePtr entry = GetSkillLevelConfig(level);
+  return entry ? entry->GetString(key) : "";
+}
+
+int Tower::GetSkillLevelPropertyInt(const std::string& key, int level) const {
+  ConfigNodePtr entry = GetSkillLevelConfig(level);
+  return entry ? entry->GetInt(key) : 0;
+}
+
+float Tower::GetSkillLevelPropertyFloat(const std::string& key, int level) const {
+  ConfigNodePtr entry = GetSkillLevelConfig(level);
+  return entry ? entry->GetFloat(key) : 0.0f;
+}
+
+float Tower::GetSkillBulletPropertyFloat(const std::string& key) const {
+  ConfigNodePtr entry = GetSkillLevelConfig();
+  ConfigNodePtr bullet = entry ? entry->GetChildByName("Bullet") : nullptr;
+  return bullet ? bullet->GetFloat(key) : 0.0f;
+}
+
+bool Tower::HasSkillAnim() const { return config_ && !config_->GetString("SkillAnim").empty(); }
+
+int Tower::GetTotalFruitCount() const {
+  int n = 0;
+  for (const auto& [type, count] : fruits_) n += count;
+  return n;
+}
+
+int Tower::GetFruitCount(const std::string& type) const {
+  auto it = fruits_.find(type);
+  return it == fruits_.end() ? 0 : it->second;
+}
+
+void Tower::AddFruitByName(const std::string& type) {
+  if (!type.empty()) ++fruits_[type];
+}
+
+std::vector<std::string> Tower::GetFruitList() const {
+  std::vector<std::string> out;
+  for (const auto& [type, count] : fruits_) out.push_back(type);
+  return out;
+}
+
+std::vector<int> Tower::GetFruitCountList() const {
+  std::vector<int> out;
+  for (const auto& [type, count] : fruits_) out.push_back(count);
+  return out;
+}
+
+std::vector<Tile> Tower::GetAuraOffsets() const {
+  std::vector<Tile> out;
+  ConfigNodePtr range = config_ ? config_->GetChildByName("AnimalBuffRange") : nullptr;
+  if (!range) return out;
+  for (int i = 0; i < range->GetChildCount(); ++i)
+    if (ConfigNodePtr o = range->GetChildByIndex(i))
+      out.push_back({o->GetInt("x"), o->GetInt("y")});
+  return out;
+}
+
+bool Tower::IsInAnimalRange(const GameObject& obj) const {
+  std::shared_ptr<GameScene> scene = GsMgr::GetGameScene();
+  if (!scene || !IsAnimal()) return false;
+  auto mine = scene->GetTilePosByPoint(owner_.GetFixPosition());
+  auto theirs = scene->GetTilePosByPoint(obj.GetFixPosition());
+  if (!mine || !theirs) return false;
+  for (const Tile& o : GetAuraOffsets())
+    if (mine->x + o.x == theirs->x && mine->y + o.y == theirs->y) return true;
+  return false;
+}
+
+}  // namespace native

@@ -1,0 +1,138 @@
+// The tower component of a tower object (GameObject::GetTower) and the tower factory.
+//
+// A tower's type names its entry in the tower configuration (Data/Tower.json); hero towers carry
+// "IsAnimal": 1, equipment types "IsEquip": 1 (they are entries of the same tree but no towers).
+// The tower level is 1-based and picks the entry "Levels"[level - 1] (the last one for higher
+// levels); a hero's skill level picks "Skills"[level - 1] the same way.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "native/ConfigNode.h"
+#include "native/GameObject.h"
+
+namespace native {
+
+class Tower {
+ public:
+  Tower(GameObject& owner, std::string type, int level, ConfigNodePtr config);
+
+  // A tower object of that type and level with its model, not yet on the map. It calls
+  // Tower_BeforeCreate and then Tower_OnCreate before it returns. An unknown type (or an
+  // equipment type) gives a log line and nothing.
+  static GameObjectPtr Create(const std::string& type, int level);
+  // The tower configuration: one child per tower type (equipment types included).
+  static ConfigNodePtr GetTowerConfig();
+  // True for a type with a tower entry that is no equipment.
+  static bool IsTower(const std::string& type);
+  // The type's "Icon", "" without one.
+  static std::string GetIcon(const std::string& type);
+
+  GameObject& GetGameObject() const { return owner_; }
+  int GetObjectId() const { return owner_.GetObjectId(); }
+  const std::string& GetTowerType() const { return type_; }
+  int GetLevel() const { return level_; }
+  void SetLevel(int level);
+  bool IsAnimal() const;
+  bool IsEnable() const { return enabled_; }
+  void SetEnable(bool on) { enabled_ = on; }
+  bool IsExChange() const { return exChange_; }
+  void SetExChange(bool on) { exChange_ = on; }
+  ConfigNodePtr GetConfig() const { return config_; }
+
+  // The current level's entry of "Levels", or nothing.
+  ConfigNodePtr GetLevelConfig() const;
+  std::string GetLevelPropertyString(const std::string& key) const;
+  float GetLevelPropertyFloat(const std::string& key) const;
+  // The current level's "Bullet" node, or nothing.
+  ConfigNodePtr GetBulletConfig() const;
+
+  // The component's own number (the money box's store).
+  double GetExtraArg() const { return extraArg_; }
+  void SetExtraArg(double v) { extraArg_ = v; }
+
+  // ---- combat state ----
+  // Range in pixels from the level entry ("Range"); 10000 or more covers the whole map.
+  float GetRange() const;
+  float GetDamage() const { return GetLevelPropertyFloat("Damage"); }
+  float GetAttackCD() const { return GetLevelPropertyFloat("AttackCD"); }
+  int GetAttackTargetId() const { return attackTargetId_; }
+  void SetAttackTargetId(int id) { attackTargetId_ = id; }
+  float GetAttackCounter() const { return attackCounter_; }
+  void SetAttackCounter(float s) { attackCounter_ = s; }
+  float GetAngle() const { return angle_; }
+  void SetAngle(float a) { angle_ = a; }
+  // Drops the tower's bullets in flight; kept for the simulation.
+  void OnRemoveBullet(bool all);
+
+  // ---- hero skill ----
+  bool IsUsingSkill() const { return usingSkill_; }
+  void SetIsUsingSkill(bool on) { usingSkill_ = on; }
+  float GetSkillCounter() const { return skillCounter_; }
+  void SetSkillCounter(float s) { skillCounter_ = s; }
+  float GetCdCounter() const { return cdCounter_; }
+  void SetCdCounter(float s) { cdCounter_ = s; }
+  // Starts a timed skill use: in use for `seconds`.
+  void StartUseSkill(float seconds);
+  // The skill entry of the current level, or of `level` (1-based) when above 0.
+  ConfigNodePtr GetSkillLevelConfig(int level = 0) const;
+  std::string GetSkillLevelPropertyString(const std::string& key, int level = 0) const;
+  int GetSkillLevelPropertyInt(const std::string& key, int level = 0) const;
+  float GetSkillLevelPropertyFloat(const std::string& key, int level = 0) const;
+  // A value of the current skill entry's "Bullet" node ("Time1": the skill bullet's duration).
+  float GetSkillBulletPropertyFloat(const std::string& key) const;
+  // True when the configuration names a skill movement ("SkillAnim").
+  bool HasSkillAnim() const;
+  void ClearSkillTargetIds() { skillTargets_.clear(); }
+  void AddSkillTargetId(int id) { skillTargets_.push_back(id); }
+  const std::vector<int>& GetSkillTargetIds() const { return skillTargets_; }
+
+  // ---- items held by a hero ----
+  int GetTotalFruitCount() const;
+  int GetFruitCount(const std::string& type) const;
+  // The hero takes the pick-up (counted by its type name).
+  void AddFruit(const GameObject& pickup) { AddFruitByName(pickup.GetTypeName()); }
+  void AddFruitByName(const std::string& type);
+  // Parallel lists of the types held and their counts, types in name order.
+  std::vector<std::string> GetFruitList() const;
+  std::vector<int> GetFruitCountList() const;
+  void ClearFruits() { fruits_.clear(); }
+
+  // ---- aura ----
+  // Tile offsets of the hero's aura ("AnimalBuffRange": x to the right, y down the map rows).
+  std::vector<Tile> GetAuraOffsets() const;
+  // True when `obj` stands on a tile of this hero's aura (the hero's tile plus an offset).
+  bool IsInAnimalRange(const GameObject& obj) const;
+
+ private:
+  GameObject& owner_;
+  std::string type_;
+  int level_;
+  ConfigNodePtr config_;
+  bool enabled_ = true;
+  bool exChange_ = false;
+  double extraArg_ = 0;
+  int attackTargetId_ = 0;
+  float attackCounter_ = 0;
+  float angle_ = 0;
+  bool usingSkill_ = false;
+  float skillCounter_ = 0;
+  float cdCounter_ = 0;
+  std::vector<int> skillTargets_;
+  std::map<std::string, int> fruits_;
+};
+
+// A game object that carries a tower component.
+class TowerObject : public GameObject {
+ public:
+  TowerObject(const std::string& type, int level, ConfigNodePtr config);
+  Tower* GetTower() override { return &tower_; }
+  const Tower* GetTower() const override { return &tower_; }
+
+ private:
+  Tower tower_;
+};
+
+}  // namespace native

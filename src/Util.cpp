@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "CompLabel.h"
 #include "Enum.h"
 #include "GsMgr.h"
 #include "LangBridge.h"
@@ -80,10 +81,10 @@ engine::SpritePtr MakeSprite(const std::string& path) {
 
 }  // namespace
 
-std::shared_ptr<ui::Button> CreateButton(ui::TouchCallback handler, const std::string& normal,
-                                         const std::string& pressed, const std::string& disabled,
-                                         bool popIn) {
-  auto button = ui::Button::Create(normal, pressed.empty() ? normal : pressed, disabled);
+ButtonExtenPtr CreateButton(ui::TouchCallback handler, const std::string& normal,
+                            const std::string& pressed, const std::string& disabled, bool popIn) {
+  auto button = ButtonExten::CreateButtonExten();
+  button->LoadTextures(normal, pressed.empty() ? normal : pressed, disabled);
   button->SetTouchEnabled(true);
   if (handler) button->AddTouchEventListener(std::move(handler));
   if (popIn) {
@@ -95,18 +96,18 @@ std::shared_ptr<ui::Button> CreateButton(ui::TouchCallback handler, const std::s
 
 engine::NodePtr CreateButtonLabel(const std::string& text, engine::Vec2 anchor) {
   auto node = engine::Node::Create();
-  auto label = engine::Label::Create(text, "Arial", 31);
+  auto label = CompLabel::CreateStrokeFont(text, 31, kRichTextColour, true);
   if (label) {
-    label->EnableOutline(engine::Color3B(91, 56, 7), 2);
     label->SetAnchorPoint(anchor);
     node->AddChild(label, 1, 1);
   }
   return node;
 }
 
-std::pair<std::shared_ptr<ui::Button>, engine::NodePtr> CreateButtonWithText(
-    ui::TouchCallback handler, const std::string& normal, const std::string& pressed,
-    const std::string& text) {
+std::pair<ButtonExtenPtr, engine::NodePtr> CreateButtonWithText(ui::TouchCallback handler,
+                                                                const std::string& normal,
+                                                                const std::string& pressed,
+                                                                const std::string& text) {
   auto button = CreateButton(std::move(handler), normal, pressed);
   auto label = CreateButtonLabel(text);
   label->SetPosition(CenterPos(button.get()));

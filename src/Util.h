@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ButtonExten.h"
 #include "engine/Geometry.h"
 #include "engine/LayerColor.h"
 #include "engine/Node.h"
@@ -52,18 +53,20 @@ std::string KeyDigest(std::string_view text);
 
 // ---- widget builders (every builder returns a new node for the caller to add) ----
 
-// A touch-enabled button with the three images (pressed defaults to normal) and `handler` as its
-// touch listener (none when empty). With `popIn` it starts at scale 0.1 and grows to 1 in 0.2 s.
-std::shared_ptr<ui::Button> CreateButton(ui::TouchCallback handler, const std::string& normal,
-                                         const std::string& pressed = "",
-                                         const std::string& disabled = "", bool popIn = false);
-// A plain node holding, at child tag 1 and draw order 1, an outlined label of `text` in size 31,
-// placed at `anchor` of the node.
+// A touch-enabled payload button with the three images (pressed defaults to normal) and
+// `handler` as its touch listener (none when empty). With `popIn` it starts at scale 0.1 and
+// grows to 1 in 0.2 s.
+ButtonExtenPtr CreateButton(ui::TouchCallback handler, const std::string& normal,
+                            const std::string& pressed = "", const std::string& disabled = "",
+                            bool popIn = false);
+// A plain node holding, at child tag 1 and draw order 1, an outlined label of `text` in size 31
+// (CompLabel::CreateStrokeFont's colours, outline 1) anchored at `anchor`.
 engine::NodePtr CreateButtonLabel(const std::string& text, engine::Vec2 anchor = {0.5f, 0.5f});
 // CreateButton (no disabled image, no pop-in) with a CreateButtonLabel of `text` centred on it.
-std::pair<std::shared_ptr<ui::Button>, engine::NodePtr> CreateButtonWithText(
-    ui::TouchCallback handler, const std::string& normal, const std::string& pressed,
-    const std::string& text);
+std::pair<ButtonExtenPtr, engine::NodePtr> CreateButtonWithText(ui::TouchCallback handler,
+                                                                const std::string& normal,
+                                                                const std::string& pressed,
+                                                                const std::string& text);
 // The range circle: g_UiKitPath "scope.png" (an image of radius 116 px) scaled by radius / 116.
 engine::SpritePtr CreateCircleNode(float radius);
 // A money display: the icon of `kind` (ESaveNumType) at (0, -10), anchor (0, 0), with at child

@@ -10,6 +10,10 @@
 #include "engine/FileUtils.h"
 #include "engine/Random.h"
 #include "host/HostChannel.h"
+#include "native/Callbacks.h"
+#include "native/ConfigTrees.h"
+#include "native/GsMgr.h"
+#include "native/ResPool.h"
 #include "support/HeadlessApp.h"
 
 namespace pwtest {
@@ -28,6 +32,10 @@ class GameTest : public EngineTest {
     EngineTest::TearDown();
   }
   static void Clean() {
+    native::GsMgr::Shutdown();
+    native::SetCallbacks({});
+    native::ConfigTrees::GetInstance().Reset();
+    native::ResPool::GetInstance().ClearAll();
     Main_Reset();
     engine::FileUtils::GetInstance().Reset();
     ClearScriptFuncs();

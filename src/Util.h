@@ -80,6 +80,25 @@ void NodeRunDisappear(const engine::NodePtr& node, float seconds);
 engine::NodePtr ReplaceWithBMFont(const std::string& font, const engine::NodePtr& node,
                                   const std::string& text, float scale = 1);
 
+// ---- button captions ----
+
+// The caption child that the routines below put on a button.
+inline constexpr const char* kButtonCaptionName = "ButtonCaption";
+
+}  // namespace Util
+
+// Takes the button's title as a key of g_MenuStrings (logged), clears the title and centres the
+// key's caption on the button; an empty title or a key the table lacks leaves the button without
+// caption. Nothing for a missing node or one that is no button.
+void Util_FixButtonFont(const engine::NodePtr& button);
+// Clears the title and centres a rich-text caption of `text` (size 31, wrap 680) on the button.
+void Util_FixButtonFontTxt(const engine::NodePtr& button, const std::string& text);
+// Clears the title and puts `text` in the bitmap font "ui/font/font_giftbtn.fnt" 10 px above the
+// button's centre (through ReplaceWithBMFont: child tag 1).
+void Util_FixButtonFntFontTxt(const engine::NodePtr& button, const std::string& text);
+
+namespace Util {
+
 // Finds a widget of a node built from a scene file: the child at `tag`, its component
 // "GUIComponent", that component's root widget; with a name, the root's direct child of that
 // name. Nothing when a step finds nothing. Scene screens pass tag 10003.

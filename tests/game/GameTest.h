@@ -1,6 +1,7 @@
 // The game suites' fixture: a fresh director, log, files, clock and main module per test.
 #pragma once
 
+#include "DialogBox.h"
 #include "Main.h"
 #include "Native.h"
 #include "Tutorial.h"
@@ -41,6 +42,7 @@ class GameTest : public EngineTest {
     ClearScriptFuncs();
     ObjMgr::GetInstance().Reset();
     BuyUI_Reset();
+    DialogBox_Clear();
     g_CurTutorial = nullptr;
     anim::ArmatureDataManager::GetInstance().Clear();
     host::ResetHost();

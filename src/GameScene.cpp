@@ -1,16 +1,35 @@
 #include "GameScene.h"
 
+#include "Enum.h"
 #include "LangBridge.h"
 #include "Main.h"
 #include "Native.h"
+#include "Tutorial.h"
 
 void GameScene_SetPause(bool pause) {
-  if (!GsMgr::GetGameScene()) return;
-  (void)pause;
+  GameScene* scene = GsMgr::GetGameScene();
+  if (!scene) return;
+  LangBridge_Event("interrupt", pause ? "pause" : "resume", "1");
+  if (scene->IsPause() == pause) return;
+  if (!pause && g_CurTutorial) {
+    gamelog("GameScene_SetPause: a tutorial is current; the battle stays paused");
+    return;
+  }
+  scene->SetPause(pause);
+  gamelog("GameScene_SetPause(%s)", pause ? "true" : "false");
+  if (auto map = scene->GetTmxLayer()) {
+    if (auto plane = map->GetChildByTag(EPhy::Boss)) {
+      if (pause)
+        plane->Pause();
+      else
+        plane->Resume();
+    }
+  }
 }
 
-void GameScene_UseAnimSkill() {}
-void GameScene_ShowTower() {}
+// The hero skill belongs to the battle core; until it exists a use only says so.
+void GameScene_UseAnimSkill() { gamelog("GameScene_UseAnimSkill"); }
+void GameScene_ShowTower() { gamelog("GameScene_ShowTower"); }
 
 // Until the save record exists, nothing is owned, passed or starred: every answer is 0.
 void GameScene_GetHeroLvl(const std::string& heroType) {

@@ -4,7 +4,10 @@
 
 #include <string>
 
-// Pauses (true) or resumes (false) the running battle; does nothing without one.
+// The battle's pause switch. Without a battle scene nothing happens. Every call is reported to
+// the host ("interrupt", "pause"/"resume", "1"), also when the state does not change; a resume
+// while a tutorial is current is refused; otherwise the scene's pause flag is set (with a log
+// line) and the boss plane's actions follow it.
 void GameScene_SetPause(bool pause);
 // Fires the hero's skill when it can be paid.
 void GameScene_UseAnimSkill();

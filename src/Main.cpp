@@ -7,9 +7,11 @@
 #include <set>
 
 #include "Bullet.h"
+#include "ButtonExten.h"
 #include "ChapterConfig.h"
 #include "ChapterInfoConfig.h"
 #include "ChooseLevelUI.h"
+#include "DialogBox.h"
 #include "Enum.h"
 #include "Fruit.h"
 #include "GameObject.h"
@@ -18,6 +20,8 @@
 #include "HelpLevelConfig.h"
 #include "LangBridge.h"
 #include "LoginUI.h"
+#include "MenuStrings.h"
+#include "ModelAnimation.h"
 #include "MonsterCreater.h"
 #include "PayProcess.h"
 #include "Record.h"
@@ -328,6 +332,10 @@ void UnregisterModule(const std::string& name) { Loader().registry.erase(name); 
 void Main_RegisterModules() {
   RegisterModule("Enum", Enum_OnLoad);
   RegisterModule("Util", Util_OnLoad);
+  RegisterModule("MenuStrings", MenuStrings_OnLoad);
+  RegisterModule("ButtonExten", ButtonExten_OnLoad);
+  RegisterModule("ModelAnimation", ModelAnimation_OnLoad);
+  RegisterModule("DialogBox", DialogBox_OnLoad);
   RegisterModule("LangBridge", LangBridge_OnLoad);
   RegisterModule("PayProcess", PayProcess_OnLoad);
   RegisterModule("Record", Record_OnLoad);

@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <limits>
 
+#include "CompLabel.h"
 #include "Enum.h"
 #include "GsMgr.h"
 #include "LangBridge.h"
 #include "Main.h"
+#include "MenuStrings.h"
 #include "Native.h"
 #include "Tutorial.h"
 #include "engine/Actions.h"
@@ -80,10 +82,10 @@ engine::SpritePtr MakeSprite(const std::string& path) {
 
 }  // namespace
 
-std::shared_ptr<ui::Button> CreateButton(ui::TouchCallback handler, const std::string& normal,
-                                         const std::string& pressed, const std::string& disabled,
-                                         bool popIn) {
-  auto button = ui::Button::Create(normal, pressed.empty() ? normal : pressed, disabled);
+ButtonExtenPtr CreateButton(ui::TouchCallback handler, const std::string& normal,
+                            const std::string& pressed, const std::string& disabled, bool popIn) {
+  auto button = ButtonExten::CreateButtonExten();
+  button->LoadTextures(normal, pressed.empty() ? normal : pressed, disabled);
   button->SetTouchEnabled(true);
   if (handler) button->AddTouchEventListener(std::move(handler));
   if (popIn) {
@@ -95,18 +97,18 @@ std::shared_ptr<ui::Button> CreateButton(ui::TouchCallback handler, const std::s
 
 engine::NodePtr CreateButtonLabel(const std::string& text, engine::Vec2 anchor) {
   auto node = engine::Node::Create();
-  auto label = engine::Label::Create(text, "Arial", 31);
+  auto label = CompLabel::CreateStrokeFont(text, 31, kRichTextColour, true);
   if (label) {
-    label->EnableOutline(engine::Color3B(91, 56, 7), 2);
     label->SetAnchorPoint(anchor);
     node->AddChild(label, 1, 1);
   }
   return node;
 }
 
-std::pair<std::shared_ptr<ui::Button>, engine::NodePtr> CreateButtonWithText(
-    ui::TouchCallback handler, const std::string& normal, const std::string& pressed,
-    const std::string& text) {
+std::pair<ButtonExtenPtr, engine::NodePtr> CreateButtonWithText(ui::TouchCallback handler,
+                                                                const std::string& normal,
+                                                                const std::string& pressed,
+                                                                const std::string& text) {
   auto button = CreateButton(std::move(handler), normal, pressed);
   auto label = CreateButtonLabel(text);
   label->SetPosition(CenterPos(button.get()));
@@ -159,6 +161,46 @@ engine::NodePtr ReplaceWithBMFont(const std::string& font, const engine::NodePtr
   label->SetPosition(node->GetAnchorPointInPoints());
   return label;
 }
+
+}  // namespace Util
+
+namespace {
+// The button's title is cleared and the old caption removed; nothing (false) for a non-button.
+ui::Button* TakeTitle(const engine::NodePtr& node) {
+  auto* button = dynamic_cast<ui::Button*>(node.get());
+  if (!button) return nullptr;
+  button->SetTitleText("");
+  button->RemoveChildByName(Util::kButtonCaptionName);
+  return button;
+}
+void PutCaption(ui::Button* button, const RichText& table) {
+  auto caption = CompLabel::CreateWithTable(table);
+  caption->SetName(Util::kButtonCaptionName);
+  caption->SetPosition(CenterPos(button));
+  button->AddChild(caption, 1);
+}
+}  // namespace
+
+void Util_FixButtonFont(const engine::NodePtr& node) {
+  auto* b = dynamic_cast<ui::Button*>(node.get());
+  if (!b) return;
+  const std::string key = b->GetTitleText();
+  gamelog("Util_FixButtonFont: %s", key.c_str());
+  TakeTitle(node);
+  if (const RichText* t = key.empty() ? nullptr : MenuStrings_Find(key)) PutCaption(b, *t);
+}
+
+void Util_FixButtonFontTxt(const engine::NodePtr& node, const std::string& text) {
+  if (ui::Button* b = TakeTitle(node)) PutCaption(b, RichTextOf(text, 31, 680));
+}
+
+void Util_FixButtonFntFontTxt(const engine::NodePtr& node, const std::string& text) {
+  if (!TakeTitle(node)) return;
+  if (auto label = Util::ReplaceWithBMFont("ui/font/font_giftbtn.fnt", node, text))
+    label->SetPositionY(label->GetPositionY() + 10);
+}
+
+namespace Util {
 
 ui::WidgetPtr GetSceneWidget(const engine::NodePtr& scene, int tag, const std::string& name) {
   if (!scene) return nullptr;
@@ -445,4 +487,8 @@ void SetEnableSoundEffect(bool on) { gamelog("SetEnableSoundEffect(%d)", on ? 1 
 
 void Util_UpdateUIReplayNumber(int64_t count) { (void)count; }
 
-void Util_OnLoad() { Load("Enum"); }
+void Util_OnLoad() {
+  if (!Load("Enum")) return;
+  Require("MenuStrings");
+  Load("ButtonExten");
+}

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ButtonExten.h"
 #include "engine/Geometry.h"
 #include "engine/LayerColor.h"
 #include "engine/Node.h"
@@ -52,18 +53,20 @@ std::string KeyDigest(std::string_view text);
 
 // ---- widget builders (every builder returns a new node for the caller to add) ----
 
-// A touch-enabled button with the three images (pressed defaults to normal) and `handler` as its
-// touch listener (none when empty). With `popIn` it starts at scale 0.1 and grows to 1 in 0.2 s.
-std::shared_ptr<ui::Button> CreateButton(ui::TouchCallback handler, const std::string& normal,
-                                         const std::string& pressed = "",
-                                         const std::string& disabled = "", bool popIn = false);
-// A plain node holding, at child tag 1 and draw order 1, an outlined label of `text` in size 31,
-// placed at `anchor` of the node.
+// A touch-enabled payload button with the three images (pressed defaults to normal) and
+// `handler` as its touch listener (none when empty). With `popIn` it starts at scale 0.1 and
+// grows to 1 in 0.2 s.
+ButtonExtenPtr CreateButton(ui::TouchCallback handler, const std::string& normal,
+                            const std::string& pressed = "", const std::string& disabled = "",
+                            bool popIn = false);
+// A plain node holding, at child tag 1 and draw order 1, an outlined label of `text` in size 31
+// (CompLabel::CreateStrokeFont's colours, outline 1) anchored at `anchor`.
 engine::NodePtr CreateButtonLabel(const std::string& text, engine::Vec2 anchor = {0.5f, 0.5f});
 // CreateButton (no disabled image, no pop-in) with a CreateButtonLabel of `text` centred on it.
-std::pair<std::shared_ptr<ui::Button>, engine::NodePtr> CreateButtonWithText(
-    ui::TouchCallback handler, const std::string& normal, const std::string& pressed,
-    const std::string& text);
+std::pair<ButtonExtenPtr, engine::NodePtr> CreateButtonWithText(ui::TouchCallback handler,
+                                                                const std::string& normal,
+                                                                const std::string& pressed,
+                                                                const std::string& text);
 // The range circle: g_UiKitPath "scope.png" (an image of radius 116 px) scaled by radius / 116.
 engine::SpritePtr CreateCircleNode(float radius);
 // A money display: the icon of `kind` (ESaveNumType) at (0, -10), anchor (0, 0), with at child
@@ -76,6 +79,25 @@ void NodeRunDisappear(const engine::NodePtr& node, float seconds);
 // centred on the node's anchor, at `scale`. Nothing (logged) for a missing node or font.
 engine::NodePtr ReplaceWithBMFont(const std::string& font, const engine::NodePtr& node,
                                   const std::string& text, float scale = 1);
+
+// ---- button captions ----
+
+// The caption child that the routines below put on a button.
+inline constexpr const char* kButtonCaptionName = "ButtonCaption";
+
+}  // namespace Util
+
+// Takes the button's title as a key of g_MenuStrings (logged), clears the title and centres the
+// key's caption on the button; an empty title or a key the table lacks leaves the button without
+// caption. Nothing for a missing node or one that is no button.
+void Util_FixButtonFont(const engine::NodePtr& button);
+// Clears the title and centres a rich-text caption of `text` (size 31, wrap 680) on the button.
+void Util_FixButtonFontTxt(const engine::NodePtr& button, const std::string& text);
+// Clears the title and puts `text` in the bitmap font "ui/font/font_giftbtn.fnt" 10 px above the
+// button's centre (through ReplaceWithBMFont: child tag 1).
+void Util_FixButtonFntFontTxt(const engine::NodePtr& button, const std::string& text);
+
+namespace Util {
 
 // Finds a widget of a node built from a scene file: the child at `tag`, its component
 // "GUIComponent", that component's root widget; with a name, the root's direct child of that

@@ -265,6 +265,7 @@ TEST_F(StartUpTest, RunsEveryStepInOrder) {
   EXPECT_TRUE(app.LogContains("mac address: #" + Util::KeyDigest("XX")));
 
   const std::vector<std::string> loaded = {"Enum",
+                                           "ButtonExten",
                                            "Util",
                                            "GsMgr",
                                            "Record",
@@ -281,7 +282,8 @@ TEST_F(StartUpTest, RunsEveryStepInOrder) {
                                            "Bullet",
                                            "Fruit"};
   EXPECT_EQ(g_LoadFileNames, loaded);
-  EXPECT_TRUE(IsModuleLoaded("PayProcess"));  // plain-loaded by the main module
+  EXPECT_TRUE(IsModuleLoaded("PayProcess"));   // plain-loaded by the main module
+  EXPECT_TRUE(IsModuleLoaded("MenuStrings"));  // plain-loaded by the utilities
   EXPECT_TRUE(anim::ArmatureDataManager::GetInstance().IsFileRegistered(kPreloadArmatureFile));
   EXPECT_TRUE(anim::ArmatureDataManager::GetInstance().HasArmature("lengguangyanhuo1"));
 

@@ -10,6 +10,7 @@
 #include "ButtonExten.h"
 #include "ChapterConfig.h"
 #include "ChapterInfoConfig.h"
+#include "Cheat.h"
 #include "ChooseLevelUI.h"
 #include "DialogBox.h"
 #include "Enum.h"
@@ -19,6 +20,7 @@
 #include "GsMgr.h"
 #include "HelpLevelConfig.h"
 #include "LangBridge.h"
+#include "LevelSceneUI.h"
 #include "LoginUI.h"
 #include "MenuStrings.h"
 #include "ModelAnimation.h"
@@ -343,6 +345,8 @@ void Main_RegisterModules() {
   RegisterModule("ChapterInfoConfig", ChapterInfoConfig_OnLoad);
   RegisterModule("HelpLevelConfig", HelpLevelConfig_OnLoad);
   RegisterModule("GsMgr", GsMgr_OnLoad);
+  RegisterModule("LevelSceneUI", LevelSceneUI_OnLoad);
+  RegisterModule("Cheat", Cheat_OnLoad);
   RegisterModule("LoginUI", LoginUI_OnLoad);
   RegisterModule("ChooseLevelUI", ChooseLevelUI_OnLoad);
   RegisterModule("Tutorial", Tutorial_OnLoad);

@@ -15,6 +15,7 @@
 #include "MenuStrings.h"
 #include "Native.h"
 #include "Tutorial.h"
+#include "audio/AudioEngine.h"
 #include "engine/Actions.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -481,6 +482,8 @@ void Util_RegBackAction(const engine::NodePtr& node, std::function<void()> onBac
   };
   engine::Director::GetInstance().GetEventDispatcher().AddKeyListener(listener, node);
 }
+
+void Util_StopMusic() { audio::GetAudio()->StopMusic(); }
 
 void SetEnableMusic(bool on) { gamelog("SetEnableMusic(%d)", on ? 1 : 0); }
 void SetEnableSoundEffect(bool on) { gamelog("SetEnableSoundEffect(%d)", on ? 1 : 0); }

@@ -172,6 +172,9 @@ void Util_RegBackAction(const engine::NodePtr& node, std::function<void()> onBac
 // The tag of the level preview's map backdrop, removed with a popup by the back key.
 inline constexpr int kLevelPreviewBackdropTag = 9999;
 
+// Stops the background music, whatever the switch.
+void Util_StopMusic();
+
 // Music and sound-effect switches (the sound routines of the module).
 void SetEnableMusic(bool on);
 void SetEnableSoundEffect(bool on);

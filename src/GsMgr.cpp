@@ -347,6 +347,6 @@ engine::Color3B GetDesColor2(const std::string& word) {
 }
 
 void GsMgr_OnLoad() {
-  for (const char* name : {"Enum", "LevelSceneUI", "DialogBox", "Record"})
+  for (const char* name : {"Enum", "LevelSceneUI", "DialogBox", "SoundConfig", "Record"})
     if (!Load(name)) return;
 }

@@ -27,6 +27,7 @@
 #include "MonsterCreater.h"
 #include "PayProcess.h"
 #include "Record.h"
+#include "SoundConfig.h"
 #include "Tower.h"
 #include "Tutorial.h"
 #include "Util.h"
@@ -338,6 +339,7 @@ void Main_RegisterModules() {
   RegisterModule("ButtonExten", ButtonExten_OnLoad);
   RegisterModule("ModelAnimation", ModelAnimation_OnLoad);
   RegisterModule("DialogBox", DialogBox_OnLoad);
+  RegisterModule("SoundConfig", SoundConfig_OnLoad);
   RegisterModule("LangBridge", LangBridge_OnLoad);
   RegisterModule("PayProcess", PayProcess_OnLoad);
   RegisterModule("Record", Record_OnLoad);

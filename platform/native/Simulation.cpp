@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "native/BuffRules.h"
+#include "native/Bullet.h"
 #include "native/Callbacks.h"
 #include "native/GameScene.h"
 #include "native/Monster.h"
 #include "native/MonsterCreater.h"
 #include "native/ObjMgr.h"
+#include "native/Targeting.h"
 
 namespace native {
 
@@ -105,24 +107,24 @@ void Simulation::StepObjects(float bdt) {
 
 void Simulation::StepMonsters(float bdt) {
   CopyTable(EGameObjectType::Monster, scratch_);
-  for (const GameObjectPtr& obj : scratch_) {
-    if (obj->IsRemoved()) continue;
-    auto monster = std::static_pointer_cast<Monster>(obj);
+  for (const GameObjectPtr& monster : scratch_) {
+    if (monster->IsRemoved()) continue;
     BuffRules::Tick(*monster, bdt);
+    MonsterMove* move = monster->GetMove();
+    if (!move) continue;
     if (FlyBossMove* fly = monster->GetMoveFlyBoss()) {
       const float factor = BuffRules::CanMove(*monster) ? BuffRules::SpeedFactor(*monster) : 0;
-      if (factor > 0) fly->Step(monster->GetSpeed() * factor, bdt);
+      if (factor > 0) fly->Step(move->GetSpeed() * factor, bdt);
     } else {
-      MonsterMove& move = *monster->GetMove();
-      if (move.GetDelayTime() > 0) {
-        move.SetDelayTime(std::max(0.0f, move.GetDelayTime() - bdt));
+      if (move->GetDelayTime() > 0) {
+        move->SetDelayTime(std::max(0.0f, move->GetDelayTime() - bdt));
         continue;
       }
       if (!BuffRules::CanMove(*monster)) continue;
-      const WayPath* path = scene_.GetWayPath(move.GetWayPathIndex());
+      const WayPath* path = scene_.GetWayPath(move->GetWayPathIndex());
       if (!path) continue;
-      const float distance = monster->GetSpeed() * BuffRules::SpeedFactor(*monster) * bdt;
-      if (move.Walk(*monster, scene_, *path, distance)) {
+      const float distance = move->GetSpeed() * BuffRules::SpeedFactor(*monster) * bdt;
+      if (move->Walk(*monster, scene_, *path, distance)) {
         MonsterAtHome(monster);
         if (Stopped() || scene_.GetResult() != 0) break;
         continue;
@@ -136,12 +138,13 @@ void Simulation::StepMonsters(float bdt) {
   scratch_.clear();
 }
 
-void Simulation::MonsterAtHome(const std::shared_ptr<Monster>& monster) {
-  const int damage = monster->GetHomeDamage();
+void Simulation::MonsterAtHome(const GameObjectPtr& monster) {
+  const auto* m = dynamic_cast<const Monster*>(monster.get());
+  const int damage = m ? m->GetHomeDamage() : 1;
   scene_.SetLife(scene_.GetLife() - damage, false);
-  scene_.RemoveObject(monster);
-  GameObjectPtr obj = monster;
-  NATIVE_CALLBACK(GameScene_OnMonsterAttack, obj, damage);
+  GameObjectPtr keep = monster;
+  scene_.RemoveObject(keep);
+  NATIVE_CALLBACK(GameScene_OnMonsterAttack, keep, damage);
   if (Stopped()) return;
   if (scene_.GetLife() <= 0 && scene_.GetResult() == 0) {
     scene_.SetResult(static_cast<int>(EResult::Lose));
@@ -152,14 +155,30 @@ void Simulation::MonsterAtHome(const std::shared_ptr<Monster>& monster) {
 // ---------------------------------------------------------------------------------------------
 // Towers, hero skills and bullets
 
-void Simulation::StepTowers(float bdt) { (void)bdt; }
+void Simulation::StepTowers(float bdt) {
+  CopyTable(EGameObjectType::Tower, scratch_);
+  for (const GameObjectPtr& tower : scratch_) {
+    if (tower->IsRemoved()) continue;
+    Targeting::StepTower(scene_, tower, bdt);
+    if (Stopped() || scene_.GetResult() != 0) break;
+  }
+  scratch_.clear();
+}
 
 void Simulation::StepHeroSkills(float bdt, bool heldOnly) {
   (void)bdt;
   (void)heldOnly;
 }
 
-void Simulation::StepBullets(float bdt) { (void)bdt; }
+void Simulation::StepBullets(float bdt) {
+  CopyTable(EGameObjectType::Bullet, scratch_);
+  for (const GameObjectPtr& obj : scratch_) {
+    if (obj->IsRemoved()) continue;
+    if (Bullet* bullet = obj->GetBullet()) bullet->Step(scene_, bdt);
+    if (Stopped() || scene_.GetResult() != 0) break;
+  }
+  scratch_.clear();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Buildings, makers and pick-ups

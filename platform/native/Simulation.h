@@ -36,7 +36,6 @@
 namespace native {
 
 class GameScene;
-class Monster;
 
 class Simulation {
  public:
@@ -58,7 +57,7 @@ class Simulation {
   void CheckResult();
   void StepObjects(float bdt);
   void StepMonsters(float bdt);
-  void MonsterAtHome(const std::shared_ptr<Monster>& monster);
+  void MonsterAtHome(const GameObjectPtr& monster);
   void StepTowers(float bdt);
   void StepHeroSkills(float bdt, bool heldOnly);
   void StepBullets(float bdt);

@@ -13,6 +13,7 @@
 #include "Cheat.h"
 #include "ChooseLevelUI.h"
 #include "DialogBox.h"
+#include "DialogBox_Gift.h"
 #include "Enum.h"
 #include "Fruit.h"
 #include "GameObject.h"
@@ -340,6 +341,7 @@ void Main_RegisterModules() {
   RegisterModule("ModelAnimation", ModelAnimation_OnLoad);
   RegisterModule("DialogBox", DialogBox_OnLoad);
   RegisterModule("SoundConfig", SoundConfig_OnLoad);
+  RegisterModule("DialogBox_Gift", DialogBox_Gift_OnLoad);
   RegisterModule("LangBridge", LangBridge_OnLoad);
   RegisterModule("PayProcess", PayProcess_OnLoad);
   RegisterModule("Record", Record_OnLoad);

@@ -141,6 +141,8 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   void ClearBuffs();
   // Removes the buff at a 0-based index together with its effect node.
   void RemoveBuffAt(int index);
+  // Removes every buff whose caster is the object `casterId`.
+  void RemoveBuffsByCaster(int casterId);
   // The model child tag of the first buff effect of that name, or -1.
   int GetEffectTagByName(const std::string& name) const;
 

@@ -166,8 +166,14 @@ void Simulation::StepTowers(float bdt) {
 }
 
 void Simulation::StepHeroSkills(float bdt, bool heldOnly) {
-  (void)bdt;
-  (void)heldOnly;
+  CopyTable(EGameObjectType::Tower, scratch_);
+  for (const GameObjectPtr& obj : scratch_) {
+    Tower* tower = obj->GetTower();
+    if (obj->IsRemoved() || !tower || !tower->IsAnimal()) continue;
+    tower->StepSkill(bdt, heldOnly);
+    if (Stopped()) break;
+  }
+  scratch_.clear();
 }
 
 void Simulation::StepBullets(float bdt) {

@@ -13,6 +13,13 @@
 
 namespace native {
 
+namespace {
+
+// Timers end when they are this close to their interval (fixed steps add up to round times).
+constexpr float kTimeEps = 1e-4f;
+
+}  // namespace
+
 Simulation::Simulation(GameScene& scene) : scene_(scene) {}
 
 bool Simulation::Stopped() const { return scene_.IsShutDown(); }
@@ -166,8 +173,14 @@ void Simulation::StepTowers(float bdt) {
 }
 
 void Simulation::StepHeroSkills(float bdt, bool heldOnly) {
-  (void)bdt;
-  (void)heldOnly;
+  CopyTable(EGameObjectType::Tower, scratch_);
+  for (const GameObjectPtr& obj : scratch_) {
+    Tower* tower = obj->GetTower();
+    if (obj->IsRemoved() || !tower || !tower->IsAnimal()) continue;
+    tower->StepSkill(bdt, heldOnly);
+    if (Stopped()) break;
+  }
+  scratch_.clear();
 }
 
 void Simulation::StepBullets(float bdt) {
@@ -183,10 +196,54 @@ void Simulation::StepBullets(float bdt) {
 // ---------------------------------------------------------------------------------------------
 // Buildings, makers and pick-ups
 
-void Simulation::StepBuildings(float bdt) { (void)bdt; }
+void Simulation::StepBuildings(float bdt) {
+  CopyTable(EGameObjectType::Building, scratch_);
+  for (const GameObjectPtr& obj : scratch_) {
+    if (obj->IsRemoved()) continue;
+    BuffRules::Tick(*obj, bdt);
+    auto* b = dynamic_cast<Building*>(obj.get());
+    if (!b || !b->IsUpdateRegistered() || b->GetBuildingType() != "XiongDong") continue;
+    // The bear cave: slot 0 money every slot 1 seconds.
+    const float interval = static_cast<float>(b->GetExtraArg(1));
+    if (interval <= 0) continue;
+    b->SetIncomeTimer(b->GetIncomeTimer() + bdt);
+    if (b->GetIncomeTimer() + kTimeEps < interval) continue;
+    b->SetIncomeTimer(std::max(0.0f, b->GetIncomeTimer() - interval));
+    const int money = static_cast<int>(b->GetExtraArg(0));
+    if (money > 0) scene_.AddMoney(money, false, b->GetPosition());
+    if (Stopped() || scene_.GetResult() != 0) break;
+  }
+  scratch_.clear();
+}
 
-void Simulation::StepMakers(float bdt) { (void)bdt; }
+void Simulation::StepMakers(float bdt) {
+  CopyTable(EGameObjectType::Object, scratch_);
+  for (const GameObjectPtr& maker : scratch_) {
+    if (maker->IsRemoved() || maker->GetObjectType() != EGameObjectType::MonsterCreater ||
+        !maker->IsUpdateRegistered())
+      continue;
+    // A monster every slot 0 seconds while slot 2 (monsters left) is above 0.
+    float interval = static_cast<float>(maker->GetExtraArg(0));
+    if (interval <= 0) interval = 1;
+    maker->SetUpdateTimer(maker->GetUpdateTimer() + bdt);
+    if (maker->GetUpdateTimer() + kTimeEps < interval) continue;
+    maker->SetUpdateTimer(std::max(0.0f, maker->GetUpdateTimer() - interval));
+    if (maker->GetExtraArg(2) <= 0) continue;
+    maker->SetExtraArg(2, maker->GetExtraArg(2) - 1);
+    NATIVE_CALLBACK(Fort_OnCreateMonster, maker);
+    if (Stopped() || scene_.GetResult() != 0) break;
+  }
+  scratch_.clear();
+}
 
-void Simulation::StepFruits(float bdt) { (void)bdt; }
+void Simulation::StepFruits(float bdt) {
+  CopyTable(EGameObjectType::Object, scratch_);
+  for (const GameObjectPtr& obj : scratch_) {
+    if (obj->IsRemoved() || obj->GetObjectType() != EGameObjectType::Fruit) continue;
+    if (auto* fruit = dynamic_cast<Fruit*>(obj.get())) fruit->StepLife(bdt);
+    if (Stopped() || scene_.GetResult() != 0) break;
+  }
+  scratch_.clear();
+}
 
 }  // namespace native

@@ -37,6 +37,7 @@
 #include "native/Tower.h"
 #include "ui/SceneReader.h"
 #include "ui/Slider.h"
+#include "ui/Text.h"
 
 namespace Util {
 
@@ -580,6 +581,14 @@ void SetEnableSoundEffect(bool on) {
   Record& r = Record::GetInstance();
   const int want = on ? 1 : 0;
   if (r.GetEnableSoundEffect() != want) r.SetEnableSoundEffect(want);
+}
+
+std::shared_ptr<LifeNode> Util_CreateCountDownNode(float seconds, float scale) {
+  const auto start = static_cast<long long>(std::ceil(std::isfinite(seconds) ? seconds : 0));
+  auto number = ui::TextBMFont::Create(std::to_string(start), "ui/font/num1.fnt");
+  number->SetScale(scale);
+  number->SetTouchEnabled(false);
+  return LifeNode::Create(0, true, LifeNodeProp{"CD", number, seconds});
 }
 
 // ---- item-gain overlay ----

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ButtonExten.h"
+#include "LifeNode.h"
 #include "Native.h"
 #include "anim/Armature.h"
 #include "engine/Geometry.h"
@@ -218,6 +219,11 @@ void Util_StopMusic();
 void SetEnableMusic(bool on);
 // The sound-effect switch: stored when it differs; effects that play go on.
 void SetEnableSoundEffect(bool on);
+
+// A count-down (a LifeNode on a battle timer) holding a bitmap-font number ("ui/font/num1.fnt" at
+// `scale`, touch disabled) that starts at `seconds` (rounded up), counts down and removes the node
+// at 0.
+std::shared_ptr<LifeNode> Util_CreateCountDownNode(float seconds, float scale);
 
 // ---- item-gain overlay, HUD hints, HP bars and hero models ----
 

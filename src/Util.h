@@ -1,7 +1,13 @@
 // The utilities module: the shared toolbox of the game. Value routines (truncation, random
 // integers, angles, splitting of separated strings, digit counts), day stamps, the test for the
-// telecom carrier's editions, key digests for logs and debug dumps. Routines are members of the
-// namespace Util or plain globals named Util_...; a few keep other names (CenterPos).
+// telecom carrier's editions, key digests for logs and debug dumps, widget builders and button
+// captions, the back key and text-field caret, sounds and music, the item-gain overlay, the
+// battle HUD's hints, HP bars and hero models. Routines are members of the namespace Util or
+// plain globals named Util_...; a few keep other names (CenterPos, PlayBearSound,
+// SetEnableMusic, and the hero-model builder spelled Uitl_GetHeroModel).
+//
+// Loading the module loads the sound table, the menu captions (plain-loaded, so they are built
+// once) and the payload button, and hands the battle layer its HP-bar callbacks.
 //
 // The battle layer's own Util operations (the keyed file store, the append write, graying) live
 // with the battle layer; this namespace is the script side of the same toolbox.

@@ -27,7 +27,9 @@ void createQueueUI(const engine::NodePtr& parent, const std::string& icon, int c
     image->SetPosition(0, 10);
     parent->AddChild(image);
   }
-  if (auto number = engine::LabelBMFont::Create("X" + std::to_string(count), "ui/font/num3.fnt")) {
+  std::string text = "X";
+  text += std::to_string(count);
+  if (auto number = engine::LabelBMFont::Create(text, "ui/font/num3.fnt")) {
     number->SetPosition(0, -40);
     number->SetScale(0.9f);
     parent->AddChild(number);

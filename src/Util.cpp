@@ -9,12 +9,19 @@
 
 #include "CompLabel.h"
 #include "Enum.h"
+#include "Fruit.h"
+#include "GameScene.h"
 #include "GsMgr.h"
 #include "LangBridge.h"
+#include "LevelSceneUI.h"
+#include "LifeNode.h"
 #include "Main.h"
 #include "MenuStrings.h"
 #include "Native.h"
+#include "NoviceGiftUI.h"
 #include "Record.h"
+#include "RegisterUI.h"
+#include "SoundConfig.h"
 #include "Tutorial.h"
 #include "audio/AudioEngine.h"
 #include "engine/Actions.h"
@@ -25,8 +32,12 @@
 #include "engine/Random.h"
 #include "engine/TextMetrics.h"
 #include "host/Platform.h"
+#include "native/Callbacks.h"
+#include "native/Effect.h"
 #include "native/Tower.h"
 #include "ui/SceneReader.h"
+#include "ui/Slider.h"
+#include "ui/Text.h"
 
 namespace Util {
 
@@ -572,11 +583,290 @@ void SetEnableSoundEffect(bool on) {
   if (r.GetEnableSoundEffect() != want) r.SetEnableSoundEffect(want);
 }
 
-void Util_UpdateUIReplayNumber(int64_t count) { (void)count; }
+std::shared_ptr<LifeNode> Util_CreateCountDownNode(float seconds, float scale) {
+  const auto start = static_cast<long long>(std::ceil(std::isfinite(seconds) ? seconds : 0));
+  auto number = ui::TextBMFont::Create(std::to_string(start), "ui/font/num1.fnt");
+  number->SetScale(scale);
+  number->SetTouchEnabled(false);
+  return LifeNode::Create(0, true, LifeNodeProp{"CD", number, seconds});
+}
+
+// ---- item-gain overlay ----
+
+void Util_AddItemAction(const std::optional<std::string>& icon, float scale,
+                        const std::string& text, const engine::NodePtr& node,
+                        const std::optional<std::string>& animFile,
+                        const std::optional<std::string>& armature,
+                        const std::optional<ItemUpgrade>& upgrade) {
+  Util_PlaySoundEffect(AwardSound, true);
+  engine::ScenePtr scene = engine::Director::GetInstance().GetRunningScene();
+  if (!scene) {
+    gamelog("Util_AddItemAction: no running scene");
+    return;
+  }
+  const engine::Size vs = engine::Director::GetInstance().GetVisibleSize();
+  auto root = engine::Node::Create();
+  root->SetName("AddItem");
+
+  auto swallow = engine::Layer::Create();
+  auto listener = std::make_shared<engine::TouchListener>();
+  listener->swallow = true;
+  listener->onBegan = [](const engine::Touch&) { return true; };
+  std::weak_ptr<engine::Node> weakRoot = root;
+  listener->onEnded = [weakRoot](const engine::Touch&) {
+    if (auto r = weakRoot.lock()) r->RemoveFromParent();
+    if (!GsMgr::GetGameScene() && g_IsClick == 1 && !Record::GetInstance().IsBuyFirstGift())
+      openNoviceGiftUI(nullptr);
+  };
+  root->AddChild(swallow);
+  engine::Director::GetInstance().GetEventDispatcher().AddTouchListener(listener, swallow);
+
+  auto dim = engine::LayerColor::Create(engine::Color4B(0, 0, 0, 100), vs.width, vs.height);
+  dim->SetPosition(-vs.width / 2, -vs.height / 2);
+  root->AddChild(dim);
+
+  if (auto light = engine::Sprite::Create(g_UiKitPath + "light.png")) {
+    light->SetScale(2);
+    light->RunAction(engine::RepeatForever::Create(engine::RotateBy::Create(1, 150)));
+    root->AddChild(light);
+  }
+
+  engine::NodePtr item = node;
+  if (!item && icon) item = engine::Sprite::Create(g_UiKitPath + *icon);
+  if (!item && animFile) {
+    gamelog("Util_AddItemAction: model %s", animFile->c_str());
+    item = engine::Node::Create();
+    auto model = native::Model::Create(*animFile, armature.value_or(""), false);
+    model->RunAnim("I", -1, -1);
+    item->AddChild(model);
+  }
+  constexpr float f = 1.0f / 60.0f;
+  if (item) {
+    item->SetName(kItemActionItem);
+    item->SetScale(0);
+    std::weak_ptr<engine::Node> weakItem = item;
+    item->RunAction(engine::Sequence::Create(
+        engine::ScaleTo::Create(20 * f, scale, 1.2f * scale),
+        engine::ScaleTo::Create(10 * f, 1.2f * scale, scale),
+        engine::ScaleTo::Create(10 * f, scale, scale), engine::CallFunc::Create([weakItem] {
+          if (auto i = weakItem.lock())
+            i->RunAction(engine::RepeatForever::Create(engine::Sequence::Create(
+                engine::MoveBy::Create(0.5f, {0, 10}), engine::MoveBy::Create(0.5f, {0, -10}))));
+        })));
+    root->AddChild(item);
+  }
+
+  const engine::Color3B white = engine::Color3B::White(), brown = kStrokeColour;
+  auto segment = [](const std::string& txt, float size, engine::Color3B colour, float strokeSize,
+                    engine::Color3B strokeColour) {
+    RichSegment s;
+    s.Txt = txt;
+    s.fontSize = size;
+    s.fontColor = colour;
+    s.strokeEnabled = true;
+    s.strokeSize = strokeSize;
+    s.strokeColor = strokeColour;
+    return s;
+  };
+  auto table = [](std::vector<RichSegment> segs) {
+    RichText t;
+    t.Context = std::move(segs);
+    t.Wrap = 1000;
+    return t;
+  };
+  CompLabelPtr caption;
+  if (!upgrade) {
+    caption = CompLabel::CreateWithTable(table({segment(text, 40, white, 2, brown)}));
+    caption->SetPosition(0, -100);
+  } else {
+    caption = CompLabel::CreateWithTable(table({segment("升级成功！", 30, white, 2, brown)}));
+    caption->SetPosition(15, -30);
+    const engine::Color3B red(255, 0, 0), green(0, 164, 4);
+    auto line = CompLabel::CreateWithTable(
+        table({segment(upgrade->name + ":", 30, brown, 2, white),
+               segment(upgrade->oldValue, 30, red, 1, white), segment(">>", 30, red, 1, white),
+               segment(upgrade->newValue, 30, green, 1, white)}));
+    line->SetName(kItemActionUpgrade);
+    line->SetPosition(0, -70);
+    root->AddChild(line);
+  }
+  caption->SetName(kItemActionCaption);
+  caption->SetScale(0);
+  caption->RunAction(engine::Sequence::Create(engine::ScaleTo::Create(20 * f, 1.2f, 1),
+                                              engine::ScaleTo::Create(10 * f, 1, 1)));
+  root->AddChild(caption);
+
+  scene->RemoveChildByTag(ESceneTag::AddItem);
+  root->SetPosition(engine::Director::GetInstance().GetVisibleCenter());
+  scene->AddChild(root, ESceneTag::AddItem, ESceneTag::AddItem);
+  GameScene_SetPause(true);
+}
+
+// ---- HUD ----
+
+engine::NodePtr Util_GetHud() {
+  engine::ScenePtr scene = engine::Director::GetInstance().GetRunningScene();
+  engine::NodePtr hud = scene ? scene->GetChildByTag(ESceneTag::UI) : nullptr;
+  return hud && hud->GetName() == "LevelSceneUI" ? hud : nullptr;
+}
+
+void Util_UpdateUIReplayNumber(int64_t count) {
+  if (engine::NodePtr hud = Util_GetHud())
+    if (engine::NodePtr label = ui::SeekNodeByName(hud, "Replay_Count"))
+      LifeNode_SetNodeText(label.get(), std::to_string(count));
+}
+
+void Util_UpdateUIHoney() {
+  if (engine::NodePtr hud = Util_GetHud()) LevelSceneUI::SetHoney(false, hud.get());
+}
+
+namespace {
+
+bool OnBossLevel() {
+  GameScene* scene = GsMgr::GetGameScene();
+  return scene && scene->GetLevelType() == ELevelType::Boss;
+}
+
+// The hint at `tag` on `parent`, made once from the effect `name` at `at`; nothing when the
+// effect cannot be made.
+engine::NodePtr Hint(const engine::NodePtr& parent, int tag, const char* name, engine::Vec2 at) {
+  if (engine::NodePtr old = parent->GetChildByTag(tag)) return old;
+  native::EffectPtr effect = native::Effect::Create(name);
+  if (!effect) return nullptr;
+  effect->SetPosition(at);
+  parent->AddChild(effect, 1, tag);
+  return effect;
+}
+
+}  // namespace
+
+void Util_ReplayTips(bool show) {
+  if (OnBossLevel()) return;
+  engine::NodePtr hud = Util_GetHud();
+  engine::NodePtr button = hud ? ui::SeekNodeByName(hud, "Button_Prewave") : nullptr;
+  if (!button) return;
+  if (engine::NodePtr hint = Hint(button, kHintTag, "UseChongWanTip", {45, 37}))
+    hint->SetVisible(show);
+}
+
+void Util_UseSkillTips(bool show) {
+  if (OnBossLevel()) return;
+  if (show && g_TryOutInfo) {
+    if (g_TryOutInfo->tryType == "Bear3" || g_TryOutInfo->tryType == "Bear5")
+      Tutorial_Trigger("TryOutUseSkill");
+    return;
+  }
+  engine::NodePtr hud = Util_GetHud();
+  engine::NodePtr panel = hud ? ui::SeekNodeByName(hud, "Panel_Skill") : nullptr;
+  engine::NodePtr button = panel ? panel->GetChildByTag(1) : nullptr;
+  if (!button) return;
+  engine::NodePtr tip = Hint(button, kHintTag, "UseSkillTip", {36, 36});
+  if (!tip) return;
+  engine::NodePtr touch = Hint(button, kHintTag2, "tutorial_touch2", {36, 36});
+  if (!touch) return;
+  tip->SetVisible(show);
+  touch->SetVisible(show);
+}
+
+// ---- HP bars ----
+
+void Util_AddHpBar(GameObject* obj, engine::Node* parent) {
+  if (!parent) {
+    gamelog("CCCCCCCreate hp EEEEEEEEEErrrrror");
+    return;
+  }
+  std::string bg = "hpm_bg.png", bar = "hpm_line.png";
+  engine::Size size{38, 10};
+  auto large = [&] {
+    bg = "hpb_bg.png";
+    size = {48, 12};
+  };
+  if (obj && obj->GetTypeName() == "Fort") {
+    large();
+    bar = "hpb_line.png";
+  } else if (native::ConfigNodePtr cfg = obj ? obj->GetMonsterConfig() : nullptr) {
+    const std::string own = cfg->GetString("HPBar");
+    if (!own.empty()) {
+      bar = own;
+      if (own == "hpb_line.png") large();
+    }
+  }
+  auto slider = ui::Slider::Create();
+  slider->SetTouchEnabled(false);  // display only
+  slider->SetPercent(0);
+  slider->SetScale9Enabled(true);
+  slider->LoadProgressBarTexture("ui/UiKit/" + bar);
+  slider->SetContentSize(size);
+  if (auto back = engine::Sprite::Create("ui/UiKit/" + bg)) {
+    back->SetAnchorPoint({0, 0});
+    back->SetPosition(-2, 0);
+    slider->AddChild(back, -100, kHpBarBgTag);
+  }
+  parent->AddChild(slider, 1, 1);
+}
+
+// ---- hero models ----
+
+std::shared_ptr<native::Model> Uitl_GetHeroModel(const std::string& anim,
+                                                 std::optional<std::string> hero,
+                                                 std::optional<std::string> equip) {
+  const std::string h = hero ? *hero : Record::GetInstance().GetUseTower();
+  const std::string e = equip ? *equip : Record::GetInstance().GetUseEquip().first;
+  gamelog("Uitl_GetHeroModel: %s with %s", h.c_str(), e.c_str());
+  auto model = native::Model::CreateHeroModel(h, e);
+  Util_SetHeroFuShiWithType(model, h);
+  Util_SetHeroAnim(model->GetArmature(), anim, -1);
+  return model;
+}
+
+void Util_SetHeroFuShiWithType(const std::shared_ptr<native::Model>& model,
+                               const std::string& hero) {
+  if (!model) return;
+  std::vector<std::string> names;
+  if (native::ConfigNodePtr cfg = native::Tower::GetTowerConfig()->GetChildByName(hero)) {
+    const int n = cfg->GetArrayCount("FuShi");
+    for (int i = 0; i < n; ++i) names.push_back(cfg->GetStringFromArray("FuShi", i));
+  }
+  Util_SetHeroFushi(model->GetArmature(), names);
+}
+
+void Util_SetHeroFushi(const std::shared_ptr<anim::Armature>& armature,
+                       const std::vector<std::string>& bones) {
+  if (!armature) return;
+  for (int i = 1; i <= 5; ++i)
+    if (auto bone = armature->GetBone("hz" + std::to_string(i)))
+      if (auto display = bone->GetDisplayRenderNode()) display->SetVisible(false);
+  for (const std::string& name : bones) {
+    if (name.empty()) continue;
+    if (auto bone = armature->GetBone(name))
+      if (auto display = bone->GetDisplayRenderNode()) display->SetVisible(true);
+  }
+}
+
+void Util_SetHeroAnim(const std::shared_ptr<anim::Armature>& armature, const std::string& anim,
+                      int loop) {
+  if (!armature) return;
+  armature->GetAnimation().Stop();
+  armature->GetAnimation().Play(anim, -1, loop);
+  if (auto bone = armature->GetBone("feidie")) {
+    if (auto equip = bone->GetChildArmature()) {
+      equip->GetAnimation().Stop();
+      equip->GetAnimation().Play(anim, -1, loop);
+    }
+  }
+}
 
 void Util_OnLoad() {
   if (!Load("Enum")) return;
   Load("SoundConfig");
   Require("MenuStrings");
   Load("ButtonExten");
+  // The battle layer asks the game for HP bars and sets their percent.
+  native::Callbacks& cb = native::GetCallbacks();
+  cb.Util_AddHpBar = [](const native::GameObjectPtr& obj, engine::Node* parent) {
+    Util_AddHpBar(obj.get(), parent);
+  };
+  cb.SetHpBarPercent = [](engine::Node& bar, float percent) {
+    if (auto* slider = dynamic_cast<ui::Slider*>(&bar)) slider->SetPercent(percent);
+  };
 }

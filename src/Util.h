@@ -1,7 +1,13 @@
 // The utilities module: the shared toolbox of the game. Value routines (truncation, random
 // integers, angles, splitting of separated strings, digit counts), day stamps, the test for the
-// telecom carrier's editions, key digests for logs and debug dumps. Routines are members of the
-// namespace Util or plain globals named Util_...; a few keep other names (CenterPos).
+// telecom carrier's editions, key digests for logs and debug dumps, widget builders and button
+// captions, the back key and text-field caret, sounds and music, the item-gain overlay, the
+// battle HUD's hints, HP bars and hero models. Routines are members of the namespace Util or
+// plain globals named Util_...; a few keep other names (CenterPos, PlayBearSound,
+// SetEnableMusic, and the hero-model builder spelled Uitl_GetHeroModel).
+//
+// Loading the module loads the sound table, the menu captions (plain-loaded, so they are built
+// once) and the payload button, and hands the battle layer its HP-bar callbacks.
 //
 // The battle layer's own Util operations (the keyed file store, the append write, graying) live
 // with the battle layer; this namespace is the script side of the same toolbox.
@@ -17,10 +23,14 @@
 #include <vector>
 
 #include "ButtonExten.h"
+#include "LifeNode.h"
+#include "Native.h"
+#include "anim/Armature.h"
 #include "engine/Geometry.h"
 #include "engine/LayerColor.h"
 #include "engine/Node.h"
 #include "engine/Sprite.h"
+#include "native/Model.h"
 #include "ui/Button.h"
 #include "ui/Text.h"
 #include "ui/TextField.h"
@@ -216,8 +226,79 @@ void SetEnableMusic(bool on);
 // The sound-effect switch: stored when it differs; effects that play go on.
 void SetEnableSoundEffect(bool on);
 
-// Rewrites the battle HUD's restart-card count. Nothing to rewrite until the HUD has its label.
+// A count-down (a LifeNode on a battle timer) holding a bitmap-font number ("ui/font/num1.fnt" at
+// `scale`, touch disabled) that starts at `seconds` (rounded up), counts down and removes the node
+// at 0.
+std::shared_ptr<LifeNode> Util_CreateCountDownNode(float seconds, float scale);
+
+// ---- item-gain overlay, HUD hints, HP bars and hero models ----
+
+// An upgrade shown by the item-gain overlay in place of its caption: "name:" old ">>" new.
+struct ItemUpgrade {
+  std::string name;
+  std::string oldValue;
+  std::string newValue;
+};
+// The full-screen item-gain overlay, the running scene's one child at ESceneTag::AddItem (an
+// earlier one is replaced). It plays AwardSound as the remembered effect and shows, over a dim
+// (opacity 100) and a turning light, the item: `node` when given, else the image g_UiKitPath +
+// `icon`, else a model of `animFile`/`armature` playing "I"; it pops in to `scale` and bobs. The
+// caption is `text` (size 40, white, brown outline 2, wrap 1000, 100 px below the centre), or with
+// `upgrade` "升级成功！" and the upgrade line. A running battle is paused. A touch that ends
+// anywhere removes the overlay (it never resumes the battle); outside a battle, when g_IsClick is
+// 1 and the novice pack is not owned, the novice-gift popup opens then.
+void Util_AddItemAction(const std::optional<std::string>& icon, float scale,
+                        const std::string& text, const engine::NodePtr& node = nullptr,
+                        const std::optional<std::string>& animFile = std::nullopt,
+                        const std::optional<std::string>& armature = std::nullopt,
+                        const std::optional<ItemUpgrade>& upgrade = std::nullopt);
+// The overlay's parts (names of the root's children).
+inline constexpr const char* kItemActionItem = "Item";
+inline constexpr const char* kItemActionCaption = "Caption";
+inline constexpr const char* kItemActionUpgrade = "Upgrade";
+
+// The battle HUD: the running scene's child at ESceneTag::UI when it is the HUD, or nothing.
+engine::NodePtr Util_GetHud();
+// Sets the HUD's "Replay_Count" (found at any depth) to `count`; nothing without it.
 void Util_UpdateUIReplayNumber(int64_t count);
+// Refreshes the HUD's honey display (no effect); nothing without a HUD.
+void Util_UpdateUIHoney();
+// Outside boss levels: shows or hides the hint "UseChongWanTip" (child tag 1031, made once at
+// (45, 37)) on the HUD's "Button_Prewave".
+void Util_ReplayTips(bool show);
+// Outside boss levels: with `show` during a try-out of "Bear3" or "Bear5" triggers the tutorial
+// "TryOutUseSkill" (another try-out: nothing); otherwise shows or hides the hints "UseSkillTip"
+// (tag 1031) and "tutorial_touch2" (tag 1032), made once at (36, 36), on the skill button (child
+// tag 1 of the HUD's "Panel_Skill").
+void Util_UseSkillTips(bool show);
+inline constexpr int kHintTag = 1031;
+inline constexpr int kHintTag2 = 1032;
+
+// The HP bar of a game object, added to `parent` at draw order 1, tag 1: a display-only slider
+// (percent 0, nine-slice) over its background sprite (child tag 100, draw order -100, anchor
+// (0, 0) at (-2, 0)). Small "hpm_bg.png"/"hpm_line.png" 38 x 10; a "Fort" the large
+// "hpb_bg.png"/"hpb_line.png" 48 x 12; a monster whose configuration names an "HPBar" image takes
+// that image as its bar (with the large background and size when it is "hpb_line.png"). Images
+// under "ui/UiKit/". A missing parent is logged and nothing is added.
+void Util_AddHpBar(GameObject* obj, engine::Node* parent);
+inline constexpr int kHpBarBgTag = 100;
+
+// A hero model with its costume pieces, playing `anim`: hero and equipment default to those in
+// use. (The name is the one the screens have always called.)
+std::shared_ptr<native::Model> Uitl_GetHeroModel(const std::string& anim,
+                                                 std::optional<std::string> hero = std::nullopt,
+                                                 std::optional<std::string> equip = std::nullopt);
+// Shows the costume pieces that the tower configuration's "FuShi" lists for the hero.
+void Util_SetHeroFuShiWithType(const std::shared_ptr<native::Model>& model,
+                               const std::string& hero);
+// Hides the displays of the bones "hz1".."hz5" (those the armature has), then shows the display of
+// every named bone that has one.
+void Util_SetHeroFushi(const std::shared_ptr<anim::Armature>& armature,
+                       const std::vector<std::string>& bones);
+// Stops the armature and plays `anim` (blend as the data says, `loop` as asked, -1: as the data
+// says); the armature on its bone "feidie", when there is one, plays along.
+void Util_SetHeroAnim(const std::shared_ptr<anim::Armature>& armature, const std::string& anim,
+                      int loop = -1);
 
 // The module's top level.
 void Util_OnLoad();

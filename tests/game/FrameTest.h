@@ -39,12 +39,18 @@ class FrameTest : public GameTest {
     GameTest::TearDown();
   }
 
-  // Starts the battle of level 1 (under the id `levelId`) and steps the frame in which it enters.
-  native::GameScene* StartBattle(int levelId = 1) {
+  // Starts the battle of level 1 (under the id `levelId`, with level type `type` when given) and
+  // steps the frame in which it enters.
+  native::GameScene* StartBattle(int levelId = 1, std::optional<int> type = std::nullopt) {
     if (!app.Scene()) app.Boot();
     auto level = native::LoadLevel(1);
     if (!level) return nullptr;
     level->levelId = levelId;
+    if (type) {
+      native::ConfigNode::Json data = level->data->GetJson();
+      data["Type"] = *type;
+      level->data = native::ConfigNode::FromJson(std::move(data));
+    }
     if (!native::GsMgr::CreateLevelWith(1, 1, std::move(*level))) return nullptr;
     app.StepFrames(1);
     return native::GsMgr::GetGameScene().get();

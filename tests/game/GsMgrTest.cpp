@@ -240,6 +240,19 @@ TEST_F(HoneyTest, CloseResumesAndUsesTheSkillOnlyWhenAsked) {
   }
 }
 
+TEST_F(HoneyTest, TheBuyButtonsAskForTheirGoodsAndNeverUseTheSkill) {
+  ASSERT_TRUE(StartBattle());
+  GsMgr_ShowHoneyBuy(true);
+  auto popup = GsMgr_GetTipUI();
+  ASSERT_TRUE(popup);
+  app.Advance(0.5f);
+  ASSERT_TRUE(pwtest::TapWidget(popup, "Center/Button_Get"));
+  EXPECT_TRUE(app.LogContains("BuyGoods(1003)"));
+  ASSERT_TRUE(pwtest::TapWidget(popup, "Center/Honey/Button_LingQu"));
+  EXPECT_TRUE(app.LogContains("BuyGoods(1004)"));
+  EXPECT_FALSE(app.LogContains("GameScene_UseAnimSkill"));
+}
+
 TEST_F(GsMgrTest, ScreenParticleDimsAndForgivesAMissingFile) {
   app.Boot();
   GsMgr_AddScreenParticle("particles/none.plist", 480, 320, 120);

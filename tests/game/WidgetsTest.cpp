@@ -5,6 +5,7 @@
 #include "LifeNode.h"
 #include "ModelAnimation.h"
 #include "Native.h"
+#include "Util.h"
 #include "ui/Text.h"
 
 namespace {
@@ -87,6 +88,25 @@ TEST_F(CountDownTest, RunsTwiceAsFastAtDoubleSpeedAndHoldsWhileTheBattleIsPaused
   EXPECT_EQ(Ticks(held, 6), std::vector<std::string>(6, "5"));
   SchedulerSetPause(false);
   EXPECT_EQ(Ticks(held, 2), (std::vector<std::string>{"5", "4"}));
+}
+
+TEST_F(CountDownTest, TheUtilityCountsInTheBitmapFontOnABattleTimer) {
+  auto node = Util_CreateCountDownNode(3, 0.8f);
+  app.Boot()->AddChild(node);
+  auto digits = ui::As<ui::TextBMFont>(node->GetChildByTag(1));
+  ASSERT_TRUE(digits);
+  EXPECT_EQ(digits->GetString(), "3");
+  EXPECT_EQ(digits->GetFntFile(), "ui/font/num1.fnt");
+  EXPECT_FLOAT_EQ(digits->GetScale(), 0.8f);
+  EXPECT_FALSE(digits->IsTouchEnabled());
+  SchedulerSetPause(true);
+  app.Advance(2);
+  EXPECT_EQ(digits->GetString(), "3");
+  SchedulerSetPause(false);
+  app.Advance(1);
+  EXPECT_EQ(digits->GetString(), "2");
+  app.Advance(2.1f);
+  EXPECT_FALSE(node->GetParent());
 }
 
 TEST_F(CountDownTest, WithoutItsNumberItStaysAndRemovingItStopsIt) {

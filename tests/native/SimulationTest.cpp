@@ -4,6 +4,8 @@
 
 #include "SimTestSupport.h"
 #include "engine/Actions.h"
+#include "engine/Random.h"
+#include "native/Bullet.h"
 #include "native/Globals.h"
 #include "native/MonsterCreater.h"
 #include "native/Simulation.h"
@@ -241,4 +243,92 @@ TEST_F(SimulationTest, DecMoneyRefusesNegativeMoney) {
   EXPECT_EQ(scene->GetMoney(), 0);
   EXPECT_EQ(native::GetCallTraceLines({"GameScene_OnDecMoney"}),
             std::vector<std::string>{"GameScene_OnDecMoney(100)"});
+}
+
+namespace {
+
+// FNV-1a over the battle's state: time, money, life, result, every object of every table (id,
+// kind, type, position, HP, slots, buffs, tower and bullet values) and the callback trace.
+class Digest {
+ public:
+  void Add(const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h_ = (h_ ^ b[i]) * 1099511628211ULL;
+  }
+  template <typename T>
+  void Add(const T& v) {
+    Add(&v, sizeof v);
+  }
+  void Add(const std::string& s) { Add(s.data(), s.size()); }
+  uint64_t Value() const { return h_; }
+
+ private:
+  uint64_t h_ = 1469598103934665603ULL;
+};
+
+uint64_t BattleDigest(const native::GameScene& scene) {
+  Digest d;
+  d.Add(scene.GetRunningTime());
+  d.Add(scene.GetMoney());
+  d.Add(scene.GetLife());
+  d.Add(scene.GetResult());
+  d.Add(scene.GetMonsterCreater()->GetCurRound());
+  for (EGameObjectType kind :
+       {EGameObjectType::Tower, EGameObjectType::Bullet, EGameObjectType::Building,
+        EGameObjectType::Monster, EGameObjectType::Object}) {
+    for (const GameObjectPtr& o : scene.GetObjectTable(kind)) {
+      d.Add(o->GetObjectId());
+      d.Add(static_cast<int>(o->GetObjectType()));
+      d.Add(o->GetTypeName());
+      d.Add(o->GetFixPosition().x);
+      d.Add(o->GetFixPosition().y);
+      d.Add(o->GetHP());
+      for (int i = 0; i < native::GameObject::kSlotCount; ++i) d.Add(o->GetExtraArg(i));
+      for (int i = 0; i < o->GetBuffCount(); ++i) {
+        d.Add(o->GetBuffByIndex(i)->GetType());
+        d.Add(o->GetBuffByIndex(i)->GetLife());
+      }
+      if (const native::Tower* t = o->GetTower()) {
+        d.Add(t->GetAttackCounter());
+        d.Add(t->GetAttackTargetId());
+      }
+      if (const native::Bullet* b = o->GetBullet()) d.Add(b->GetTargetId());
+      if (native::MonsterMove* m = o->GetMove()) d.Add(m->GetPathProgress());
+    }
+  }
+  for (const std::string& line : native::GetCallTraceLines()) d.Add(line);
+  return d.Value();
+}
+
+}  // namespace
+
+// The same level, seed and inputs give the same battle to the bit: a game stand-in that draws
+// random numbers (spawn halts, drops) runs a long level twice; another seed gives another battle.
+TEST_F(SimulationTest, SameSeedSameBattle) {
+  auto run = [this](uint64_t seed) -> uint64_t {
+    engine::SetRandom(std::make_shared<engine::Random>(seed));
+    if (!StartBattle(952, 1000)) return 0;
+    native::GetCallbacks().MonsterCreater_OnCreateMonster = [](const native::MonsterPtr& m) {
+      m->GetMove()->SetDelayTime(static_cast<float>(engine::GetRandom().Real(0, 0.5)));
+    };
+    native::GetCallbacks().GameObject_OnDead = [this](const GameObjectPtr& o, int,
+                                                      const std::string&) {
+      if (o->GetObjectType() == EGameObjectType::Monster && engine::GetRandom().Uniform01() < 0.3)
+        scene->CreateObjectAt(EGameObjectType::Fruit, "Honey", o->GetFixPosition());
+    };
+    native::GetCallbacks().Fruit_OnTimeout = [this](const native::FruitPtr& f) {
+      scene->RemoveObject(f);
+    };
+    scene->SetSpeedUp(true);
+    Run(60);
+    EXPECT_GT(scene->GetMonsterCreater()->GetCurRound(), 3);
+    EXPECT_GT(Count("GameObject_OnDead"), 50);
+    return BattleDigest(*scene);
+  };
+  const uint64_t first = run(1234);
+  const uint64_t second = run(1234);
+  const uint64_t other = run(99);
+  engine::SetRandom(nullptr);
+  EXPECT_EQ(first, second);
+  EXPECT_NE(first, other);
 }

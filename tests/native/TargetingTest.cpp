@@ -163,3 +163,48 @@ TEST_F(TargetingTest, FortIsShotWhileItCanBeSelected) {
   EXPECT_EQ(gun->GetTower()->GetAttackTargetId(), fort->GetObjectId());
   EXPECT_DOUBLE_EQ(fort->GetHP(), 490);
 }
+
+// A hero's shot adds its equipment level's "Power"; an equipment with "AttackBack" knocks the
+// monsters it hits back: GameObject_AttackBackAction and a halt of the equipment's buff life.
+TEST_F(TargetingTest, HeroShotsFollowTheEquipment) {
+  struct Case {
+    const char* equip;
+    float damage;
+    bool knockBack;
+  };
+  for (const Case& c : {Case{"", 5, false}, Case{"Equip1", 8, false}, Case{"Equip2", 5, true}}) {
+    SCOPED_TRACE(c.equip);
+    ASSERT_TRUE(StartBattle(950));
+    scene->SetUseEquip(c.equip);
+    scene->SetUseEquipLevel(1);
+    GameObjectPtr hero = AddTower("Bear1", {4, 1});
+    auto m = AddMonsterAt("Tank", 4);
+    ASSERT_TRUE(hero && m);
+    EXPECT_FLOAT_EQ(hero->GetTower()->GetShotDamage(), c.damage);
+    Run(0.3);
+    EXPECT_DOUBLE_EQ(m->GetHP(), 1000 - c.damage);
+    EXPECT_EQ(Count("GameObject_AttackBackAction"), c.knockBack ? 1 : 0);
+    if (c.knockBack) {
+      EXPECT_NEAR(m->GetMove()->GetDelayTime(), 1.5, 0.3);
+    }
+  }
+}
+
+// A bullet whose target leaves the map flies on to where it was and hits nothing there.
+TEST_F(TargetingTest, BulletOfAVanishedTargetHitsNothing) {
+  ASSERT_TRUE(StartBattle(950));
+  auto a = AddMonsterAt("Tank", 6);
+  auto b = AddMonsterAt("Tank", 7);
+  GameObjectPtr gun = AddTower("Gun", {5, 0});
+  ASSERT_TRUE(a && b && gun);
+  Run(1.0 / 60);
+  ASSERT_EQ(scene->GetObjectCount(EGameObjectType::Bullet), 1);
+  GameObjectPtr bullet = scene->GetObjectByIndex(EGameObjectType::Bullet, 0);
+  const GameObjectPtr target = bullet->GetBullet()->GetTargetId() == a->GetObjectId() ? a : b;
+  const engine::Vec2 last = target->GetPosition();
+  scene->RemoveObject(target);
+  Run(0.5);
+  EXPECT_TRUE(bullet->IsRemoved());
+  EXPECT_EQ(bullet->GetFixPosition(), last);
+  EXPECT_EQ(Count("GameObject_OnDamage"), 0);
+}

@@ -25,6 +25,7 @@
 #include "MonsterCreater.h"
 #include "PayProcess.h"
 #include "Record.h"
+#include "Tili.h"
 #include "Tower.h"
 #include "Tutorial.h"
 #include "Util.h"
@@ -345,6 +346,7 @@ void Main_RegisterModules() {
   RegisterModule("GsMgr", GsMgr_OnLoad);
   RegisterModule("LoginUI", LoginUI_OnLoad);
   RegisterModule("ChooseLevelUI", ChooseLevelUI_OnLoad);
+  RegisterModule("Tili", Tili_OnLoad);
   RegisterModule("Tutorial", Tutorial_OnLoad);
   RegisterModule("GameObject", GameObject_OnLoad);
   RegisterModule("GameScene", GameScene_OnLoad);

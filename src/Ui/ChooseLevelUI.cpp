@@ -5,6 +5,8 @@
 #include "Main.h"
 #include "Record.h"
 
+ui::WidgetPtr g_ChooseLvUiWidget;
+
 namespace ChooseLevelUI {
 
 engine::ScenePtr Create() {
@@ -26,6 +28,8 @@ void ChooseLevelUI_OnLoad() {
   Load("ChapterConfig");
   Load("ChapterInfoConfig");
   Load("HelpLevelConfig");
+  Load("Tili");
+  g_ChooseLvUiWidget = nullptr;
 }
 
 // ---- campaign state and progress rules ----

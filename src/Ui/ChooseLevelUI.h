@@ -7,6 +7,11 @@
 #include "ChapterConfig.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
+#include "ui/Widget.h"
+
+// The level-choice screen's root widget while the screen exists, nothing otherwise. Every refresh
+// of the screen tests it first.
+extern ui::WidgetPtr g_ChooseLvUiWidget;
 
 namespace ChooseLevelUI {
 // A new scene that builds the level-choice screen when it is entered.

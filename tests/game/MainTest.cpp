@@ -272,6 +272,7 @@ TEST_F(StartUpTest, RunsEveryStepInOrder) {
                                            "ChapterConfig",
                                            "ChapterInfoConfig",
                                            "HelpLevelConfig",
+                                           "Tili",
                                            "ChooseLevelUI",
                                            "LoginUI",
                                            "GameObject",

@@ -10,6 +10,7 @@
 #include "ButtonExten.h"
 #include "ChapterConfig.h"
 #include "ChapterInfoConfig.h"
+#include "Cheat.h"
 #include "ChooseLevelUI.h"
 #include "DialogBox.h"
 #include "Enum.h"
@@ -19,12 +20,14 @@
 #include "GsMgr.h"
 #include "HelpLevelConfig.h"
 #include "LangBridge.h"
+#include "LevelSceneUI.h"
 #include "LoginUI.h"
 #include "MenuStrings.h"
 #include "ModelAnimation.h"
 #include "MonsterCreater.h"
 #include "PayProcess.h"
 #include "Record.h"
+#include "SoundConfig.h"
 #include "Tili.h"
 #include "Tower.h"
 #include "Tutorial.h"
@@ -337,6 +340,7 @@ void Main_RegisterModules() {
   RegisterModule("ButtonExten", ButtonExten_OnLoad);
   RegisterModule("ModelAnimation", ModelAnimation_OnLoad);
   RegisterModule("DialogBox", DialogBox_OnLoad);
+  RegisterModule("SoundConfig", SoundConfig_OnLoad);
   RegisterModule("LangBridge", LangBridge_OnLoad);
   RegisterModule("PayProcess", PayProcess_OnLoad);
   RegisterModule("Record", Record_OnLoad);
@@ -344,6 +348,8 @@ void Main_RegisterModules() {
   RegisterModule("ChapterInfoConfig", ChapterInfoConfig_OnLoad);
   RegisterModule("HelpLevelConfig", HelpLevelConfig_OnLoad);
   RegisterModule("GsMgr", GsMgr_OnLoad);
+  RegisterModule("LevelSceneUI", LevelSceneUI_OnLoad);
+  RegisterModule("Cheat", Cheat_OnLoad);
   RegisterModule("LoginUI", LoginUI_OnLoad);
   RegisterModule("ChooseLevelUI", ChooseLevelUI_OnLoad);
   RegisterModule("Tili", Tili_OnLoad);

@@ -14,7 +14,9 @@
 #include "Main.h"
 #include "MenuStrings.h"
 #include "Native.h"
+#include "Record.h"
 #include "Tutorial.h"
+#include "audio/AudioEngine.h"
 #include "engine/Actions.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -22,6 +24,8 @@
 #include "engine/LabelBMFont.h"
 #include "engine/Random.h"
 #include "engine/TextMetrics.h"
+#include "host/Platform.h"
+#include "native/Tower.h"
 #include "ui/SceneReader.h"
 
 namespace Util {
@@ -482,13 +486,97 @@ void Util_RegBackAction(const engine::NodePtr& node, std::function<void()> onBac
   engine::Director::GetInstance().GetEventDispatcher().AddKeyListener(listener, node);
 }
 
-void SetEnableMusic(bool on) { gamelog("SetEnableMusic(%d)", on ? 1 : 0); }
-void SetEnableSoundEffect(bool on) { gamelog("SetEnableSoundEffect(%d)", on ? 1 : 0); }
+// ---- sounds and music ----
+
+int g_StopChannelId = 0;
+std::map<int, int> g_SndChannelId;
+
+int Util_GetPlatform() {
+  const host::Platform p = host::GetPlatform();
+  if (host::IsApple(p)) return 2;
+  if (p == host::Platform::Android) return 3;
+  return 1;
+}
+
+std::optional<std::string> Util_GetPlatformSoundPath(const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  const size_t dot = name.find('.');
+  const std::string base = name.substr(0, dot);
+  switch (Util_GetPlatform()) {
+    case 2:
+      return "res/sound/ios/" + base + ".caf";
+    case 3:
+      return "res/sound/android/" + base + ".ogg";
+    default:
+      return "res/sound/win32/" + name + (dot == std::string::npos ? ".wav" : "");
+  }
+}
+
+int Util_PlaySoundEffect(const std::string& name, bool remember) {
+  if (Record::GetInstance().GetEnableSoundEffect() == 0) return 0;
+  std::optional<std::string> path = Util_GetPlatformSoundPath(name);
+  if (!path) return 0;
+  const int id = audio::GetAudio()->PlayEffect(*path, false);
+  if (remember) g_StopChannelId = id;
+  return id;
+}
+
+int Util_PlayChannelSoundEffect(const std::string& name, int channel) {
+  if (Record::GetInstance().GetEnableSoundEffect() == 0) return 0;
+  auto it = g_SndChannelId.find(channel);
+  if (it != g_SndChannelId.end() && it->second > 0) audio::GetAudio()->StopEffect(it->second);
+  std::optional<std::string> path = Util_GetPlatformSoundPath(name);
+  const int id = path ? audio::GetAudio()->PlayEffect(*path, false) : 0;
+  g_SndChannelId[channel] = id;
+  return id;
+}
+
+int Util_PlayRandomSound(const std::vector<std::string>& names, bool remember) {
+  if (names.empty()) return 0;
+  const int i = engine::GetRandom().Int(0, static_cast<int>(names.size()) - 1);
+  return Util_PlaySoundEffect(names[static_cast<size_t>(i)], remember);
+}
+
+void PlayBearSound(std::optional<std::string> hero) {
+  if (g_StopChannelId > 0) audio::GetAudio()->StopEffect(g_StopChannelId);
+  const std::string type = hero ? *hero : Record::GetInstance().GetUseTower();
+  native::ConfigNodePtr cfg = native::Tower::GetTowerConfig()->GetChildByName(type);
+  const std::string sound = cfg ? cfg->GetString("Sound") : "";
+  if (sound.empty()) return;
+  Util_PlaySoundEffect(sound, true);
+}
+
+void Util_PlayMusic(const std::string& name, bool loop) {
+  if (Record::GetInstance().GetEnableMusic() != 1) return;
+  if (std::optional<std::string> path = Util_GetPlatformSoundPath(name))
+    audio::GetAudio()->PlayMusic(*path, loop);
+}
+
+void Util_StopMusic() { audio::GetAudio()->StopMusic(); }
+
+void SetEnableMusic(bool on) {
+  Record& r = Record::GetInstance();
+  const int now = r.GetEnableMusic();
+  if (on && now == 0) {
+    r.SetEnableMusic(1);
+    Util_PlayMusic(g_BgMusic);
+  } else if (!on && now == 1) {
+    r.SetEnableMusic(0);
+    Util_StopMusic();
+  }
+}
+
+void SetEnableSoundEffect(bool on) {
+  Record& r = Record::GetInstance();
+  const int want = on ? 1 : 0;
+  if (r.GetEnableSoundEffect() != want) r.SetEnableSoundEffect(want);
+}
 
 void Util_UpdateUIReplayNumber(int64_t count) { (void)count; }
 
 void Util_OnLoad() {
   if (!Load("Enum")) return;
+  Load("SoundConfig");
   Require("MenuStrings");
   Load("ButtonExten");
 }

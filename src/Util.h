@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -172,8 +173,47 @@ void Util_RegBackAction(const engine::NodePtr& node, std::function<void()> onBac
 // The tag of the level preview's map backdrop, removed with a popup by the back key.
 inline constexpr int kLevelPreviewBackdropTag = 9999;
 
-// Music and sound-effect switches (the sound routines of the module).
+// ---- sounds and music ----
+//
+// A sound is named by its file name ("anniu.wav") or a base name; the file played depends on the
+// platform (Util_GetPlatformSoundPath). The switches are the save record's music and sound-effect
+// switches (1 on, 0 off). Effects play once; music replaces the music that played.
+
+// The id of the remembered effect (the award sound, hero voices), 0 when there is none. Kept
+// across module reloads.
+extern int g_StopChannelId;
+// Channel (ESound) -> the id of the effect played last on it. Kept across module reloads.
+extern std::map<int, int> g_SndChannelId;
+
+// 2 on iPhone, iPad and Mac; 3 on Android; 1 elsewhere (desktop Linux included).
+int Util_GetPlatform();
+// Platform 1: "res/sound/win32/" + the name (+ ".wav" when it has no "."); platform 2:
+// "res/sound/ios/" + base + ".caf"; platform 3: "res/sound/android/" + base + ".ogg", where the
+// base is the text before the first ".". Nothing for an empty name.
+std::optional<std::string> Util_GetPlatformSoundPath(const std::string& name);
+// Unless the sound-effect switch is 0, plays the sound once; with `remember` its id becomes
+// g_StopChannelId. Answers the effect's id (0 when nothing plays).
+int Util_PlaySoundEffect(const std::string& name, bool remember = false);
+// Unless the sound-effect switch is 0 (then nothing at all happens): stops the effect played last
+// on `channel`, plays the sound once and keeps its id for the channel.
+int Util_PlayChannelSoundEffect(const std::string& name, int channel);
+// One name of the list, drawn uniformly, through Util_PlaySoundEffect; an empty list plays
+// nothing.
+int Util_PlayRandomSound(const std::vector<std::string>& names, bool remember = false);
+// The hero's voice: stops the remembered effect when there is one (whatever the switch), then
+// plays the hero type's "Sound" of the tower configuration as the new remembered effect. The hero
+// defaults to the one in use.
+void PlayBearSound(std::optional<std::string> hero = std::nullopt);
+// When the music switch is 1, plays the sound as the background music (looping unless told).
+void Util_PlayMusic(const std::string& name, bool loop = true);
+// Stops the background music, whatever the switch.
+void Util_StopMusic();
+
+// The music switch: on from off stores 1 and starts g_BgMusic; off from on stores 0 and stops the
+// music; a switch already in the asked state is left alone. (The save record's own
+// Record::SetEnableMusic only stores.)
 void SetEnableMusic(bool on);
+// The sound-effect switch: stored when it differs; effects that play go on.
 void SetEnableSoundEffect(bool on);
 
 // Rewrites the battle HUD's restart-card count. Nothing to rewrite until the HUD has its label.

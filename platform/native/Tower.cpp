@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/Log.h"
+#include "native/BuffRules.h"
+#include "native/Bullet.h"
 #include "native/Callbacks.h"
 #include "native/ConfigTrees.h"
 #include "native/GameScene.h"
@@ -89,9 +91,55 @@ ConfigNodePtr Tower::GetBulletConfig() const {
   return entry ? entry->GetChildByName("Bullet") : nullptr;
 }
 
-float Tower::GetRange() const { return GetLevelPropertyFloat("Range"); }
+const Tower::CombatStats& Tower::GetCombatStats() const {
+  if (stats_.level != level_) {
+    stats_ = CombatStats();
+    stats_.level = level_;
+    if (ConfigNodePtr entry = GetLevelConfig()) {
+      stats_.range = entry->GetFloat("Range");
+      stats_.damage = entry->GetFloat("Damage");
+      stats_.attackCd = entry->GetFloat("AttackCD");
+      stats_.bullet = entry->GetChildByName("Bullet");
+    }
+  }
+  return stats_;
+}
 
-void Tower::OnRemoveBullet(bool all) { (void)all; }
+namespace {
+
+// The level entry of the battle's equipment, for a hero; null otherwise.
+ConfigNodePtr EquipEntry(const Tower& tower) {
+  if (!tower.IsAnimal()) return nullptr;
+  std::shared_ptr<GameScene> scene = GsMgr::GetGameScene();
+  if (!scene || scene->GetUseEquip().empty()) return nullptr;
+  ConfigNodePtr equip = Tower::GetTowerConfig()->GetChildByName(scene->GetUseEquip());
+  return LevelEntry(equip, "Levels", scene->GetUseEquipLevel());
+}
+
+}  // namespace
+
+float Tower::GetShotDamage() const {
+  float damage = GetCombatStats().damage * BuffRules::Multiplier(owner_, EBuffType::Damage);
+  if (ConfigNodePtr entry = EquipEntry(*this)) damage += entry->GetFloat("Power");
+  return damage;
+}
+
+float Tower::GetKnockBack() const {
+  ConfigNodePtr entry = EquipEntry(*this);
+  if (!entry || entry->GetInt("AttackBack") == 0) return 0;
+  ConfigNodePtr buff = entry->GetChildByName("Buff");
+  return buff ? std::max(0.0f, buff->GetFloat("Life")) : 0.0f;
+}
+
+void Tower::OnRemoveBullet(bool all) {
+  (void)all;
+  std::shared_ptr<GameScene> scene = GsMgr::GetGameScene();
+  if (!scene) return;
+  const std::vector<GameObjectPtr> bullets = scene->TableRef(EGameObjectType::Bullet);
+  for (const GameObjectPtr& b : bullets)
+    if (b->GetBullet() && b->GetBullet()->GetOwnerTowerId() == owner_.GetObjectId())
+      scene->RemoveObject(b);
+}
 
 void Tower::StartUseSkill(float seconds) {
   usingSkill_ = true;

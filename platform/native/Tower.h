@@ -54,17 +54,32 @@ class Tower {
   void SetExtraArg(double v) { extraArg_ = v; }
 
   // ---- combat state ----
+  // The shooting values of the current level, read once per level.
+  struct CombatStats {
+    int level = 0;
+    float range = 0;       // "Range" in pixels; 10000 or more covers the whole map
+    float damage = 0;      // "Damage"
+    float attackCd = 0;    // "AttackCD" in seconds
+    ConfigNodePtr bullet;  // "Bullet", or null: the tower does not shoot
+  };
+  const CombatStats& GetCombatStats() const;
   // Range in pixels from the level entry ("Range"); 10000 or more covers the whole map.
-  float GetRange() const;
-  float GetDamage() const { return GetLevelPropertyFloat("Damage"); }
-  float GetAttackCD() const { return GetLevelPropertyFloat("AttackCD"); }
+  float GetRange() const { return GetCombatStats().range; }
+  float GetDamage() const { return GetCombatStats().damage; }
+  float GetAttackCD() const { return GetCombatStats().attackCd; }
+  // The damage of one shot now: "Damage" times the Damage buffs, plus the "Power" of the
+  // battle's equipment level for a hero.
+  float GetShotDamage() const;
+  // For a hero riding an equipment whose battle level has "AttackBack" 1: the seconds its
+  // bullets knock monsters back (that level's "Buff" "Life"); else 0.
+  float GetKnockBack() const;
   int GetAttackTargetId() const { return attackTargetId_; }
   void SetAttackTargetId(int id) { attackTargetId_ = id; }
   float GetAttackCounter() const { return attackCounter_; }
   void SetAttackCounter(float s) { attackCounter_ = s; }
   float GetAngle() const { return angle_; }
   void SetAngle(float a) { angle_ = a; }
-  // Drops the tower's bullets in flight; kept for the simulation.
+  // Takes the bullets in flight that this tower shot off the map.
   void OnRemoveBullet(bool all);
 
   // ---- hero skill ----
@@ -122,6 +137,7 @@ class Tower {
   float cdCounter_ = 0;
   std::vector<int> skillTargets_;
   std::map<std::string, int> fruits_;
+  mutable CombatStats stats_;
 };
 
 // A game object that carries a tower component.

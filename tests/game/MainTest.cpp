@@ -265,10 +265,13 @@ TEST_F(StartUpTest, RunsEveryStepInOrder) {
   EXPECT_TRUE(app.LogContains("mac address: #" + Util::KeyDigest("XX")));
 
   const std::vector<std::string> loaded = {"Enum",
+                                           "SoundConfig",
                                            "ButtonExten",
                                            "Util",
-                                           "GsMgr",
+                                           "LevelSceneUI",
+                                           "DialogBox",
                                            "Record",
+                                           "GsMgr",
                                            "ChapterConfig",
                                            "ChapterInfoConfig",
                                            "HelpLevelConfig",

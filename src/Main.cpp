@@ -29,6 +29,7 @@
 #include "PayProcess.h"
 #include "Record.h"
 #include "SoundConfig.h"
+#include "Tili.h"
 #include "Tower.h"
 #include "Tutorial.h"
 #include "Util.h"
@@ -353,6 +354,7 @@ void Main_RegisterModules() {
   RegisterModule("Cheat", Cheat_OnLoad);
   RegisterModule("LoginUI", LoginUI_OnLoad);
   RegisterModule("ChooseLevelUI", ChooseLevelUI_OnLoad);
+  RegisterModule("Tili", Tili_OnLoad);
   RegisterModule("Tutorial", Tutorial_OnLoad);
   RegisterModule("GameObject", GameObject_OnLoad);
   RegisterModule("GameScene", GameScene_OnLoad);

@@ -264,12 +264,27 @@ TEST_F(StartUpTest, RunsEveryStepInOrder) {
   EXPECT_TRUE(app.LogContains("device information: #" + Util::KeyDigest("XX") + "^#"));
   EXPECT_TRUE(app.LogContains("mac address: #" + Util::KeyDigest("XX")));
 
-  const std::vector<std::string> loaded = {
-      "Enum",          "SoundConfig",       "ButtonExten",     "Util",
-      "LevelSceneUI",  "DialogBox",         "Record",          "GsMgr",
-      "ChapterConfig", "ChapterInfoConfig", "HelpLevelConfig", "ChooseLevelUI",
-      "LoginUI",       "GameObject",        "LangBridge",      "GameScene",
-      "Tower",         "MonsterCreater",    "Bullet",          "Fruit"};
+  const std::vector<std::string> loaded = {"Enum",
+                                           "SoundConfig",
+                                           "ButtonExten",
+                                           "Util",
+                                           "LevelSceneUI",
+                                           "DialogBox",
+                                           "Record",
+                                           "GsMgr",
+                                           "ChapterConfig",
+                                           "ChapterInfoConfig",
+                                           "HelpLevelConfig",
+                                           "Tili",
+                                           "ChooseLevelUI",
+                                           "LoginUI",
+                                           "GameObject",
+                                           "LangBridge",
+                                           "GameScene",
+                                           "Tower",
+                                           "MonsterCreater",
+                                           "Bullet",
+                                           "Fruit"};
   EXPECT_EQ(g_LoadFileNames, loaded);
   EXPECT_TRUE(IsModuleLoaded("PayProcess"));   // plain-loaded by the main module
   EXPECT_TRUE(IsModuleLoaded("MenuStrings"));  // plain-loaded by the utilities

@@ -4,15 +4,20 @@
 #include <cmath>
 #include <numbers>
 
+#include "ChapterConfig.h"
 #include "ChapterInfoConfig.h"
 #include "Enum.h"
 #include "Fruit.h"
+#include "GsMgr.h"
 #include "LangBridge.h"
 #include "Main.h"
 #include "Record.h"
+#include "SoundConfig.h"
 #include "Tutorial.h"
 #include "Ui/ChooseLevelUI.h"
+#include "Ui/ResultUI.h"
 #include "Util.h"
+#include "audio/AudioEngine.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Random.h"
@@ -32,6 +37,7 @@ int g_bossNetTag = -1;
 std::vector<int> g_bossWudiEffectTag;
 std::vector<int> g_BossAimTipEffectTag;
 PlaySoundTable g_PlaySoundTabel;
+bool g_GameStarted = false;
 
 namespace {
 
@@ -76,7 +82,7 @@ GameSceneSeams MakeDefaultSeams() {
     return scene && scene->GetLevelData() ? scene->GetLevelData()->GetDouble("GameTime") : 0.0;
   };
   s.ResultUI_Create = [](bool win, int ch, int lv, int star) {
-    gamelog("ResultUI.Create(%s, %d, %d, %d)", win ? "true" : "false", ch, lv, star);
+    ResultUI::Create(win, ch, lv, star);
   };
   return s;
 }
@@ -90,6 +96,42 @@ std::optional<TileKey> KeyOf(const GameScene& scene, engine::Vec2 p) {
 }
 
 engine::Size VisibleSize() { return engine::Director::GetInstance().GetVisibleSize(); }
+
+// Battles counted from one set-up to the next; the result screen opens once per battle.
+int g_BattleSerial = 0;
+int g_ResultOpenedFor = 0;
+
+void OpenResult(bool win, int battle) {
+  GameScene* scene = GsMgr::GetGameScene();
+  if (!scene || battle != g_BattleSerial || g_ResultOpenedFor == battle) return;
+  g_ResultOpenedFor = battle;
+  g_Seams.ResultUI_Create(win, scene->GetChapterId(), scene->GetLevel(), scene->GetStar());
+}
+
+// A one-shot plain timer that dies with the battle scene.
+void After(float seconds, std::function<void()> fn) {
+  GameScene* scene = GsMgr::GetGameScene();
+  if (!scene || !g_Scheduler) return;
+  auto id = std::make_shared<engine::ScheduleId>(0);
+  *id = g_Scheduler->Schedule(
+      [id, fn = std::move(fn)](float) {
+        g_Scheduler->Unschedule(*id);
+        fn();
+      },
+      seconds, false, native::GsMgr::GetGameScene());
+}
+
+bool PointInBox(const GameObject& o, engine::Vec2 p) {
+  engine::Vec2 c = o.GetPosition();
+  engine::Size s = o.GetCollideSize();
+  return std::abs(p.x - c.x) <= s.width / 2 && std::abs(p.y - c.y) <= s.height / 2;
+}
+
+// Plays one sound of a sound-table key; a key without a list plays nothing.
+void PlaySoundKey(const std::string& key) {
+  auto it = gSoundTable.find(key);
+  if (it != gSoundTable.end()) Util_PlayRandomSound(it->second);
+}
 
 }  // namespace
 
@@ -108,6 +150,8 @@ std::shared_ptr<RandomTable> GameScene_GetRandomTable(engine::Vec2 p) {
 // ---- set-up ----
 
 void GameScene_BeforeInit(GameScene& scene) {
+  ++g_BattleSerial;
+  g_PlaySoundTabel = {};
   g_RandomTowerRates.clear();
   g_Seams.Stat_Init();
   g_Seams.Quest_Init();
@@ -450,20 +494,223 @@ void GameScene_SetPause(bool pause) {
 void GameScene_UseAnimSkill() { gamelog("GameScene_UseAnimSkill"); }
 void GameScene_ShowTower() { gamelog("GameScene_ShowTower"); }
 
-// Until the save record exists, nothing is owned, passed or starred: every answer is 0.
 void GameScene_GetHeroLvl(const std::string& heroType) {
-  (void)heroType;
-  Host_CallVoidInt("SetHeroLvl", 0);
+  Record& rec = Record::GetInstance();
+  Host_CallVoidInt("SetHeroLvl", rec.IsBuyHero(heroType) ? rec.GetSkillLvl(heroType) : 0);
 }
 void GameScene_GetEquipLvl(const std::string& equipType) {
-  (void)equipType;
-  Host_CallVoidInt("SetEquipLvl", 0);
+  Record& rec = Record::GetInstance();
+  Host_CallVoidInt("SetEquipLvl", rec.IsBuyEquip(equipType) ? rec.GetEquipLvl(equipType) : 0);
 }
-void GameScene_GetPassCount() { Host_CallVoidInt("SetPassCount", 0); }
-void GameScene_GetTotalStar() { Host_CallVoidInt("SetTotalStar", 0); }
+void GameScene_GetPassCount() {
+  int n = 0;
+  for (size_t c = 1; c <= g_Chapters.size(); ++c)
+    if (const ChapterRow* row = g_Chapters.Get(static_cast<int>(c)))
+      for (const LevelRow& lv : row->Levels)
+        n += Record::GetInstance().GetLevelStar(row->Id, lv.Id) >= 1;
+  Host_CallVoidInt("SetPassCount", n);
+}
+void GameScene_GetTotalStar() {
+  Host_CallVoidInt("SetTotalStar", Record::GetInstance().GetTotalStars());
+}
 void GameScene_GetChapterType(const std::string& chapterIdText) {
-  (void)chapterIdText;
-  Host_CallVoidInt("SetChapterType", 0);
+  int id = 0;
+  const char* b = chapterIdText.data();
+  const char* e = b + chapterIdText.size();
+  auto [ptr, ec] = std::from_chars(b, e, id);
+  bool ok = !chapterIdText.empty() && chapterIdText[0] != '-' && chapterIdText[0] != '+' &&
+            ec == std::errc() && ptr == e && id >= 1 && id <= 8;
+  int answer = ok && Record::GetInstance().IsChapterPass(id) ? 1 : 0;
+  gamelog("AAamtype..%d", answer);
+  Host_CallVoidInt("SetChapterType", answer);
+}
+
+// ---- battle callbacks ----
+
+void GameScene_CheckTowersLvUp() {
+  // Towers refresh their level-up tips once the tower module answers for them.
+}
+
+void GameScene_OnAddMoney(int amount, int notEarned, float x, float y) {
+  GameScene* scene = GsMgr::GetGameScene();
+  if (!scene) return;
+  g_Seams.LevelSceneUI_SetMoney(scene->GetMoney());
+  if (x > 0 && y > 0)
+    if (auto node = Util::GetMoneyNode(ESaveNumType::Normal, amount))
+      if (auto map = scene->GetTmxLayer()) {
+        node->SetPosition({x - 35, y});
+        map->AddChild(node, 10000);
+        Util_RunMoneyAction(node);
+      }
+  GameScene_CheckTowersLvUp();
+  if (notEarned == 0) g_Seams.Stat_OnGetMoney(amount);
+  g_Seams.GameInterface_UpdateMenuStatus();
+}
+
+void GameScene_OnDecMoney(int amount) {
+  GameScene* scene = GsMgr::GetGameScene();
+  if (!scene) return;
+  g_Seams.LevelSceneUI_SetMoney(scene->GetMoney());
+  GameScene_CheckTowersLvUp();
+  g_Seams.Quest_OnUseMoney(amount);
+}
+
+void GameScene_OnMonsterAttack(const native::GameObjectPtr& monster, int count) {
+  (void)count;
+  GameScene* scene = GsMgr::GetGameScene();
+  if (!scene || !monster) return;
+  g_Seams.GameInterface_UpdateHomeLife();
+  if (auto map = scene->GetTmxLayer())
+    if (auto fx = native::Effect::Create("monster_disappear")) {
+      fx->SetPosition(monster->GetPosition());
+      map->AddChild(fx, 10000);
+    }
+  if (!g_CurHomeConfig.BitedSnd.empty()) Util_PlaySoundEffect(g_CurHomeConfig.BitedSnd);
+  if (scene->GetSelectTargetId() == monster->GetObjectId()) {
+    scene->SetSelectTargetId(0);
+    gamelog("Model_DisSelected");
+  }
+  g_Seams.Quest_OnMonsterAttack(monster->GetObjectId());
+  auto born = scene->GetBorn();
+  auto model = born ? born->GetModel() : nullptr;
+  if (model) {
+    const std::string& a = model->GetAnimName();
+    if (a != "R" && a != "L" && a != "A" && a != "A2") {
+      model->RunAnim("L", -1, -1);
+      if (!g_PlaySoundTabel.eatSound) {
+        PlaySoundKey("RastokHappy");
+        g_PlaySoundTabel.eatSound = true;
+        After(3.f, [] { g_PlaySoundTabel.eatSound = false; });
+      }
+    }
+  }
+}
+
+void GameScene_OnUpdate(float dt) {
+  GameScene* scene = GsMgr::GetGameScene();
+  if (!scene) return;
+  g_Seams.Quest_Update(dt);
+  g_Seams.GameObject_AttStatusUpdate(dt);
+  if (scene->GetLevelType() == ELevelType::Boss) g_Seams.Boss_TimeUpdate();
+}
+
+void GameScene_CheckIsWin() {
+  GameScene* scene = GsMgr::GetGameScene();
+  if (!scene || !scene->GetMonsterCreater()->IsFinished()) return;
+  if (scene->GetLevelType() == ELevelType::Boss &&
+      scene->GetRunningTime() > g_Seams.Boss_GetGameTime()) {
+    scene->SetResultStep(1);
+    scene->SetResult(EResult::Lose);
+    return;
+  }
+  if (scene->GetObjectCount(native::EGameObjectType::Monster) > 0) return;
+  g_Seams.Quest_OnMonsterClear();
+  if (g_Seams.Quest_IsAllComplete()) {
+    gamelog("win");
+    scene->SetResult(EResult::Win);
+  } else {
+    gamelog("lose:quest failed");
+    scene->SetResult(EResult::Lose);
+  }
+}
+
+void GameScene_BossDead() { PlaySoundKey("RastokDead"); }
+
+void GameScene_OnResult() {
+  GameScene* scene = GsMgr::GetGameScene();
+  gamelog("GameScene_OnResult");
+  g_GameStarted = false;
+  if (!scene) return;
+  g_Seams.LevelSceneUI_HideHud();
+  GsMgr_CloseTipUI();
+  int battle = g_BattleSerial;
+  if (scene->GetResult() == EResult::Win) {
+    GameScene_EndStar();
+  } else if (scene->GetLife() <= 0) {
+    if (auto a = audio::GetAudio()) a->StopAllEffects();
+    After(1.f, [battle] { OpenResult(false, battle); });
+  } else {
+    OpenResult(false, battle);
+  }
+}
+
+void GameScene_EndStar() {
+  GameScene* scene = GsMgr::GetGameScene();
+  auto map = scene ? scene->GetTmxLayer() : nullptr;
+  if (!map) return;
+  if (auto running = engine::Director::GetInstance().GetRunningScene())
+    running->RemoveChildByTag(5);  // the level-up tips' container
+  auto star = GameObject::Create(native::EGameObjectType::Object,
+                                 "res/anim/ui_star/ui_star.ExportJson", "ui_star", true);
+  if (!star) return;
+  engine::Size ms = scene->GetMapSize(), ts = scene->GetTileSize();
+  engine::Vec2 c{ms.width * ts.width / 2, ms.height * ts.height / 2};
+  scene->SetPhyProp(EPhy::Star, c);
+  star->SetPosition({2 * c.x + 300, c.y - 400});
+  star->SetExtraArg(0, kStarWaiting);
+  if (star->GetCollideSize().width <= 0) star->SetCollideSize({120, 120});
+  scene->AddObject(star);
+  int id = star->GetObjectId();
+  int battle = g_BattleSerial;
+  auto land = [id, c, battle] {
+    GameObject* s = ObjMgr::GetInstance().GetObject(id);
+    if (!s || battle != g_BattleSerial) return;
+    s->SetPosition(c);
+    After(5.f, [c] {
+      if (GameObject* picked = GameScene_GetStar(c)) Star_OnSelected(picked);
+    });
+  };
+  if (auto model = star->GetModel()) {
+    model->RunAnim("chu", -1, -1);
+    engine::Vec2 from = star->GetPosition();
+    engine::BezierConfig cfg{{(c.x - from.x) * 0.3f, 200}, {(c.x - from.x) * 0.7f, 100}, c - from};
+    model->RunAction(engine::Sequence::Create(engine::BezierBy::Create(1.2f, cfg),
+                                              engine::CallFunc::Create(land)));
+  } else {
+    land();
+  }
+  g_Seams.Stat_OnWin();
+}
+
+GameObject* GameScene_GetStar(engine::Vec2 p) {
+  GameScene* scene = GsMgr::GetGameScene();
+  if (!scene) return nullptr;
+  for (const auto& o : scene->GetObjectTable(native::EGameObjectType::Object))
+    if (o->GetObjectType() == native::EGameObjectType::Object &&
+        o->GetExtraArg(0) == kStarWaiting && PointInBox(*o, p)) {
+      o->SetExtraArg(0, 0);
+      return o.get();
+    }
+  return nullptr;
+}
+
+bool Star_OnSelected(GameObject* star) {
+  if (!star) return false;
+  int battle = g_BattleSerial;
+  auto model = star->GetModel();
+  auto open = engine::CallFunc::Create([battle] { OpenResult(true, battle); });
+  if (model) {
+    if (auto light = engine::Sprite::Create(g_UiKitPath + "light.png")) {
+      light->SetScale(2);
+      model->AddChild(light, -1);
+      light->RunAction(engine::RotateBy::Create(0.5f, 90));
+    }
+    model->RunAction(engine::Sequence::Create(engine::ScaleBy::Create(0.5f, 3.f), open));
+  } else {
+    OpenResult(true, battle);
+  }
+  return true;
+}
+
+GameObject* GameScene_GetMonsterBron(engine::Vec2 p) {
+  GameScene* scene = GsMgr::GetGameScene();
+  auto born = scene ? scene->GetBorn() : nullptr;
+  return born && PointInBox(*born, p) ? born.get() : nullptr;
+}
+
+float SpeedUpTime(float s) {
+  GameScene* scene = GsMgr::GetGameScene();
+  return scene && scene->IsSpeedUp() ? s / 2 : s;
 }
 
 void GameScene_OnLoad() {
@@ -478,4 +725,11 @@ void GameScene_OnLoad() {
   cb.GameScene_AddLevelBg = GameScene_AddLevelBg;
   cb.GameScene_OnInit = GameScene_OnInit;
   cb.GameScene_OnStartAnimUpdate = GameScene_OnStartAnimUpdate;
+  cb.GameScene_OnAddMoney = GameScene_OnAddMoney;
+  cb.GameScene_OnDecMoney = GameScene_OnDecMoney;
+  cb.GameScene_OnMonsterAttack = GameScene_OnMonsterAttack;
+  cb.GameScene_OnUpdate = GameScene_OnUpdate;
+  cb.GameScene_CheckIsWin = GameScene_CheckIsWin;
+  cb.GameScene_BossDead = GameScene_BossDead;
+  cb.GameScene_OnResult = GameScene_OnResult;
 }

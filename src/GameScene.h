@@ -131,6 +131,33 @@ std::optional<PlaneAnim> CreatePlaneAnim(std::optional<int> tilt = std::nullopt)
 // The boss level's entrance: the plane flies over and drops the suitcase at the entrance.
 void ELevelTypeBossStartAnim();
 
+// ---- battle callbacks and result ----
+
+// False once the battle's result is known (the battle intro sets it).
+extern bool g_GameStarted;
+
+void GameScene_OnAddMoney(int amount, int notEarned, float x, float y);
+void GameScene_OnDecMoney(int amount);
+void GameScene_OnMonsterAttack(const native::GameObjectPtr& monster, int count);
+void GameScene_OnUpdate(float dt);
+void GameScene_CheckIsWin();
+void GameScene_BossDead();
+void GameScene_OnResult();
+// Visible and enabled towers refresh their level-up tips.
+void GameScene_CheckTowersLvUp();
+// The result star flies onto the map and waits to be picked (5 s at most).
+void GameScene_EndStar();
+// The waiting result star whose collide box holds map point `p`, now marked as picked; or null.
+GameObject* GameScene_GetStar(engine::Vec2 p);
+// The star was picked: it grows and the result screen of a win opens. True.
+bool Star_OnSelected(GameObject* star);
+// The entrance whose collide box holds `p`, or null.
+GameObject* GameScene_GetMonsterBron(engine::Vec2 p);
+// `s` seconds, halved at double speed.
+float SpeedUpTime(float s);
+// Slot 0 of a result star that waits to be picked.
+inline constexpr double kStarWaiting = 100;
+
 // ---- touch (the battle map's listener) ----
 bool GameScene_OnTouchBegan(const engine::Touch& touch);
 void GameScene_OnTouchMove(const engine::Touch& touch);

@@ -1,38 +1,50 @@
-// The pinewold executable: runs the game's start-up under its error trap, then the main loop for
-// a number of fixed-step frames. Headless only for now (no window is opened).
+// The pinewold executable: runs the game's start-up under its error trap, then the main loop:
+// headless for a number of fixed-step frames, or in a window with --window; with --script the
+// automation script drives the loop instead and gives the exit code.
 #include "Main.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
-#include "Util.h"
+#include "automation/ScriptRunner.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#if PW_HAS_WINDOW
+#include "Window.h"
+#endif
 
 namespace {
 
 struct Options {
   bool headless = true;
   int frames = 300;
+  bool framesGiven = false;
   std::optional<uint64_t> seed;
   std::string saveDir;
   std::string logFile;
   std::string dumpTree;
+  std::string script;
+  std::string screenshots;
 };
 
 void Usage() {
   std::fprintf(stderr,
                "usage: pinewold [options]\n"
-               "  --headless        run without a window (the default for now)\n"
+               "  --headless        run without a window (the default)\n"
+               "  --window          show the game in a window (mouse = finger, Escape = back)\n"
                "  --frames N        stop after N frames (default 300)\n"
                "  --seed N          fixed random seed instead of the clock's\n"
                "  --save-dir DIR    folder of record.dat and FightInfo.txt\n"
                "  --log FILE        also write the game's log lines to FILE\n"
-               "  --dump-tree FILE  at exit, write the running scene's node tree as JSON\n");
+               "  --dump-tree FILE  at exit, write the running scene's node tree as JSON\n"
+               "  --script FILE     run the automation script FILE after start-up and exit with\n"
+               "                    its result (headless unless --window; --frames is unused)\n"
+               "  --screenshots DIR folder for the script's screenshots and dumps (made)\n");
 }
 
 bool ParseUnsigned(const char* text, uint64_t max, uint64_t& out) {
@@ -55,14 +67,22 @@ bool ParseArgs(int argc, char** argv, Options& o) {
       uint64_t n = 0;
       if (!ParseUnsigned(value(), 100000000, n)) return false;
       o.frames = static_cast<int>(n);
+      o.framesGiven = true;
+    } else if (a == "--window") {
+      o.headless = false;
     } else if (a == "--seed") {
       uint64_t n = 0;
       if (!ParseUnsigned(value(), UINT64_MAX, n)) return false;
       o.seed = n;
-    } else if (a == "--save-dir" || a == "--log" || a == "--dump-tree") {
+    } else if (a == "--save-dir" || a == "--log" || a == "--dump-tree" || a == "--script" ||
+               a == "--screenshots") {
       const char* v = value();
       if (!v || !*v) return false;
-      (a == "--save-dir" ? o.saveDir : a == "--log" ? o.logFile : o.dumpTree) = v;
+      (a == "--save-dir"    ? o.saveDir
+       : a == "--log"       ? o.logFile
+       : a == "--dump-tree" ? o.dumpTree
+       : a == "--script"    ? o.script
+                            : o.screenshots) = v;
     } else {
       std::fprintf(stderr, "pinewold: unknown argument '%s'\n", a.c_str());
       return false;
@@ -71,11 +91,14 @@ bool ParseArgs(int argc, char** argv, Options& o) {
   return true;
 }
 
-bool DumpTree(const std::string& path) {
-  auto scene = engine::Director::GetInstance().GetRunningScene();
-  nlohmann::ordered_json tree = scene ? Util::DumpNodeTree(scene.get()) : nlohmann::ordered_json();
-  std::string text = tree.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-  return engine::FileUtils::GetInstance().WriteFile(path, text);
+bool MakeFolder(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    gamelog("pinewold: cannot make the folder '%s': %s", dir.c_str(), ec.message().c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -89,18 +112,45 @@ int main(int argc, char** argv) {
   if (!opts.logFile.empty() && !Main_SetLogFile(opts.logFile)) return 1;
   if (!opts.saveDir.empty()) engine::FileUtils::GetInstance().SetWritablePath(opts.saveDir);
 
+  if (!opts.screenshots.empty() && !MakeFolder(opts.screenshots)) return 1;
+  // The script is read and checked before start-up, so a broken one costs nothing.
+  automation::ScriptRunner script;
+  script.SetOutputDir(opts.screenshots);
+  if (!opts.script.empty() && !script.LoadFile(opts.script)) {
+    Main_SetLogFile("");
+    return 1;
+  }
+
   auto& director = engine::Director::GetInstance();
   StartUpOptions start;
   start.seed = opts.seed;
   bool started = Main_Run(start);
 
-  int frames = 0;
-  if (started)
-    for (; frames < opts.frames && !director.IsEnding(); ++frames) director.Step(1.0f / 60.0f);
-  gamelog("pinewold: ran %d frames headless", frames);
-
   int rc = started ? 0 : 1;
-  if (!opts.dumpTree.empty() && !DumpTree(opts.dumpTree)) rc = 1;
+  if (started && script.IsLoaded()) {
+    if (opts.headless) {
+      rc = script.RunHeadless();
+    } else {
+#if PW_HAS_WINDOW
+      rc = RunWindowedScript(script);
+#else
+      gamelog("pinewold: this build has no window support");
+      rc = 1;
+#endif
+    }
+  } else if (started && !opts.headless) {
+#if PW_HAS_WINDOW
+    rc = RunWindowed(opts.framesGiven ? opts.frames : 0);
+#else
+    gamelog("pinewold: this build has no window support");
+    rc = 1;
+#endif
+  } else if (started) {
+    int frames = 0;
+    for (; frames < opts.frames && !director.IsEnding(); ++frames) director.Step(1.0f / 60.0f);
+    gamelog("pinewold: ran %d frames headless", frames);
+  }
+  if (!opts.dumpTree.empty() && !automation::WriteTreeDump(opts.dumpTree)) rc = 1;
   director.Reset();
   Main_SetLogFile("");
   return rc;

@@ -4,3 +4,5 @@
 bool CheatIsOpend();
 void CheatOpen();
 void CheatClose();
+
+void Cheat_OnLoad();

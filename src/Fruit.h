@@ -14,4 +14,11 @@ struct TryOutInfo {
 };
 extern std::optional<TryOutInfo> g_TryOutInfo;
 
+// The hero item in flight: the id of the hero it flies to (0: none) and its type.
+struct FlyingFruit {
+  int Animal = 0;
+  std::string Type;
+};
+extern FlyingFruit g_FlyingFruit;
+
 void Fruit_OnLoad();

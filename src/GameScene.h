@@ -1,10 +1,174 @@
-// The script side of the battle scene: its pause switch, hero skill and tower reveal, and the
-// host's progress queries.
+// The script side of the battle scene: set-up and start animation, the boss plane, the battle's
+// callbacks and result, its pause switch, hero skill and tower reveal, and the host's progress
+// queries.
 #pragma once
 
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
-// Pauses (true) or resumes (false) the running battle; does nothing without one.
+#include "Native.h"
+#include "engine/EventDispatcher.h"
+#include "native/Building.h"
+#include "native/Model.h"
+#include "native/Types.h"
+
+// ---- build lists and random towers ----
+
+struct BuildTowers {
+  std::vector<std::string> Towers;      // buildable, in menu order (the hero first)
+  std::vector<std::string> HideTowers;  // shown locked
+  std::map<std::string, int> TowerLimit;
+};
+extern BuildTowers g_BuildTowers;
+
+struct RandomTowerRate {
+  std::string TowerType;
+  int Rate = 0;
+};
+struct RandomTable {
+  int Total = 0;
+  std::vector<RandomTowerRate> Towers;
+};
+// Random-tower tables of obstacles, keyed by the tile each covers (one table shared by every
+// tile of the obstacle that defined it). The key of tile t stands for the map point of its centre.
+struct TileKey {
+  int x = 0, y = 0;
+  auto operator<=>(const TileKey&) const = default;
+};
+extern std::map<TileKey, std::shared_ptr<RandomTable>> g_RandomTowerRates;
+// The table of the tile under map point `p`, or null.
+std::shared_ptr<RandomTable> GameScene_GetRandomTable(engine::Vec2 p);
+
+struct StartAnimData {
+  std::optional<int> m_StartAnimTag;  // tag of the path-tip container on the map
+};
+extern StartAnimData g_StartAnimData;
+
+struct HomeConfig {
+  std::string BitedSnd, ClickedSnd, ClickedAnim;
+};
+extern HomeConfig g_CurHomeConfig;
+
+extern int g_bossTypePXTag;  // tag of the boss suitcase on the map, or -1
+extern bool
+    g_bossTypeFlip;  // flip of the boss plane and suitcase: false when entering from the left
+extern int g_bossNetTag;
+extern std::vector<int> g_bossWudiEffectTag;
+extern std::vector<int> g_BossAimTipEffectTag;
+
+struct PlaySoundTable {
+  bool eatSound = false;    // the entrance's laugh is held back
+  bool touchSound = false;  // the entrance's touch sound is held back
+};
+extern PlaySoundTable g_PlaySoundTabel;
+
+// ---- calls into modules that join later ----
+// Each member stands for a function of another module; the default writes a log line naming the
+// call (and answers a neutral value). The owning module replaces its member when it loads; tests
+// replace members to observe the calls.
+struct GameSceneSeams {
+  std::function<void()> Stat_Init, Quest_Init, TimeBack_Init;
+  std::function<void(const std::string& animalType, int animalLevel, const std::string& equipType,
+                     int equipLevel)>
+      Stat_SetFightInfo;
+  std::function<void()> GsMgr_OnSceneIntro;
+  std::function<void()> GameInterface_UpdateHomeLife;
+  std::function<void()> GameInterface_UpdateMenuStatus;
+  // The first free effect tag 12..112 on the map; the default searches the map's children.
+  std::function<int()> GameInterface_GetEffectId;
+  std::function<void(bool enabled)> LevelSceneUI_SetPauseButtonEnabled;
+  std::function<void(int money)> LevelSceneUI_SetMoney;
+  std::function<void()> LevelSceneUI_HideHud;
+  std::function<void()> CheatWin;
+  // Clears the chapter preview's g_isLevelPreView.
+  std::function<void()> ClearLevelPreView;
+  std::function<void(int amount)> Stat_OnGetMoney;
+  std::function<void()> Stat_OnWin;
+  std::function<void(int amount)> Quest_OnUseMoney;
+  std::function<void(int monsterId)> Quest_OnMonsterAttack;
+  std::function<void(float dt)> Quest_Update;
+  std::function<void()> Quest_OnMonsterClear;
+  std::function<bool()> Quest_IsAllComplete;  // default true
+  std::function<void(float dt)> GameObject_AttStatusUpdate;
+  std::function<void()> Boss_TimeUpdate;
+  std::function<double()> Boss_GetGameTime;  // default: level data "GameTime"
+  // The result screen: (won, chapter id, level id, goal).
+  std::function<void(bool win, int chapterId, int levelId, int star)> ResultUI_Create;
+};
+GameSceneSeams& GameScene_Seams();
+// Back to the logging defaults.
+void GameScene_ResetSeams();
+
+// ---- set-up and start animation (native callbacks) ----
+
+void GameScene_BeforeInit(GameScene& scene);
+void GameScene_OnInitBuilding(const native::BuildingPtr& building);
+void GameScene_AddLevelBg();
+void GameScene_OnInit(GameScene& scene);
+void GameScene_OnStartAnimUpdate(float dt);
+void GameScene_CreateStartAnim(float dt);
+void GameScene_UpdateStartAnim(float dt);
+// Debug builds: the key-release handler of the battle's debug keys.
+void GameScene_OnDebugKey(engine::KeyCode key);
+
+// Level data "Bg" in a battle, else the chapter's Bg, else "Level/Chapter_1.jpg".
+std::string GameScene_GetChapterBgPath(int chapterId);
+// True when the level's only wave starts with the boss.
+bool GameScene_IsOnlyBoss();
+
+struct PlaneAnim {
+  native::ModelPtr plane;
+  engine::Vec2 start, end, drop;  // in the map's space
+};
+// Builds the boss plane on the map; `tilt` pins the tilt in degrees (else drawn from -15..15).
+std::optional<PlaneAnim> CreatePlaneAnim(std::optional<int> tilt = std::nullopt);
+// The boss level's entrance: the plane flies over and drops the suitcase at the entrance.
+void ELevelTypeBossStartAnim();
+
+// ---- battle callbacks and result ----
+
+// False once the battle's result is known (the battle intro sets it).
+extern bool g_GameStarted;
+
+void GameScene_OnAddMoney(int amount, int notEarned, float x, float y);
+void GameScene_OnDecMoney(int amount);
+void GameScene_OnMonsterAttack(const native::GameObjectPtr& monster, int count);
+void GameScene_OnUpdate(float dt);
+void GameScene_CheckIsWin();
+void GameScene_BossDead();
+void GameScene_OnResult();
+// Visible and enabled towers refresh their level-up tips.
+void GameScene_CheckTowersLvUp();
+// The result star flies onto the map and waits to be picked (5 s at most).
+void GameScene_EndStar();
+// The waiting result star whose collide box holds map point `p`, now marked as picked; or null.
+GameObject* GameScene_GetStar(engine::Vec2 p);
+// The star was picked: it grows and the result screen of a win opens. True.
+bool Star_OnSelected(GameObject* star);
+// The entrance whose collide box holds `p`, or null.
+GameObject* GameScene_GetMonsterBron(engine::Vec2 p);
+// `s` seconds, halved at double speed.
+float SpeedUpTime(float s);
+// Slot 0 of a result star that waits to be picked.
+inline constexpr double kStarWaiting = 100;
+
+// ---- touch (the battle map's listener) ----
+bool GameScene_OnTouchBegan(const engine::Touch& touch);
+void GameScene_OnTouchMove(const engine::Touch& touch);
+void GameScene_OnTouchEnd(const engine::Touch& touch);
+
+// ---- pause, hero skill, tower reveal ----
+
+// The battle's pause switch. Without a battle scene nothing happens. Every call is reported to
+// the host ("interrupt", "pause"/"resume", "1"), also when the state does not change; a resume
+// while a tutorial is current is refused; otherwise the scene's pause flag is set (with a log
+// line) and the boss plane's actions follow it.
 void GameScene_SetPause(bool pause);
 // Fires the hero's skill when it can be paid.
 void GameScene_UseAnimSkill();
@@ -18,4 +182,5 @@ void GameScene_GetPassCount();
 void GameScene_GetTotalStar();
 void GameScene_GetChapterType(const std::string& chapterIdText);
 
+// Fills the battle layer's callbacks that this module answers.
 void GameScene_OnLoad();

@@ -7,9 +7,13 @@
 #include <set>
 
 #include "Bullet.h"
+#include "ButtonExten.h"
 #include "ChapterConfig.h"
 #include "ChapterInfoConfig.h"
+#include "Cheat.h"
 #include "ChooseLevelUI.h"
+#include "DialogBox.h"
+#include "DialogBox_Gift.h"
 #include "Enum.h"
 #include "Fruit.h"
 #include "GameObject.h"
@@ -17,10 +21,15 @@
 #include "GsMgr.h"
 #include "HelpLevelConfig.h"
 #include "LangBridge.h"
+#include "LevelSceneUI.h"
 #include "LoginUI.h"
+#include "MenuStrings.h"
+#include "ModelAnimation.h"
 #include "MonsterCreater.h"
 #include "PayProcess.h"
 #include "Record.h"
+#include "SoundConfig.h"
+#include "Tili.h"
 #include "Tower.h"
 #include "Tutorial.h"
 #include "Util.h"
@@ -328,6 +337,12 @@ void UnregisterModule(const std::string& name) { Loader().registry.erase(name); 
 void Main_RegisterModules() {
   RegisterModule("Enum", Enum_OnLoad);
   RegisterModule("Util", Util_OnLoad);
+  RegisterModule("MenuStrings", MenuStrings_OnLoad);
+  RegisterModule("ButtonExten", ButtonExten_OnLoad);
+  RegisterModule("ModelAnimation", ModelAnimation_OnLoad);
+  RegisterModule("DialogBox", DialogBox_OnLoad);
+  RegisterModule("SoundConfig", SoundConfig_OnLoad);
+  RegisterModule("DialogBox_Gift", DialogBox_Gift_OnLoad);
   RegisterModule("LangBridge", LangBridge_OnLoad);
   RegisterModule("PayProcess", PayProcess_OnLoad);
   RegisterModule("Record", Record_OnLoad);
@@ -335,8 +350,11 @@ void Main_RegisterModules() {
   RegisterModule("ChapterInfoConfig", ChapterInfoConfig_OnLoad);
   RegisterModule("HelpLevelConfig", HelpLevelConfig_OnLoad);
   RegisterModule("GsMgr", GsMgr_OnLoad);
+  RegisterModule("LevelSceneUI", LevelSceneUI_OnLoad);
+  RegisterModule("Cheat", Cheat_OnLoad);
   RegisterModule("LoginUI", LoginUI_OnLoad);
   RegisterModule("ChooseLevelUI", ChooseLevelUI_OnLoad);
+  RegisterModule("Tili", Tili_OnLoad);
   RegisterModule("Tutorial", Tutorial_OnLoad);
   RegisterModule("GameObject", GameObject_OnLoad);
   RegisterModule("GameScene", GameScene_OnLoad);

@@ -1,6 +1,7 @@
 #include "Model.h"
 
+#include "Main.h"
+
 void Model_OnLvUpTip(GameObject* obj, float offset) {
-  (void)obj;
-  (void)offset;
+  gamelog("Model_OnLvUpTip(#%d, %g)", obj ? obj->GetObjectId() : 0, static_cast<double>(offset));
 }

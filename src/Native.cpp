@@ -3,12 +3,15 @@
 #include "Main.h"
 #include "engine/Director.h"
 #include "engine/Sprite.h"
+#include "native/GsMgr.h"
+#include "native/ObjMgr.h"
+#include "native/ResPool.h"
 
-GameScene* GsMgr::GetGameScene() { return nullptr; }
+GameScene* GsMgr::GetGameScene() { return native::GsMgr::GetGameScene().get(); }
 
 bool GsMgr::CreateLevel(int chapterId, int levelId, int goal) {
-  gamelog("GsMgr::CreateLevel(%d, %d, %d): no battle layer is linked", chapterId, levelId, goal);
-  return false;
+  gamelog("GsMgr::CreateLevel(%d, %d, %d)", chapterId, levelId, goal);
+  return native::GsMgr::CreateLevel(chapterId, levelId, goal);
 }
 
 ObjMgr& ObjMgr::GetInstance() {
@@ -17,24 +20,45 @@ ObjMgr& ObjMgr::GetInstance() {
 }
 
 GameObject* ObjMgr::GetObject(int id) const {
-  (void)id;
-  return nullptr;
+  if (id <= 0) return nullptr;
+  return native::ObjMgr::GetInstance().GetObject(id).get();
 }
-
-void ObjMgr::Reset() { *this = ObjMgr(); }
+int ObjMgr::GetNextObjectId() const { return native::ObjMgr::GetInstance().GetNextObjectId(); }
+void ObjMgr::OnPause(bool pause) { native::ObjMgr::GetInstance().OnPause(pause); }
+bool ObjMgr::IsPaused() const { return native::ObjMgr::GetInstance().IsPaused(); }
+void ObjMgr::OnSpeedUp(bool on) { native::ObjMgr::GetInstance().OnSpeedUp(on); }
+bool ObjMgr::IsSpeedUp() const { return native::ObjMgr::GetInstance().IsSpeedUp(); }
+void ObjMgr::Reset() {
+  native::ObjMgr::GetInstance().OnPause(false);
+  native::ObjMgr::GetInstance().OnSpeedUp(false);
+  native::ObjMgr::GetInstance().Clear();
+}
 
 ResPool& ResPool::GetInstance() {
   static ResPool p;
   return p;
 }
 
-void ResPool::ClearAll() { ++clears_; }
+void ResPool::ClearAll() {
+  native::ResPool::GetInstance().ClearAll();
+  ++clears_;
+}
 
 namespace Util {
 void SetSpriteGray(engine::Node* node, bool gray) {
   if (!node) return;
   if (auto* sprite = dynamic_cast<engine::Sprite*>(node)) sprite->SetGray(gray);
   for (const auto& c : node->GetChildren()) SetSpriteGray(c.get(), gray);
+}
+
+engine::LabelPtr createWithFontDefinition(const std::string& text, float size,
+                                          engine::Color3B colour, bool outline, float outlineSize,
+                                          engine::Color3B outlineColour) {
+  auto label = engine::Label::Create(text, kDefaultFont, size);
+  if (!label) return nullptr;
+  label->SetTextColor(engine::Color4B(colour.r, colour.g, colour.b, 255));
+  if (outline && outlineSize > 0) label->EnableOutline(outlineColour, outlineSize);
+  return label;
 }
 }  // namespace Util
 

@@ -1,6 +1,7 @@
 // The battle layer as the game's code sees it: the entry points it calls and the conventions they
-// keep. The battle layer itself (scene, map, objects, simulation) is a platform library; until it
-// is linked, these entry points stand alone and a battle scene is simply absent.
+// keep. The battle layer itself (scene, map, objects, simulation) is the platform library
+// platform/native (namespace native); the classes here are the game's door to it, and the battle
+// scene and its objects are the battle layer's own types.
 //
 // Conventions:
 // - Game objects are known by int ids above 0. ObjMgr::GetObject gives nothing once an object is
@@ -18,52 +19,57 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <unordered_map>
 
+#include "engine/Geometry.h"
+#include "engine/Label.h"
 #include "engine/Scene.h"
+#include "native/GameObject.h"
+#include "native/GameScene.h"
 
 namespace engine {
 class Node;
 }
 
-class GameScene;   // the battle scene
-class GameObject;  // a game object of the battle
+using GameScene = native::GameScene;    // the battle scene
+using GameObject = native::GameObject;  // a game object of the battle
 
 class GsMgr {
  public:
-  // The running battle scene, or nothing.
+  // The battle scene from CreateLevel until it is shut down or leaves the screen, or nothing.
+  // Hold it for the call only.
   static GameScene* GetGameScene();
-  // Asks the battle layer to build the level (chapter id, level id, goal 1..3). False (with a log
-  // line) when no battle layer can build it.
+  // Asks the battle layer to build the level (chapter id, level id, goal 1..3) and make it the
+  // running scene. False (with a log line) when the level cannot be built.
   static bool CreateLevel(int chapterId, int levelId, int goal);
 };
 
+// The battle layer's object manager.
 class ObjMgr {
  public:
   static ObjMgr& GetInstance();
-  // The object of `id`, or nothing once it is gone (or for ids <= 0).
+  // The object of `id`, or nothing once it is gone (or for ids <= 0). Hold it for the call only.
   GameObject* GetObject(int id) const;
-  // The id the next created object gets (ids are above 0).
-  int GetNextObjectId() const { return nextId_; }
+  // A number no object uses yet (ids are above 0).
+  int GetNextObjectId() const;
   // Holds or releases every game object.
-  void OnPause(bool pause) { paused_ = pause; }
-  bool IsPaused() const { return paused_; }
+  void OnPause(bool pause);
+  bool IsPaused() const;
   // Double speed on or off.
-  void OnSpeedUp(bool on) { speedUp_ = on; }
-  bool IsSpeedUp() const { return speedUp_; }
+  void OnSpeedUp(bool on);
+  bool IsSpeedUp() const;
+  // Forgets every object (a new battle, tests).
   void Reset();
-
- private:
-  int nextId_ = 1;
-  bool paused_ = false;
-  bool speedUp_ = false;
 };
 
+// The battle layer's pool of reusable models.
 class ResPool {
  public:
   static ResPool& GetInstance();
   // Drops every pooled battle resource (models, effects).
   void ClearAll();
+  // How often ClearAll ran (tests).
   int GetClearCount() const { return clears_; }
 
  private:
@@ -73,6 +79,13 @@ class ResPool {
 namespace Util {
 // Grays every sprite of the node's subtree (the node included), or restores their colours.
 void SetSpriteGray(engine::Node* node, bool gray);
+// A label of `text` in the default font at `size` and `colour`; with `outline` it is drawn with
+// an outline of `outlineSize` points in `outlineColour`.
+engine::LabelPtr createWithFontDefinition(const std::string& text, float size,
+                                          engine::Color3B colour, bool outline, float outlineSize,
+                                          engine::Color3B outlineColour);
+// The system font of plain labels.
+inline constexpr const char* kDefaultFont = "Arial";
 }  // namespace Util
 
 // True in debug builds.

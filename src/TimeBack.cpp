@@ -1,8 +1,10 @@
 #include "TimeBack.h"
 
+#include "Main.h"
+
 TimeBack& TimeBack::GetInstance() {
   static TimeBack t;
   return t;
 }
 
-void TimeBack::StartRecord() {}
+void TimeBack::StartRecord() { gamelog("TimeBack::StartRecord"); }

@@ -7,12 +7,23 @@
 #include <cstdio>
 #include <limits>
 
+#include "CompLabel.h"
 #include "Enum.h"
+#include "Fruit.h"
+#include "GameScene.h"
 #include "GsMgr.h"
 #include "LangBridge.h"
+#include "LevelSceneUI.h"
+#include "LifeNode.h"
 #include "Main.h"
+#include "MenuStrings.h"
 #include "Native.h"
+#include "NoviceGiftUI.h"
+#include "Record.h"
+#include "RegisterUI.h"
+#include "SoundConfig.h"
 #include "Tutorial.h"
+#include "audio/AudioEngine.h"
 #include "engine/Actions.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -20,7 +31,13 @@
 #include "engine/LabelBMFont.h"
 #include "engine/Random.h"
 #include "engine/TextMetrics.h"
+#include "host/Platform.h"
+#include "native/Callbacks.h"
+#include "native/Effect.h"
+#include "native/Tower.h"
 #include "ui/SceneReader.h"
+#include "ui/Slider.h"
+#include "ui/Text.h"
 
 namespace Util {
 
@@ -80,10 +97,10 @@ engine::SpritePtr MakeSprite(const std::string& path) {
 
 }  // namespace
 
-std::shared_ptr<ui::Button> CreateButton(ui::TouchCallback handler, const std::string& normal,
-                                         const std::string& pressed, const std::string& disabled,
-                                         bool popIn) {
-  auto button = ui::Button::Create(normal, pressed.empty() ? normal : pressed, disabled);
+ButtonExtenPtr CreateButton(ui::TouchCallback handler, const std::string& normal,
+                            const std::string& pressed, const std::string& disabled, bool popIn) {
+  auto button = ButtonExten::CreateButtonExten();
+  button->LoadTextures(normal, pressed.empty() ? normal : pressed, disabled);
   button->SetTouchEnabled(true);
   if (handler) button->AddTouchEventListener(std::move(handler));
   if (popIn) {
@@ -95,18 +112,18 @@ std::shared_ptr<ui::Button> CreateButton(ui::TouchCallback handler, const std::s
 
 engine::NodePtr CreateButtonLabel(const std::string& text, engine::Vec2 anchor) {
   auto node = engine::Node::Create();
-  auto label = engine::Label::Create(text, "Arial", 31);
+  auto label = CompLabel::CreateStrokeFont(text, 31, kRichTextColour, true);
   if (label) {
-    label->EnableOutline(engine::Color3B(91, 56, 7), 2);
     label->SetAnchorPoint(anchor);
     node->AddChild(label, 1, 1);
   }
   return node;
 }
 
-std::pair<std::shared_ptr<ui::Button>, engine::NodePtr> CreateButtonWithText(
-    ui::TouchCallback handler, const std::string& normal, const std::string& pressed,
-    const std::string& text) {
+std::pair<ButtonExtenPtr, engine::NodePtr> CreateButtonWithText(ui::TouchCallback handler,
+                                                                const std::string& normal,
+                                                                const std::string& pressed,
+                                                                const std::string& text) {
   auto button = CreateButton(std::move(handler), normal, pressed);
   auto label = CreateButtonLabel(text);
   label->SetPosition(CenterPos(button.get()));
@@ -159,6 +176,46 @@ engine::NodePtr ReplaceWithBMFont(const std::string& font, const engine::NodePtr
   label->SetPosition(node->GetAnchorPointInPoints());
   return label;
 }
+
+}  // namespace Util
+
+namespace {
+// The button's title is cleared and the old caption removed; nothing (false) for a non-button.
+ui::Button* TakeTitle(const engine::NodePtr& node) {
+  auto* button = dynamic_cast<ui::Button*>(node.get());
+  if (!button) return nullptr;
+  button->SetTitleText("");
+  button->RemoveChildByName(Util::kButtonCaptionName);
+  return button;
+}
+void PutCaption(ui::Button* button, const RichText& table) {
+  auto caption = CompLabel::CreateWithTable(table);
+  caption->SetName(Util::kButtonCaptionName);
+  caption->SetPosition(CenterPos(button));
+  button->AddChild(caption, 1);
+}
+}  // namespace
+
+void Util_FixButtonFont(const engine::NodePtr& node) {
+  auto* b = dynamic_cast<ui::Button*>(node.get());
+  if (!b) return;
+  const std::string key = b->GetTitleText();
+  gamelog("Util_FixButtonFont: %s", key.c_str());
+  TakeTitle(node);
+  if (const RichText* t = key.empty() ? nullptr : MenuStrings_Find(key)) PutCaption(b, *t);
+}
+
+void Util_FixButtonFontTxt(const engine::NodePtr& node, const std::string& text) {
+  if (ui::Button* b = TakeTitle(node)) PutCaption(b, RichTextOf(text, 31, 680));
+}
+
+void Util_FixButtonFntFontTxt(const engine::NodePtr& node, const std::string& text) {
+  if (!TakeTitle(node)) return;
+  if (auto label = Util::ReplaceWithBMFont("ui/font/font_giftbtn.fnt", node, text))
+    label->SetPositionY(label->GetPositionY() + 10);
+}
+
+namespace Util {
 
 ui::WidgetPtr GetSceneWidget(const engine::NodePtr& scene, int tag, const std::string& name) {
   if (!scene) return nullptr;
@@ -440,9 +497,376 @@ void Util_RegBackAction(const engine::NodePtr& node, std::function<void()> onBac
   engine::Director::GetInstance().GetEventDispatcher().AddKeyListener(listener, node);
 }
 
-void SetEnableMusic(bool on) { gamelog("SetEnableMusic(%d)", on ? 1 : 0); }
-void SetEnableSoundEffect(bool on) { gamelog("SetEnableSoundEffect(%d)", on ? 1 : 0); }
+// ---- sounds and music ----
 
-void Util_UpdateUIReplayNumber(int64_t count) { (void)count; }
+int g_StopChannelId = 0;
+std::map<int, int> g_SndChannelId;
 
-void Util_OnLoad() { Load("Enum"); }
+int Util_GetPlatform() {
+  const host::Platform p = host::GetPlatform();
+  if (host::IsApple(p)) return 2;
+  if (p == host::Platform::Android) return 3;
+  return 1;
+}
+
+std::optional<std::string> Util_GetPlatformSoundPath(const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  const size_t dot = name.find('.');
+  const std::string base = name.substr(0, dot);
+  switch (Util_GetPlatform()) {
+    case 2:
+      return "res/sound/ios/" + base + ".caf";
+    case 3:
+      return "res/sound/android/" + base + ".ogg";
+    default:
+      return "res/sound/win32/" + name + (dot == std::string::npos ? ".wav" : "");
+  }
+}
+
+int Util_PlaySoundEffect(const std::string& name, bool remember) {
+  if (Record::GetInstance().GetEnableSoundEffect() == 0) return 0;
+  std::optional<std::string> path = Util_GetPlatformSoundPath(name);
+  if (!path) return 0;
+  const int id = audio::GetAudio()->PlayEffect(*path, false);
+  if (remember) g_StopChannelId = id;
+  return id;
+}
+
+int Util_PlayChannelSoundEffect(const std::string& name, int channel) {
+  if (Record::GetInstance().GetEnableSoundEffect() == 0) return 0;
+  auto it = g_SndChannelId.find(channel);
+  if (it != g_SndChannelId.end() && it->second > 0) audio::GetAudio()->StopEffect(it->second);
+  std::optional<std::string> path = Util_GetPlatformSoundPath(name);
+  const int id = path ? audio::GetAudio()->PlayEffect(*path, false) : 0;
+  g_SndChannelId[channel] = id;
+  return id;
+}
+
+int Util_PlayRandomSound(const std::vector<std::string>& names, bool remember) {
+  if (names.empty()) return 0;
+  const int i = engine::GetRandom().Int(0, static_cast<int>(names.size()) - 1);
+  return Util_PlaySoundEffect(names[static_cast<size_t>(i)], remember);
+}
+
+void PlayBearSound(std::optional<std::string> hero) {
+  if (g_StopChannelId > 0) audio::GetAudio()->StopEffect(g_StopChannelId);
+  const std::string type = hero ? *hero : Record::GetInstance().GetUseTower();
+  native::ConfigNodePtr cfg = native::Tower::GetTowerConfig()->GetChildByName(type);
+  const std::string sound = cfg ? cfg->GetString("Sound") : "";
+  if (sound.empty()) return;
+  Util_PlaySoundEffect(sound, true);
+}
+
+void Util_PlayMusic(const std::string& name, bool loop) {
+  if (Record::GetInstance().GetEnableMusic() != 1) return;
+  if (std::optional<std::string> path = Util_GetPlatformSoundPath(name))
+    audio::GetAudio()->PlayMusic(*path, loop);
+}
+
+void Util_StopMusic() { audio::GetAudio()->StopMusic(); }
+
+void SetEnableMusic(bool on) {
+  Record& r = Record::GetInstance();
+  const int now = r.GetEnableMusic();
+  if (on && now == 0) {
+    r.SetEnableMusic(1);
+    Util_PlayMusic(g_BgMusic);
+  } else if (!on && now == 1) {
+    r.SetEnableMusic(0);
+    Util_StopMusic();
+  }
+}
+
+void SetEnableSoundEffect(bool on) {
+  Record& r = Record::GetInstance();
+  const int want = on ? 1 : 0;
+  if (r.GetEnableSoundEffect() != want) r.SetEnableSoundEffect(want);
+}
+
+std::shared_ptr<LifeNode> Util_CreateCountDownNode(float seconds, float scale) {
+  const auto start = static_cast<long long>(std::ceil(std::isfinite(seconds) ? seconds : 0));
+  auto number = ui::TextBMFont::Create(std::to_string(start), "ui/font/num1.fnt");
+  number->SetScale(scale);
+  number->SetTouchEnabled(false);
+  return LifeNode::Create(0, true, LifeNodeProp{"CD", number, seconds});
+}
+
+// ---- item-gain overlay ----
+
+void Util_AddItemAction(const std::optional<std::string>& icon, float scale,
+                        const std::string& text, const engine::NodePtr& node,
+                        const std::optional<std::string>& animFile,
+                        const std::optional<std::string>& armature,
+                        const std::optional<ItemUpgrade>& upgrade) {
+  Util_PlaySoundEffect(AwardSound, true);
+  engine::ScenePtr scene = engine::Director::GetInstance().GetRunningScene();
+  if (!scene) {
+    gamelog("Util_AddItemAction: no running scene");
+    return;
+  }
+  const engine::Size vs = engine::Director::GetInstance().GetVisibleSize();
+  auto root = engine::Node::Create();
+  root->SetName("AddItem");
+
+  auto swallow = engine::Layer::Create();
+  auto listener = std::make_shared<engine::TouchListener>();
+  listener->swallow = true;
+  listener->onBegan = [](const engine::Touch&) { return true; };
+  std::weak_ptr<engine::Node> weakRoot = root;
+  listener->onEnded = [weakRoot](const engine::Touch&) {
+    if (auto r = weakRoot.lock()) r->RemoveFromParent();
+    if (!GsMgr::GetGameScene() && g_IsClick == 1 && !Record::GetInstance().IsBuyFirstGift())
+      openNoviceGiftUI(nullptr);
+  };
+  root->AddChild(swallow);
+  engine::Director::GetInstance().GetEventDispatcher().AddTouchListener(listener, swallow);
+
+  auto dim = engine::LayerColor::Create(engine::Color4B(0, 0, 0, 100), vs.width, vs.height);
+  dim->SetPosition(-vs.width / 2, -vs.height / 2);
+  root->AddChild(dim);
+
+  if (auto light = engine::Sprite::Create(g_UiKitPath + "light.png")) {
+    light->SetScale(2);
+    light->RunAction(engine::RepeatForever::Create(engine::RotateBy::Create(1, 150)));
+    root->AddChild(light);
+  }
+
+  engine::NodePtr item = node;
+  if (!item && icon) item = engine::Sprite::Create(g_UiKitPath + *icon);
+  if (!item && animFile) {
+    gamelog("Util_AddItemAction: model %s", animFile->c_str());
+    item = engine::Node::Create();
+    auto model = native::Model::Create(*animFile, armature.value_or(""), false);
+    model->RunAnim("I", -1, -1);
+    item->AddChild(model);
+  }
+  constexpr float f = 1.0f / 60.0f;
+  if (item) {
+    item->SetName(kItemActionItem);
+    item->SetScale(0);
+    std::weak_ptr<engine::Node> weakItem = item;
+    item->RunAction(engine::Sequence::Create(
+        engine::ScaleTo::Create(20 * f, scale, 1.2f * scale),
+        engine::ScaleTo::Create(10 * f, 1.2f * scale, scale),
+        engine::ScaleTo::Create(10 * f, scale, scale), engine::CallFunc::Create([weakItem] {
+          if (auto i = weakItem.lock())
+            i->RunAction(engine::RepeatForever::Create(engine::Sequence::Create(
+                engine::MoveBy::Create(0.5f, {0, 10}), engine::MoveBy::Create(0.5f, {0, -10}))));
+        })));
+    root->AddChild(item);
+  }
+
+  const engine::Color3B white = engine::Color3B::White(), brown = kStrokeColour;
+  auto segment = [](const std::string& txt, float size, engine::Color3B colour, float strokeSize,
+                    engine::Color3B strokeColour) {
+    RichSegment s;
+    s.Txt = txt;
+    s.fontSize = size;
+    s.fontColor = colour;
+    s.strokeEnabled = true;
+    s.strokeSize = strokeSize;
+    s.strokeColor = strokeColour;
+    return s;
+  };
+  auto table = [](std::vector<RichSegment> segs) {
+    RichText t;
+    t.Context = std::move(segs);
+    t.Wrap = 1000;
+    return t;
+  };
+  CompLabelPtr caption;
+  if (!upgrade) {
+    caption = CompLabel::CreateWithTable(table({segment(text, 40, white, 2, brown)}));
+    caption->SetPosition(0, -100);
+  } else {
+    caption = CompLabel::CreateWithTable(table({segment("升级成功！", 30, white, 2, brown)}));
+    caption->SetPosition(15, -30);
+    const engine::Color3B red(255, 0, 0), green(0, 164, 4);
+    auto line = CompLabel::CreateWithTable(
+        table({segment(upgrade->name + ":", 30, brown, 2, white),
+               segment(upgrade->oldValue, 30, red, 1, white), segment(">>", 30, red, 1, white),
+               segment(upgrade->newValue, 30, green, 1, white)}));
+    line->SetName(kItemActionUpgrade);
+    line->SetPosition(0, -70);
+    root->AddChild(line);
+  }
+  caption->SetName(kItemActionCaption);
+  caption->SetScale(0);
+  caption->RunAction(engine::Sequence::Create(engine::ScaleTo::Create(20 * f, 1.2f, 1),
+                                              engine::ScaleTo::Create(10 * f, 1, 1)));
+  root->AddChild(caption);
+
+  scene->RemoveChildByTag(ESceneTag::AddItem);
+  root->SetPosition(engine::Director::GetInstance().GetVisibleCenter());
+  scene->AddChild(root, ESceneTag::AddItem, ESceneTag::AddItem);
+  GameScene_SetPause(true);
+}
+
+// ---- HUD ----
+
+engine::NodePtr Util_GetHud() {
+  engine::ScenePtr scene = engine::Director::GetInstance().GetRunningScene();
+  engine::NodePtr hud = scene ? scene->GetChildByTag(ESceneTag::UI) : nullptr;
+  return hud && hud->GetName() == "LevelSceneUI" ? hud : nullptr;
+}
+
+void Util_UpdateUIReplayNumber(int64_t count) {
+  if (engine::NodePtr hud = Util_GetHud())
+    if (engine::NodePtr label = ui::SeekNodeByName(hud, "Replay_Count"))
+      LifeNode_SetNodeText(label.get(), std::to_string(count));
+}
+
+void Util_UpdateUIHoney() {
+  if (engine::NodePtr hud = Util_GetHud()) LevelSceneUI::SetHoney(false, hud.get());
+}
+
+namespace {
+
+bool OnBossLevel() {
+  GameScene* scene = GsMgr::GetGameScene();
+  return scene && scene->GetLevelType() == ELevelType::Boss;
+}
+
+// The hint at `tag` on `parent`, made once from the effect `name` at `at`; nothing when the
+// effect cannot be made.
+engine::NodePtr Hint(const engine::NodePtr& parent, int tag, const char* name, engine::Vec2 at) {
+  if (engine::NodePtr old = parent->GetChildByTag(tag)) return old;
+  native::EffectPtr effect = native::Effect::Create(name);
+  if (!effect) return nullptr;
+  effect->SetPosition(at);
+  parent->AddChild(effect, 1, tag);
+  return effect;
+}
+
+}  // namespace
+
+void Util_ReplayTips(bool show) {
+  if (OnBossLevel()) return;
+  engine::NodePtr hud = Util_GetHud();
+  engine::NodePtr button = hud ? ui::SeekNodeByName(hud, "Button_Prewave") : nullptr;
+  if (!button) return;
+  if (engine::NodePtr hint = Hint(button, kHintTag, "UseChongWanTip", {45, 37}))
+    hint->SetVisible(show);
+}
+
+void Util_UseSkillTips(bool show) {
+  if (OnBossLevel()) return;
+  if (show && g_TryOutInfo) {
+    if (g_TryOutInfo->tryType == "Bear3" || g_TryOutInfo->tryType == "Bear5")
+      Tutorial_Trigger("TryOutUseSkill");
+    return;
+  }
+  engine::NodePtr hud = Util_GetHud();
+  engine::NodePtr panel = hud ? ui::SeekNodeByName(hud, "Panel_Skill") : nullptr;
+  engine::NodePtr button = panel ? panel->GetChildByTag(1) : nullptr;
+  if (!button) return;
+  engine::NodePtr tip = Hint(button, kHintTag, "UseSkillTip", {36, 36});
+  if (!tip) return;
+  engine::NodePtr touch = Hint(button, kHintTag2, "tutorial_touch2", {36, 36});
+  if (!touch) return;
+  tip->SetVisible(show);
+  touch->SetVisible(show);
+}
+
+// ---- HP bars ----
+
+void Util_AddHpBar(GameObject* obj, engine::Node* parent) {
+  if (!parent) {
+    gamelog("CCCCCCCreate hp EEEEEEEEEErrrrror");
+    return;
+  }
+  std::string bg = "hpm_bg.png", bar = "hpm_line.png";
+  engine::Size size{38, 10};
+  auto large = [&] {
+    bg = "hpb_bg.png";
+    size = {48, 12};
+  };
+  if (obj && obj->GetTypeName() == "Fort") {
+    large();
+    bar = "hpb_line.png";
+  } else if (native::ConfigNodePtr cfg = obj ? obj->GetMonsterConfig() : nullptr) {
+    const std::string own = cfg->GetString("HPBar");
+    if (!own.empty()) {
+      bar = own;
+      if (own == "hpb_line.png") large();
+    }
+  }
+  auto slider = ui::Slider::Create();
+  slider->SetTouchEnabled(false);  // display only
+  slider->SetPercent(0);
+  slider->SetScale9Enabled(true);
+  slider->LoadProgressBarTexture("ui/UiKit/" + bar);
+  slider->SetContentSize(size);
+  if (auto back = engine::Sprite::Create("ui/UiKit/" + bg)) {
+    back->SetAnchorPoint({0, 0});
+    back->SetPosition(-2, 0);
+    slider->AddChild(back, -100, kHpBarBgTag);
+  }
+  parent->AddChild(slider, 1, 1);
+}
+
+// ---- hero models ----
+
+std::shared_ptr<native::Model> Uitl_GetHeroModel(const std::string& anim,
+                                                 std::optional<std::string> hero,
+                                                 std::optional<std::string> equip) {
+  const std::string h = hero ? *hero : Record::GetInstance().GetUseTower();
+  const std::string e = equip ? *equip : Record::GetInstance().GetUseEquip().first;
+  gamelog("Uitl_GetHeroModel: %s with %s", h.c_str(), e.c_str());
+  auto model = native::Model::CreateHeroModel(h, e);
+  Util_SetHeroFuShiWithType(model, h);
+  Util_SetHeroAnim(model->GetArmature(), anim, -1);
+  return model;
+}
+
+void Util_SetHeroFuShiWithType(const std::shared_ptr<native::Model>& model,
+                               const std::string& hero) {
+  if (!model) return;
+  std::vector<std::string> names;
+  if (native::ConfigNodePtr cfg = native::Tower::GetTowerConfig()->GetChildByName(hero)) {
+    const int n = cfg->GetArrayCount("FuShi");
+    for (int i = 0; i < n; ++i) names.push_back(cfg->GetStringFromArray("FuShi", i));
+  }
+  Util_SetHeroFushi(model->GetArmature(), names);
+}
+
+void Util_SetHeroFushi(const std::shared_ptr<anim::Armature>& armature,
+                       const std::vector<std::string>& bones) {
+  if (!armature) return;
+  for (int i = 1; i <= 5; ++i)
+    if (auto bone = armature->GetBone("hz" + std::to_string(i)))
+      if (auto display = bone->GetDisplayRenderNode()) display->SetVisible(false);
+  for (const std::string& name : bones) {
+    if (name.empty()) continue;
+    if (auto bone = armature->GetBone(name))
+      if (auto display = bone->GetDisplayRenderNode()) display->SetVisible(true);
+  }
+}
+
+void Util_SetHeroAnim(const std::shared_ptr<anim::Armature>& armature, const std::string& anim,
+                      int loop) {
+  if (!armature) return;
+  armature->GetAnimation().Stop();
+  armature->GetAnimation().Play(anim, -1, loop);
+  if (auto bone = armature->GetBone("feidie")) {
+    if (auto equip = bone->GetChildArmature()) {
+      equip->GetAnimation().Stop();
+      equip->GetAnimation().Play(anim, -1, loop);
+    }
+  }
+}
+
+void Util_OnLoad() {
+  if (!Load("Enum")) return;
+  Load("SoundConfig");
+  Require("MenuStrings");
+  Load("ButtonExten");
+  // The battle layer asks the game for HP bars and sets their percent.
+  native::Callbacks& cb = native::GetCallbacks();
+  cb.Util_AddHpBar = [](const native::GameObjectPtr& obj, engine::Node* parent) {
+    Util_AddHpBar(obj.get(), parent);
+  };
+  cb.SetHpBarPercent = [](engine::Node& bar, float percent) {
+    if (auto* slider = dynamic_cast<ui::Slider*>(&bar)) slider->SetPercent(percent);
+  };
+}

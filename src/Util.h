@@ -1,7 +1,13 @@
 // The utilities module: the shared toolbox of the game. Value routines (truncation, random
 // integers, angles, splitting of separated strings, digit counts), day stamps, the test for the
-// telecom carrier's editions, key digests for logs and debug dumps. Routines are members of the
-// namespace Util or plain globals named Util_...; a few keep other names (CenterPos).
+// telecom carrier's editions, key digests for logs and debug dumps, widget builders and button
+// captions, the back key and text-field caret, sounds and music, the item-gain overlay, the
+// battle HUD's hints, HP bars and hero models. Routines are members of the namespace Util or
+// plain globals named Util_...; a few keep other names (CenterPos, PlayBearSound,
+// SetEnableMusic, and the hero-model builder spelled Uitl_GetHeroModel).
+//
+// Loading the module loads the sound table, the menu captions (plain-loaded, so they are built
+// once) and the payload button, and hands the battle layer its HP-bar callbacks.
 //
 // The battle layer's own Util operations (the keyed file store, the append write, graying) live
 // with the battle layer; this namespace is the script side of the same toolbox.
@@ -9,16 +15,22 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ButtonExten.h"
+#include "LifeNode.h"
+#include "Native.h"
+#include "anim/Armature.h"
 #include "engine/Geometry.h"
 #include "engine/LayerColor.h"
 #include "engine/Node.h"
 #include "engine/Sprite.h"
+#include "native/Model.h"
 #include "ui/Button.h"
 #include "ui/Text.h"
 #include "ui/TextField.h"
@@ -52,18 +64,20 @@ std::string KeyDigest(std::string_view text);
 
 // ---- widget builders (every builder returns a new node for the caller to add) ----
 
-// A touch-enabled button with the three images (pressed defaults to normal) and `handler` as its
-// touch listener (none when empty). With `popIn` it starts at scale 0.1 and grows to 1 in 0.2 s.
-std::shared_ptr<ui::Button> CreateButton(ui::TouchCallback handler, const std::string& normal,
-                                         const std::string& pressed = "",
-                                         const std::string& disabled = "", bool popIn = false);
-// A plain node holding, at child tag 1 and draw order 1, an outlined label of `text` in size 31,
-// placed at `anchor` of the node.
+// A touch-enabled payload button with the three images (pressed defaults to normal) and
+// `handler` as its touch listener (none when empty). With `popIn` it starts at scale 0.1 and
+// grows to 1 in 0.2 s.
+ButtonExtenPtr CreateButton(ui::TouchCallback handler, const std::string& normal,
+                            const std::string& pressed = "", const std::string& disabled = "",
+                            bool popIn = false);
+// A plain node holding, at child tag 1 and draw order 1, an outlined label of `text` in size 31
+// (CompLabel::CreateStrokeFont's colours, outline 1) anchored at `anchor`.
 engine::NodePtr CreateButtonLabel(const std::string& text, engine::Vec2 anchor = {0.5f, 0.5f});
 // CreateButton (no disabled image, no pop-in) with a CreateButtonLabel of `text` centred on it.
-std::pair<std::shared_ptr<ui::Button>, engine::NodePtr> CreateButtonWithText(
-    ui::TouchCallback handler, const std::string& normal, const std::string& pressed,
-    const std::string& text);
+std::pair<ButtonExtenPtr, engine::NodePtr> CreateButtonWithText(ui::TouchCallback handler,
+                                                                const std::string& normal,
+                                                                const std::string& pressed,
+                                                                const std::string& text);
 // The range circle: g_UiKitPath "scope.png" (an image of radius 116 px) scaled by radius / 116.
 engine::SpritePtr CreateCircleNode(float radius);
 // A money display: the icon of `kind` (ESaveNumType) at (0, -10), anchor (0, 0), with at child
@@ -76,6 +90,25 @@ void NodeRunDisappear(const engine::NodePtr& node, float seconds);
 // centred on the node's anchor, at `scale`. Nothing (logged) for a missing node or font.
 engine::NodePtr ReplaceWithBMFont(const std::string& font, const engine::NodePtr& node,
                                   const std::string& text, float scale = 1);
+
+// ---- button captions ----
+
+// The caption child that the routines below put on a button.
+inline constexpr const char* kButtonCaptionName = "ButtonCaption";
+
+}  // namespace Util
+
+// Takes the button's title as a key of g_MenuStrings (logged), clears the title and centres the
+// key's caption on the button; an empty title or a key the table lacks leaves the button without
+// caption. Nothing for a missing node or one that is no button.
+void Util_FixButtonFont(const engine::NodePtr& button);
+// Clears the title and centres a rich-text caption of `text` (size 31, wrap 680) on the button.
+void Util_FixButtonFontTxt(const engine::NodePtr& button, const std::string& text);
+// Clears the title and puts `text` in the bitmap font "ui/font/font_giftbtn.fnt" 10 px above the
+// button's centre (through ReplaceWithBMFont: child tag 1).
+void Util_FixButtonFntFontTxt(const engine::NodePtr& button, const std::string& text);
+
+namespace Util {
 
 // Finds a widget of a node built from a scene file: the child at `tag`, its component
 // "GUIComponent", that component's root widget; with a name, the root's direct child of that
@@ -150,12 +183,122 @@ void Util_RegBackAction(const engine::NodePtr& node, std::function<void()> onBac
 // The tag of the level preview's map backdrop, removed with a popup by the back key.
 inline constexpr int kLevelPreviewBackdropTag = 9999;
 
-// Music and sound-effect switches (the sound routines of the module).
+// ---- sounds and music ----
+//
+// A sound is named by its file name ("anniu.wav") or a base name; the file played depends on the
+// platform (Util_GetPlatformSoundPath). The switches are the save record's music and sound-effect
+// switches (1 on, 0 off). Effects play once; music replaces the music that played.
+
+// The id of the remembered effect (the award sound, hero voices), 0 when there is none. Kept
+// across module reloads.
+extern int g_StopChannelId;
+// Channel (ESound) -> the id of the effect played last on it. Kept across module reloads.
+extern std::map<int, int> g_SndChannelId;
+
+// 2 on iPhone, iPad and Mac; 3 on Android; 1 elsewhere (desktop Linux included).
+int Util_GetPlatform();
+// Platform 1: "res/sound/win32/" + the name (+ ".wav" when it has no "."); platform 2:
+// "res/sound/ios/" + base + ".caf"; platform 3: "res/sound/android/" + base + ".ogg", where the
+// base is the text before the first ".". Nothing for an empty name.
+std::optional<std::string> Util_GetPlatformSoundPath(const std::string& name);
+// Unless the sound-effect switch is 0, plays the sound once; with `remember` its id becomes
+// g_StopChannelId. Answers the effect's id (0 when nothing plays).
+int Util_PlaySoundEffect(const std::string& name, bool remember = false);
+// Unless the sound-effect switch is 0 (then nothing at all happens): stops the effect played last
+// on `channel`, plays the sound once and keeps its id for the channel.
+int Util_PlayChannelSoundEffect(const std::string& name, int channel);
+// One name of the list, drawn uniformly, through Util_PlaySoundEffect; an empty list plays
+// nothing.
+int Util_PlayRandomSound(const std::vector<std::string>& names, bool remember = false);
+// The hero's voice: stops the remembered effect when there is one (whatever the switch), then
+// plays the hero type's "Sound" of the tower configuration as the new remembered effect. The hero
+// defaults to the one in use.
+void PlayBearSound(std::optional<std::string> hero = std::nullopt);
+// When the music switch is 1, plays the sound as the background music (looping unless told).
+void Util_PlayMusic(const std::string& name, bool loop = true);
+// Stops the background music, whatever the switch.
+void Util_StopMusic();
+
+// The music switch: on from off stores 1 and starts g_BgMusic; off from on stores 0 and stops the
+// music; a switch already in the asked state is left alone. (The save record's own
+// Record::SetEnableMusic only stores.)
 void SetEnableMusic(bool on);
+// The sound-effect switch: stored when it differs; effects that play go on.
 void SetEnableSoundEffect(bool on);
 
-// Rewrites the battle HUD's restart-card count. Nothing to rewrite until the HUD has its label.
+// A count-down (a LifeNode on a battle timer) holding a bitmap-font number ("ui/font/num1.fnt" at
+// `scale`, touch disabled) that starts at `seconds` (rounded up), counts down and removes the node
+// at 0.
+std::shared_ptr<LifeNode> Util_CreateCountDownNode(float seconds, float scale);
+
+// ---- item-gain overlay, HUD hints, HP bars and hero models ----
+
+// An upgrade shown by the item-gain overlay in place of its caption: "name:" old ">>" new.
+struct ItemUpgrade {
+  std::string name;
+  std::string oldValue;
+  std::string newValue;
+};
+// The full-screen item-gain overlay, the running scene's one child at ESceneTag::AddItem (an
+// earlier one is replaced). It plays AwardSound as the remembered effect and shows, over a dim
+// (opacity 100) and a turning light, the item: `node` when given, else the image g_UiKitPath +
+// `icon`, else a model of `animFile`/`armature` playing "I"; it pops in to `scale` and bobs. The
+// caption is `text` (size 40, white, brown outline 2, wrap 1000, 100 px below the centre), or with
+// `upgrade` "升级成功！" and the upgrade line. A running battle is paused. A touch that ends
+// anywhere removes the overlay (it never resumes the battle); outside a battle, when g_IsClick is
+// 1 and the novice pack is not owned, the novice-gift popup opens then.
+void Util_AddItemAction(const std::optional<std::string>& icon, float scale,
+                        const std::string& text, const engine::NodePtr& node = nullptr,
+                        const std::optional<std::string>& animFile = std::nullopt,
+                        const std::optional<std::string>& armature = std::nullopt,
+                        const std::optional<ItemUpgrade>& upgrade = std::nullopt);
+// The overlay's parts (names of the root's children).
+inline constexpr const char* kItemActionItem = "Item";
+inline constexpr const char* kItemActionCaption = "Caption";
+inline constexpr const char* kItemActionUpgrade = "Upgrade";
+
+// The battle HUD: the running scene's child at ESceneTag::UI when it is the HUD, or nothing.
+engine::NodePtr Util_GetHud();
+// Sets the HUD's "Replay_Count" (found at any depth) to `count`; nothing without it.
 void Util_UpdateUIReplayNumber(int64_t count);
+// Refreshes the HUD's honey display (no effect); nothing without a HUD.
+void Util_UpdateUIHoney();
+// Outside boss levels: shows or hides the hint "UseChongWanTip" (child tag 1031, made once at
+// (45, 37)) on the HUD's "Button_Prewave".
+void Util_ReplayTips(bool show);
+// Outside boss levels: with `show` during a try-out of "Bear3" or "Bear5" triggers the tutorial
+// "TryOutUseSkill" (another try-out: nothing); otherwise shows or hides the hints "UseSkillTip"
+// (tag 1031) and "tutorial_touch2" (tag 1032), made once at (36, 36), on the skill button (child
+// tag 1 of the HUD's "Panel_Skill").
+void Util_UseSkillTips(bool show);
+inline constexpr int kHintTag = 1031;
+inline constexpr int kHintTag2 = 1032;
+
+// The HP bar of a game object, added to `parent` at draw order 1, tag 1: a display-only slider
+// (percent 0, nine-slice) over its background sprite (child tag 100, draw order -100, anchor
+// (0, 0) at (-2, 0)). Small "hpm_bg.png"/"hpm_line.png" 38 x 10; a "Fort" the large
+// "hpb_bg.png"/"hpb_line.png" 48 x 12; a monster whose configuration names an "HPBar" image takes
+// that image as its bar (with the large background and size when it is "hpb_line.png"). Images
+// under "ui/UiKit/". A missing parent is logged and nothing is added.
+void Util_AddHpBar(GameObject* obj, engine::Node* parent);
+inline constexpr int kHpBarBgTag = 100;
+
+// A hero model with its costume pieces, playing `anim`: hero and equipment default to those in
+// use. (The name is the one the screens have always called.)
+std::shared_ptr<native::Model> Uitl_GetHeroModel(const std::string& anim,
+                                                 std::optional<std::string> hero = std::nullopt,
+                                                 std::optional<std::string> equip = std::nullopt);
+// Shows the costume pieces that the tower configuration's "FuShi" lists for the hero.
+void Util_SetHeroFuShiWithType(const std::shared_ptr<native::Model>& model,
+                               const std::string& hero);
+// Hides the displays of the bones "hz1".."hz5" (those the armature has), then shows the display of
+// every named bone that has one.
+void Util_SetHeroFushi(const std::shared_ptr<anim::Armature>& armature,
+                       const std::vector<std::string>& bones);
+// Stops the armature and plays `anim` (blend as the data says, `loop` as asked, -1: as the data
+// says); the armature on its bone "feidie", when there is one, plays along.
+void Util_SetHeroAnim(const std::shared_ptr<anim::Armature>& armature, const std::string& anim,
+                      int loop = -1);
 
 // The module's top level.
 void Util_OnLoad();

@@ -10,7 +10,9 @@
 namespace native {
 
 Building::Building(const std::string& typeName, ConfigNodePtr config)
-    : GameObject(EGameObjectType::Building, typeName), config_(std::move(config)) {}
+    : GameObject(EGameObjectType::Building, typeName),
+      config_(std::move(config)),
+      category_(config_ ? config_->GetString("Type") : "") {}
 
 ConfigNodePtr Building::GetBuildingConfigTree() {
   return ConfigTrees::GetInstance().GetBuildingTree();
@@ -38,11 +40,6 @@ BuildingPtr Building::CreateScript(const std::string& typeName,
     b->tileObject_ = std::move(tileObject);
   }
   return b;
-}
-
-std::string Building::GetBuildingType() const {
-  const std::string type = config_ ? config_->GetString("Type") : "";
-  return type.empty() ? GetTypeName() : type;
 }
 
 double Building::GetBuildingProperty(const std::string& key) const {

@@ -38,7 +38,7 @@ class Building : public GameObject {
 
   ConfigNodePtr GetBuildingConfig() const override { return config_; }
   // The category: the entry's "Type", else the type name.
-  std::string GetBuildingType() const;
+  std::string GetBuildingType() const { return category_.empty() ? GetTypeName() : category_; }
   // A number of the configuration entry ("Width", "Height", "Money", "MoneyGet", "MoneyCD");
   // 0 when absent.
   double GetBuildingProperty(const std::string& key) const;
@@ -64,6 +64,7 @@ class Building : public GameObject {
 
  private:
   ConfigNodePtr config_;
+  std::string category_;  // the entry's "Type"
   std::map<std::string, std::string> extra_;
   bool hasExtra_ = false;
   std::shared_ptr<const engine::TmxObject> tileObject_;

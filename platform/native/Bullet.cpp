@@ -1,8 +1,13 @@
 #include "native/Bullet.h"
 
+#include <algorithm>
+
+#include "native/Callbacks.h"
+#include "native/Combat.h"
 #include "native/GameScene.h"
 #include "native/GsMgr.h"
 #include "native/Model.h"
+#include "native/ObjMgr.h"
 
 namespace native {
 
@@ -19,6 +24,7 @@ Bullet::Bullet(GameObject& owner, std::string towerType, int level, ConfigNodePt
     splash_ = bulletConfig_->GetFloat("Splash");
     splashEffect_ = bulletConfig_->GetString("SplashEffect");
     splashScale_ = bulletConfig_->GetFloat("SplashScale");
+    hitSound_ = bulletConfig_->GetString("HitSound");
   }
   if (propertyConfig_) {
     damage_ = propertyConfig_->GetFloat("Damage");
@@ -44,6 +50,57 @@ GameObjectPtr Bullet::ScriptCreate(const std::string& towerType, int level,
   }
   obj->SetModel(MakeObjectModel(file, armature, true));
   return obj;
+}
+
+bool Bullet::Step(GameScene& scene, float dt) {
+  GameObjectPtr target = ObjMgr::GetInstance().GetObject(targetId_);
+  if (target && target->IsOnMap()) {
+    aim_ = target->GetPosition();
+    aimed_ = true;
+  } else {
+    target = nullptr;
+    if (!aimed_) {
+      aim_ = owner_.GetFixPosition();
+      aimed_ = true;
+    }
+  }
+  const engine::Vec2 pos = owner_.GetFixPosition();
+  const float d = pos.Distance(aim_);
+  const float reach = speed_ * dt;
+  if (speed_ > 0 && d > reach) {
+    owner_.SetFixPosition(pos + (aim_ - pos) * (reach / d));
+    return false;
+  }
+  owner_.SetFixPosition(aim_);
+  GameObjectPtr self = owner_.shared_from_this();
+  if (target) Hit(scene, self, target);
+  if (!scene.IsShutDown()) scene.RemoveObject(self);
+  return true;
+}
+
+void Bullet::Hit(GameScene& scene, const GameObjectPtr& self, const GameObjectPtr& target) {
+  const engine::Vec2 centre = target->GetPosition();
+  Combat::ApplyDamage(scene, target, towerType_, damage_);
+  if (scene.IsShutDown()) return;
+  if (!hitSound_.empty()) NATIVE_CALLBACK(Bullet_PlaySound, hitSound_);
+  if (knockBack_ > 0 && target->IsOnMap() && target->GetObjectType() == EGameObjectType::Monster) {
+    if (MonsterMove* move = target->GetMove())
+      move->SetDelayTime(std::max(move->GetDelayTime(), knockBack_));
+    NATIVE_CALLBACK(GameObject_AttackBackAction, target);
+    if (scene.IsShutDown()) return;
+  }
+  if (splash_ <= 0) return;
+  NATIVE_CALLBACK(Bullet_OnAttackJianshe, self, target, splashEffect_, splashScale_);
+  if (scene.IsShutDown()) return;
+  const float r2 = splash_ * splash_;
+  const std::vector<GameObjectPtr> monsters = scene.TableRef(EGameObjectType::Monster);
+  for (const GameObjectPtr& m : monsters) {
+    if (m == target || m->IsRemoved()) continue;
+    const engine::Vec2 dv = m->GetPosition() - centre;
+    if (dv.x * dv.x + dv.y * dv.y > r2) continue;
+    Combat::ApplyDamage(scene, m, towerType_, damage_);
+    if (scene.IsShutDown()) return;
+  }
 }
 
 void Bullet::Remove() {

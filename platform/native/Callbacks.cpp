@@ -50,9 +50,16 @@ std::vector<std::string> GetCallTraceLines(const std::vector<std::string>& only)
 namespace detail {
 
 std::string TraceArg(const GameScene&) { return "scene"; }
-std::string TraceArg(const Tower& t) { return "tower#" + std::to_string(t.GetObjectId()); }
+std::string TraceArg(const Tower& t) {
+  std::string s = "tower#";
+  s += std::to_string(t.GetObjectId());
+  return s;
+}
 std::string TraceArg(const GameObject* o) {
-  return o ? "#" + std::to_string(o->GetObjectId()) : "null";
+  if (!o) return "null";
+  std::string s = "#";
+  s += std::to_string(o->GetObjectId());
+  return s;
 }
 std::string TraceArg(const engine::Node&) { return "node"; }
 std::string TraceArg(const engine::Node* n) { return n ? "node" : "null"; }

@@ -7,12 +7,14 @@
 // the call; keep the id, not the pointer, beyond it).
 //
 // For tests, a trace records every callback the layer makes (filled or not) with its arguments
-// as text: objects as "#<id>", the scene as "scene", numbers in %g form.
+// as text: objects as "#<id>", the scene as "scene", numbers in %g form, an absent value as
+// "none".
 #pragma once
 
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -50,7 +52,8 @@ struct Callbacks {
   std::function<void(Tower&)> Tower_OnUseSkill;
   std::function<void(Tower&)> Tower_OnSkillExecute;
   std::function<void(Tower&)> Tower_OnSkillConter;
-  std::function<void(Tower&, float seconds)> Tower_ResetCD;
+  // A cool-down starts: the battle layer passes no seconds (the game reads the skill's "CD").
+  std::function<void(Tower&, std::optional<float> seconds)> Tower_ResetCD;
   std::function<void(const GameObjectPtr& towerObj)> Tower_ClearCD;
   std::function<void(const std::string& towerType)> Tower_OnSkillIsReady;
 
@@ -148,6 +151,11 @@ requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) std::string TraceArg
   return std::to_string(v);
 }
 inline std::string TraceArg(float v) { return TraceArg(static_cast<double>(v)); }
+inline std::string TraceArg(std::nullopt_t) { return "none"; }
+template <typename T>
+std::string TraceArg(const std::optional<T>& v) {
+  return v ? TraceArg(*v) : "none";
+}
 
 void Record(const char* name, std::vector<std::string> args);
 

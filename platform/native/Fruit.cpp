@@ -1,5 +1,7 @@
 #include "native/Fruit.h"
 
+#include <algorithm>
+
 #include "engine/Log.h"
 #include "native/Callbacks.h"
 #include "native/ConfigTrees.h"
@@ -8,7 +10,25 @@
 namespace native {
 
 Fruit::Fruit(const std::string& type, ConfigNodePtr config)
-    : GameObject(EGameObjectType::Fruit, type), config_(std::move(config)) {}
+    : GameObject(EGameObjectType::Fruit, type),
+      config_(std::move(config)),
+      life_(config_ ? std::max(0.0f, config_->GetFloat("Life")) : 0.0f) {}
+
+void Fruit::StepLife(float dt) {
+  if (life_ <= 0 || timeoutFired_) return;
+  lifeTimer_ += dt;
+  // Keeps the pick-up alive through the callbacks.
+  FruitPtr self = std::static_pointer_cast<Fruit>(shared_from_this());
+  if (!time3Fired_ && lifeTimer_ + 1e-4f >= life_ - 10) {
+    time3Fired_ = true;
+    NATIVE_CALLBACK(Fruit_OnTime3, self);
+    if (IsRemoved()) return;
+  }
+  if (lifeTimer_ + 1e-4f >= life_) {
+    timeoutFired_ = true;
+    NATIVE_CALLBACK(Fruit_OnTimeout, self);
+  }
+}
 
 ConfigNodePtr Fruit::GetFruitConfigTree() { return ConfigTrees::GetInstance().GetFruitTree(); }
 

@@ -38,8 +38,12 @@ GameObjectPtr GameObject::Create(EGameObjectType kind, const std::string& animFi
 
 void GameObject::SetModel(ModelPtr model) {
   if (model_ == model) return;
-  if (model_) model_->RemoveFromParent(true);
+  if (model_) {
+    model_->SetOwnerId(0);
+    model_->RemoveFromParent(true);
+  }
   model_ = std::move(model);
+  if (model_) model_->SetOwnerId(id_);
   PlaceModel();
 }
 
@@ -154,6 +158,11 @@ void GameObject::RemoveBuffByTypeAndValue(int type, int count) {
       ++i;
     }
   }
+}
+
+void GameObject::RemoveBuffsByCaster(int casterId) {
+  for (int i = static_cast<int>(buffs_.size()) - 1; i >= 0; --i)
+    if (buffs_[static_cast<size_t>(i)].casterId == casterId) RemoveBuffAt(i);
 }
 
 const Buff* GameObject::GetBuffByIndex(int index) const {

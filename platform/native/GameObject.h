@@ -141,12 +141,17 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   void ClearBuffs();
   // Removes the buff at a 0-based index together with its effect node.
   void RemoveBuffAt(int index);
+  // Removes every buff whose caster is the object `casterId`.
+  void RemoveBuffsByCaster(int casterId);
   // The model child tag of the first buff effect of that name, or -1.
   int GetEffectTagByName(const std::string& name) const;
 
   // Joins the native per-frame update (buildings, makers, monsters made by the game).
   void RegisterUpdate() { updateRegistered_ = true; }
   bool IsUpdateRegistered() const { return updateRegistered_; }
+  // Seconds since the object's last timed act in that update (a maker's last monster).
+  float GetUpdateTimer() const { return updateTimer_; }
+  void SetUpdateTimer(float s) { updateTimer_ = s; }
 
   // True once the object was taken off the map (GameScene::RemoveObject).
   bool IsRemoved() const { return removed_; }
@@ -187,6 +192,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   engine::Size collide_;
   int zOrder_ = 0;
   bool updateRegistered_ = false;
+  float updateTimer_ = 0;
   bool onMap_ = false;
   bool removed_ = false;
 };

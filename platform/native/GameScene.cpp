@@ -10,6 +10,7 @@
 #include "native/GsMgr.h"
 #include "native/Model.h"
 #include "native/ObjMgr.h"
+#include "native/Simulation.h"
 
 namespace native {
 
@@ -20,7 +21,9 @@ GameScene::GameScene(int chapterId, int levelId, int star, LevelData level)
       levelData_(std::move(level.data)),
       levelObjects_(std::move(level.objects)),
       paths_(std::move(level.paths)),
-      makerPoints_(std::move(level.makerPoints)) {
+      makerPoints_(std::move(level.makerPoints)),
+      creater_(std::make_unique<MonsterCreater>(*this)),
+      sim_(std::make_unique<Simulation>(*this)) {
   if (!levelData_) levelData_ = ConfigNode::Empty();
   root_ = engine::Node::Create();
   AddChild(root_, kRootTag, kRootTag);
@@ -40,6 +43,7 @@ bool GameScene::ReloadLevelData() {
     return false;
   }
   levelData_ = std::move(data);
+  creater_->Load(levelData_);
   return true;
 }
 
@@ -75,9 +79,14 @@ void GameScene::AddMoney(int n, bool notEarned, engine::Vec2 point) {
   NATIVE_CALLBACK(GameScene_OnAddMoney, n, notEarned ? 1 : 0, point.x, point.y);
 }
 
-void GameScene::DecMoney(int n) {
+bool GameScene::DecMoney(int n) {
+  if (static_cast<long long>(money_) - n < 0) {
+    engine::Log("GameScene::DecMoney: %d is more than the money (%d); refused", n, money_);
+    return false;
+  }
   money_ -= n;
   NATIVE_CALLBACK(GameScene_OnDecMoney, n);
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -104,6 +113,13 @@ const std::vector<GameObjectPtr>* GameScene::TableFor(EGameObjectType kind) cons
     default:
       return nullptr;
   }
+}
+
+const std::vector<GameObjectPtr>& GameScene::TableRef(EGameObjectType kind) const {
+  static const std::vector<GameObjectPtr> kNone;
+  if (kind == EGameObjectType::Fruit || kind == EGameObjectType::MonsterCreater) return kNone;
+  const std::vector<GameObjectPtr>* table = TableFor(kind);
+  return table ? *table : kNone;
 }
 
 std::vector<GameObjectPtr> GameScene::GetObjectTable(EGameObjectType kind) const {
@@ -273,6 +289,7 @@ void GameScene::RunSetUp() {
                 levelType_);
     levelType_ = 1;
   }
+  creater_->Load(levelData_);
   randomTowerTypes_.clear();
   randomTowerRates_.clear();
   if (ConfigNodePtr random = levelData_->GetChildByName("RandomTowers")) {
@@ -459,17 +476,14 @@ void GameScene::StepSimulation(float dt) {
       const float before = startAnimTimer_;
       NATIVE_CALLBACK(GameScene_OnStartAnimUpdate, dt);
       if (before > 0 && startAnimTimer_ > kStartAnimSeconds) startAnimDone_ = true;
-    } else if (IsBattleRunning()) {
+    } else {
       StepBattle(dt);
     }
   }
   ObjMgr::GetInstance().FreeRemoved();
 }
 
-void GameScene::StepBattle(float dt) {
-  // Waves, movement, targeting and bullets join here.
-  runningTime_ += static_cast<double>(dt) * (speedUp_ ? 2.0 : 1.0);
-}
+void GameScene::StepBattle(float dt) { sim_->StepFrame(dt); }
 
 void GameScene::Shutdown() {
   if (shutDown_) return;

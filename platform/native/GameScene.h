@@ -23,7 +23,8 @@
 // therefore followed by one more call, which hands over to the intro.
 //
 // The battle runs once the start animation is done, the count-down is over (SetCountDown(false))
-// and the scene is not paused. Battle time (GetRunningTime) runs twice as fast at double speed.
+// and the scene is not paused; Simulation (Simulation.h) is its per-frame step. Battle time
+// (GetRunningTime) runs twice as fast at double speed.
 #pragma once
 
 #include <memory>
@@ -37,10 +38,13 @@
 #include "native/GameObject.h"
 #include "native/Level.h"
 #include "native/Monster.h"
+#include "native/MonsterCreater.h"
 #include "native/TileMap.h"
 #include "native/Tower.h"
 
 namespace native {
+
+class Simulation;
 
 class GameScene : public engine::Scene {
  public:
@@ -133,12 +137,18 @@ class GameScene : public engine::Scene {
   // True while the battle runs: set up, start animation over, count-down over, not paused.
   bool IsBattleRunning() const;
 
+  // ---- waves ----
+  // The wave generator (never null).
+  MonsterCreater* GetMonsterCreater() const { return creater_.get(); }
+  Simulation& GetSimulation() const { return *sim_; }
+
   // ---- money ----
   int GetMoney() const { return money_; }
   // Raises the money, then calls GameScene_OnAddMoney(n, notEarned, x, y).
   void AddMoney(int n, bool notEarned, engine::Vec2 point);
-  // Lowers the money, then calls GameScene_OnDecMoney(n).
-  void DecMoney(int n);
+  // Lowers the money, then calls GameScene_OnDecMoney(n). Money that would go below 0 is
+  // refused: false, nothing changes and nothing is called.
+  bool DecMoney(int n);
   // Sets the money without a callback.
   void SetMoney(int n) { money_ = n; }
 
@@ -150,6 +160,9 @@ class GameScene : public engine::Scene {
   int GetObjectCount(EGameObjectType kind) const;
   // 0-based; nothing outside the list.
   GameObjectPtr GetObjectByIndex(EGameObjectType kind, int index) const;
+  // Internal (the simulation): the table itself of Tower, Bullet, Building, Monster or Object
+  // (the object list); an empty list for other kinds.
+  const std::vector<GameObjectPtr>& TableRef(EGameObjectType kind) const;
   // Puts the object into the list of its kind, its model onto the map and its id into the object
   // manager. False (with a log line) for null, removed or already added objects.
   bool AddObject(const GameObjectPtr& obj);
@@ -183,7 +196,7 @@ class GameScene : public engine::Scene {
   void Shutdown();
 
  protected:
-  // One frame of the running battle.
+  // One frame of the battle once the start animation is over.
   virtual void StepBattle(float dt);
 
  private:
@@ -226,6 +239,9 @@ class GameScene : public engine::Scene {
   int fortId_ = 0, flyBossId_ = 0;
   bool setUpDone_ = false;
   bool shutDown_ = false;
+
+  std::unique_ptr<MonsterCreater> creater_;
+  std::unique_ptr<Simulation> sim_;
 
   std::vector<std::string> randomTowerTypes_;
   std::vector<int> randomTowerRates_;

@@ -8,10 +8,13 @@
 #include "engine/TextureCache.h"
 #include "native/ConfigTrees.h"
 #include "native/ResPool.h"
+#include "native/Tower.h"
 
 namespace native {
 
 namespace {
+
+const std::string kUseSkill = "UseSkill";
 
 bool IsImageFile(const std::string& file) {
   auto ends = [&](const char* ext) {
@@ -121,9 +124,20 @@ void Model::BuildBody() {
       arm->SetMovementEventCallback(
           [self](anim::Armature*, anim::MovementEventType type, const std::string& id) {
             auto model = self.lock();
-            if (model && type == anim::MovementEventType::Complete && id == model->anim_)
-              model->OnMovementComplete();
+            if (!model || type != anim::MovementEventType::Complete || id != model->anim_) return;
+            const bool skillEnd =
+                model->anim_ == kUseSkill && model->animPlaying_ && model->skillHits_ == 0;
+            model->OnMovementComplete();
+            if (skillEnd) model->OnSkillHit();
           });
+      arm->SetFrameEventCallback([self](anim::Bone*, const std::string&,
+                                        const std::string& movement, float) {
+        auto model = self.lock();
+        if (!model || movement != kUseSkill || model->anim_ != kUseSkill || !model->animPlaying_)
+          return;
+        ++model->skillHits_;
+        model->OnSkillHit();
+      });
       arm->GetAnimation().SetSpeedScale(animSpeed_);
       armature_node_ = arm;
       body = arm;
@@ -136,6 +150,7 @@ void Model::BuildBody() {
   AddChild(body, 0, kBodyTag);
   anim_.clear();
   animPlaying_ = false;
+  plainPending_ = false;
   if (flip_) body->SetScaleX(-std::fabs(body->GetScaleX()));
 }
 
@@ -153,6 +168,21 @@ void Model::RunAnim(const std::string& name, int blend, int loop) {
   }
   anim_ = name;
   animPlaying_ = true;
+  skillHits_ = 0;
+  plainPending_ = !armature_node_ && loop <= 0;
+}
+
+bool Model::CompletePlainMovement() {
+  if (!plainPending_) return false;
+  plainPending_ = false;
+  const bool skill = anim_ == kUseSkill && animPlaying_;
+  OnMovementComplete();
+  if (skill) OnSkillHit();
+  return true;
+}
+
+void Model::OnSkillHit() {
+  if (ownerId_ > 0) Tower::OnSkillAnimEvent(ownerId_);
 }
 
 void Model::SetHeld(bool held) {
@@ -189,7 +219,7 @@ void Model::AddBg(const std::string& image) {
 }
 
 std::string Model::GetArmatureName() const {
-  if (animPlaying_ && anim_ == "UseSkill") return "UseSkill";
+  if (animPlaying_ && anim_ == kUseSkill) return kUseSkill;
   return armature_;
 }
 
@@ -214,6 +244,9 @@ void Model::ResetForReuse() {
   SetFlip(false);
   anim_.clear();
   animPlaying_ = false;
+  plainPending_ = false;
+  skillHits_ = 0;
+  ownerId_ = 0;
   SetHeld(false);
   SetAnimSpeed(1);
   if (armature_node_) armature_node_->GetAnimation().Stop();

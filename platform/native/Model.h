@@ -43,6 +43,9 @@ class Model : public engine::Node {
   void RunAnim(const std::string& name, int blend = -1, int loop = -1);
   // Ends the movement that plays (the armature calls this when a one-shot movement is over).
   void OnMovementComplete();
+  // A model without an armature has no movement to play: a movement it is asked to play ends
+  // when this is called (the battle step of a hero does). False when none was pending.
+  bool CompletePlainMovement();
   // Holds (true) or releases the model and its body, the armature's movement included.
   void SetHeld(bool held);
   // Speed factor of the armature's movements (2 at double speed).
@@ -66,6 +69,11 @@ class Model : public engine::Node {
   // Removes the HP bar (child tag 1).
   void ClearHpNode();
 
+  // The id of the game object that shows this model (0 for none). The "UseSkill" movement of a
+  // hero's model reports its hits (frame events, else its end) to that object's tower.
+  int GetOwnerId() const { return ownerId_; }
+  void SetOwnerId(int id) { ownerId_ = id; }
+
   const std::string& GetFileName() const { return file_; }
   const std::string& GetBaseArmatureName() const { return armature_; }
   // The movement that plays last, "" before the first.
@@ -81,6 +89,7 @@ class Model : public engine::Node {
 
  private:
   void BuildBody();
+  void OnSkillHit();
 
   std::string file_;
   std::string armature_;
@@ -90,6 +99,9 @@ class Model : public engine::Node {
   bool animPlaying_ = false;
   bool flip_ = false;
   bool pooled_ = false;
+  bool plainPending_ = false;
+  int ownerId_ = 0;
+  int skillHits_ = 0;  // frame events of the "UseSkill" movement that plays
 };
 
 }  // namespace native

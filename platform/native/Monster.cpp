@@ -1,5 +1,6 @@
 #include "native/Monster.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "engine/Log.h"
@@ -16,8 +17,12 @@ Monster::Monster(const std::string& type, ConfigNodePtr config, ConfigNodePtr ex
       config_(std::move(config)),
       extra_(std::move(extraConfig)) {
   if (extra_ && extra_->GetInt("MoveCount") > 0) {
-    flyBoss_ = std::make_unique<FlyBossMove>();
+    flyBoss_ = std::make_unique<FlyBossMove>(*this);
     flyBoss_->SetTotalMoveCount(extra_->GetInt("MoveCount"));
+  }
+  if (config_) {
+    homeDamage_ = std::max(1, config_->GetInt("Damage"));
+    killMoney_ = std::max(0, config_->GetInt("Money"));
   }
 }
 
@@ -25,8 +30,8 @@ ConfigNodePtr Monster::GetMonsterConfigTree() {
   return ConfigTrees::GetInstance().GetMonsterTree();
 }
 
-std::shared_ptr<Monster> Monster::ScriptCreate(ConfigNodePtr extraConfig,
-                                               const std::string& typeName, int pathIndex) {
+std::shared_ptr<Monster> Monster::Make(ConfigNodePtr extraConfig, const std::string& typeName,
+                                       int pathIndex) {
   ConfigNodePtr cfg = GetMonsterConfigTree()->GetChildByName(typeName);
   if (!cfg) {
     engine::Log("Monster::ScriptCreate: no monster type \"%s\"", typeName.c_str());
@@ -48,7 +53,13 @@ std::shared_ptr<Monster> Monster::ScriptCreate(ConfigNodePtr extraConfig,
     else
       engine::Log("Monster::ScriptCreate: the level has no path %d", pathIndex);
   }
-  NATIVE_CALLBACK(Monster_OnCreate, monster);
+  return monster;
+}
+
+std::shared_ptr<Monster> Monster::ScriptCreate(ConfigNodePtr extraConfig,
+                                               const std::string& typeName, int pathIndex) {
+  std::shared_ptr<Monster> monster = Make(std::move(extraConfig), typeName, pathIndex);
+  if (monster) NATIVE_CALLBACK(Monster_OnCreate, monster);
   return monster;
 }
 
@@ -56,18 +67,81 @@ void Monster::UpdateCurrentStep() {
   std::shared_ptr<GameScene> scene = GsMgr::GetGameScene();
   const WayPath* path = scene ? scene->GetWayPath(move_.GetWayPathIndex()) : nullptr;
   if (!path || path->GetTileCount() == 0) return;
-  const engine::Vec2 at = GetFixPosition();
+  move_.TakeUpPath(*scene, *path, GetFixPosition());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Walking
+
+bool MonsterMove::Walk(GameObject& monster, const GameScene& scene, const WayPath& path,
+                       float distance) {
+  const std::vector<Tile>& tiles = path.GetTiles();
+  const int count = static_cast<int>(tiles.size());
+  if (count == 0) return false;
+  step_ = std::clamp(step_, 0, count - 1);
+  if (step_ >= count - 1) {
+    progress_ = 0;
+    return true;
+  }
+  engine::Vec2 pos = monster.GetFixPosition();
+  engine::Vec2 next = scene.GetPointByTilePos(tiles[static_cast<size_t>(step_ + 1)]);
+  while (distance > 0) {
+    const float d = pos.Distance(next);
+    if (d <= distance) {
+      pos = next;
+      distance -= d;
+      ++step_;
+      progress_ = 0;
+      if (step_ >= count - 1) {
+        monster.SetFixPosition(pos);
+        return true;
+      }
+      next = scene.GetPointByTilePos(tiles[static_cast<size_t>(step_ + 1)]);
+    } else {
+      pos = pos + (next - pos) * (distance / d);
+      distance = 0;
+    }
+  }
+  const engine::Vec2 from = scene.GetPointByTilePos(tiles[static_cast<size_t>(step_)]);
+  const float seg = from.Distance(next);
+  progress_ = seg > 0 ? std::clamp(1.0f - pos.Distance(next) / seg, 0.0f, 1.0f) : 0.0f;
+  monster.SetFixPosition(pos);
+  return false;
+}
+
+void MonsterMove::TakeUpPath(const GameScene& scene, const WayPath& path, engine::Vec2 at) {
+  const std::vector<Tile>& tiles = path.GetTiles();
+  const int count = static_cast<int>(tiles.size());
+  if (count == 0) return;
+  if (count == 1) {
+    step_ = 0;
+    progress_ = 0;
+    return;
+  }
   int best = 0;
+  float bestT = 0;
   float bestDist = std::numeric_limits<float>::max();
-  for (int i = 0; i < path->GetTileCount(); ++i) {
-    const float d = scene->GetPointByTilePos(*path->GetTile(i)).Distance(at);
+  for (int i = 0; i + 1 < count; ++i) {
+    const engine::Vec2 a = scene.GetPointByTilePos(tiles[static_cast<size_t>(i)]);
+    const engine::Vec2 b = scene.GetPointByTilePos(tiles[static_cast<size_t>(i + 1)]);
+    const engine::Vec2 ab = b - a;
+    const float len2 = ab.x * ab.x + ab.y * ab.y;
+    float t = 0;
+    if (len2 > 0) t = std::clamp(((at.x - a.x) * ab.x + (at.y - a.y) * ab.y) / len2, 0.0f, 1.0f);
+    const float d = at.Distance(a + ab * t);
     if (d < bestDist) {
       bestDist = d;
       best = i;
+      bestT = t;
     }
   }
-  move_.SetCurrentStep(best);
-  move_.SetProgress(0);
+  // Standing at a segment's end is standing at the start of the next one.
+  if (bestT >= 1.0f) {
+    best = std::min(best + 1, count - 1);
+    bestT = 0;
+  }
+  step_ = best;
+  progress_ = bestT;
 }
 
 }  // namespace native

@@ -3,15 +3,23 @@
 #include <algorithm>
 
 #include "engine/Log.h"
+#include "native/BuffRules.h"
+#include "native/Bullet.h"
 #include "native/Callbacks.h"
+#include "native/Combat.h"
 #include "native/ConfigTrees.h"
 #include "native/GameScene.h"
 #include "native/GsMgr.h"
 #include "native/Model.h"
+#include "native/ObjMgr.h"
+#include "native/Targeting.h"
 
 namespace native {
 
 namespace {
+
+// Counters this close to 0 have run out (fixed steps add up to round times).
+constexpr float kSkillEps = 1e-4f;
 
 // The entry of a 1-based level in the array `key`, the last one above its end.
 ConfigNodePtr LevelEntry(const ConfigNodePtr& config, const char* key, int level) {
@@ -27,7 +35,8 @@ Tower::Tower(GameObject& owner, std::string type, int level, ConfigNodePtr confi
     : owner_(owner),
       type_(std::move(type)),
       level_(std::max(1, level)),
-      config_(std::move(config)) {}
+      config_(std::move(config)),
+      isAnimal_(config_ && config_->GetInt("IsAnimal") != 0) {}
 
 TowerObject::TowerObject(const std::string& type, int level, ConfigNodePtr config)
     : GameObject(EGameObjectType::Tower, type), tower_(*this, type, level, std::move(config)) {}
@@ -70,8 +79,6 @@ GameObjectPtr Tower::Create(const std::string& type, int level) {
 
 void Tower::SetLevel(int level) { level_ = std::max(1, level); }
 
-bool Tower::IsAnimal() const { return config_ && config_->GetInt("IsAnimal") != 0; }
-
 ConfigNodePtr Tower::GetLevelConfig() const { return LevelEntry(config_, "Levels", level_); }
 
 std::string Tower::GetLevelPropertyString(const std::string& key) const {
@@ -89,13 +96,148 @@ ConfigNodePtr Tower::GetBulletConfig() const {
   return entry ? entry->GetChildByName("Bullet") : nullptr;
 }
 
-float Tower::GetRange() const { return GetLevelPropertyFloat("Range"); }
+const Tower::CombatStats& Tower::GetCombatStats() const {
+  if (stats_.level != level_) {
+    stats_ = CombatStats();
+    stats_.level = level_;
+    if (ConfigNodePtr entry = GetLevelConfig()) {
+      stats_.range = entry->GetFloat("Range");
+      stats_.damage = entry->GetFloat("Damage");
+      stats_.attackCd = entry->GetFloat("AttackCD");
+      stats_.bullet = entry->GetChildByName("Bullet");
+    }
+  }
+  return stats_;
+}
 
-void Tower::OnRemoveBullet(bool all) { (void)all; }
+namespace {
+
+// The level entry of the battle's equipment, for a hero; null otherwise.
+ConfigNodePtr EquipEntry(const Tower& tower) {
+  if (!tower.IsAnimal()) return nullptr;
+  std::shared_ptr<GameScene> scene = GsMgr::GetGameScene();
+  if (!scene || scene->GetUseEquip().empty()) return nullptr;
+  ConfigNodePtr equip = Tower::GetTowerConfig()->GetChildByName(scene->GetUseEquip());
+  return LevelEntry(equip, "Levels", scene->GetUseEquipLevel());
+}
+
+}  // namespace
+
+float Tower::GetShotDamage() const {
+  float damage = GetCombatStats().damage * BuffRules::Multiplier(owner_, EBuffType::Damage);
+  if (ConfigNodePtr entry = EquipEntry(*this)) damage += entry->GetFloat("Power");
+  return damage;
+}
+
+float Tower::GetKnockBack() const {
+  ConfigNodePtr entry = EquipEntry(*this);
+  if (!entry || entry->GetInt("AttackBack") == 0) return 0;
+  ConfigNodePtr buff = entry->GetChildByName("Buff");
+  return buff ? std::max(0.0f, buff->GetFloat("Life")) : 0.0f;
+}
+
+void Tower::OnRemoveBullet(bool all) {
+  (void)all;
+  std::shared_ptr<GameScene> scene = GsMgr::GetGameScene();
+  if (!scene) return;
+  const std::vector<GameObjectPtr> bullets = scene->TableRef(EGameObjectType::Bullet);
+  for (const GameObjectPtr& b : bullets)
+    if (b->GetBullet() && b->GetBullet()->GetOwnerTowerId() == owner_.GetObjectId())
+      scene->RemoveObject(b);
+}
+
+void Tower::BeginUse() {
+  cdCounter_ = GetSkillLevelPropertyFloat("CD");
+  cdActive_ = true;
+  NATIVE_CALLBACK(Tower_OnUseSkill, *this);
+  if (owner_.IsRemoved()) return;
+  NATIVE_CALLBACK(Tower_ResetCD, *this, std::optional<float>());
+}
+
+void Tower::SetIsUsingSkill(bool on) {
+  if (!on) {
+    usingSkill_ = false;
+    return;
+  }
+  if (usingSkill_) return;
+  usingSkill_ = true;
+  BeginUse();
+}
 
 void Tower::StartUseSkill(float seconds) {
+  if (!(seconds > 0)) {
+    usingSkill_ = false;
+    skillCounter_ = 0;
+    return;
+  }
+  skillCounter_ = seconds;
+  if (usingSkill_) return;
   usingSkill_ = true;
-  skillCounter_ = std::max(0.0f, seconds);
+  BeginUse();
+}
+
+void Tower::OnAnimSkill() {
+  animSkillFired_ = true;
+  if (!usingSkill_) BeginUse();
+  std::shared_ptr<GameScene> scene = GsMgr::GetGameScene();
+  if (!scene || owner_.IsRemoved()) return;
+  const double damage = GetSkillLevelPropertyFloat("Damage");
+  const std::vector<int> targets = skillTargets_;
+  for (int id : targets) {
+    GameObjectPtr obj = ObjMgr::GetInstance().GetObject(id);
+    if (!obj) continue;
+    const EGameObjectType kind = obj->GetObjectType();
+    if (kind != EGameObjectType::Monster &&
+        !(kind == EGameObjectType::Building && obj->GetHP() > 0))
+      continue;
+    Combat::ApplyDamage(*scene, obj, type_, damage);
+    if (scene->IsShutDown()) return;
+  }
+}
+
+GameObjectPtr Tower::FindMonsterNearHome() const {
+  std::shared_ptr<GameScene> scene = GsMgr::GetGameScene();
+  if (!scene) return nullptr;
+  return Targeting::NearestToHome(*scene, [](GameObject&) { return true; });
+}
+
+void Tower::FireSkillExecute() {
+  animSkillFired_ = false;
+  NATIVE_CALLBACK(Tower_OnSkillExecute, *this);
+  if (!animSkillFired_ && owner_.IsOnMap()) OnAnimSkill();
+}
+
+void Tower::OnSkillAnimEvent(int objectId) {
+  GameObjectPtr obj = ObjMgr::GetInstance().GetObject(objectId);
+  Tower* tower = obj ? obj->GetTower() : nullptr;
+  if (tower && tower->IsAnimal()) tower->FireSkillExecute();
+}
+
+void Tower::StepSkill(float dt, bool heldOnly) {
+  // Keeps the object alive through the callbacks.
+  GameObjectPtr self = owner_.shared_from_this();
+  if (!heldOnly) {
+    // A model without an armature ends its one-shot movements on the next step.
+    if (ModelPtr model = owner_.GetModel()) model->CompletePlainMovement();
+    if (owner_.IsRemoved()) return;
+  }
+  if (usingSkill_) {
+    skillCounter_ -= dt;
+    if (skillCounter_ <= kSkillEps) {
+      skillCounter_ = 0;
+      NATIVE_CALLBACK(Tower_OnSkillConter, *this);
+      usingSkill_ = false;
+      if (owner_.IsRemoved()) return;
+    }
+  }
+  if (heldOnly || !cdActive_) return;
+  cdCounter_ -= dt;
+  if (cdCounter_ > kSkillEps) return;
+  cdCounter_ = 0;
+  cdActive_ = false;
+  NATIVE_CALLBACK(Tower_ClearCD, self);
+  if (owner_.IsRemoved()) return;
+  NATIVE_CALLBACK(Tower_OnSkillIsReady, type_);
 }
 
 ConfigNodePtr Tower::GetSkillLevelConfig(int level) const {
@@ -160,6 +302,32 @@ std::vector<Tile> Tower::GetAuraOffsets() const {
     if (ConfigNodePtr o = range->GetChildByIndex(i))
       out.push_back({o->GetInt("x"), o->GetInt("y")});
   return out;
+}
+
+void Tower::RefreshBuff(GameObject& obj) {
+  if (!IsAnimal()) return;
+  const int heroId = owner_.GetObjectId();
+  obj.RemoveBuffsByCaster(heroId);
+  int type = static_cast<int>(EBuffType::Damage);
+  double value = 1.1;
+  ConfigNodePtr skill = GetSkillLevelConfig();
+  if (skill && skill->HasKey("AuraType")) {
+    if (auto t = BuffRules::TypeFromName(skill->GetString("AuraType")))
+      type = *t;
+    else
+      engine::Log("Tower %s: unknown aura type \"%s\"; Damage used", type_.c_str(),
+                  skill->GetString("AuraType").c_str());
+  }
+  if (skill && skill->HasKey("AuraValue")) {
+    value = skill->GetDouble("AuraValue");
+  } else if (ConfigNodePtr buff = LevelEntry(config_, "AnimalBuff", level_)) {
+    if (buff->HasKey("Value")) value = buff->GetDouble("Value");
+  }
+  obj.AddBuffScript(type, value, 10000, 0, 0, 0, type_, 0, "", heroId, 0, 0, 0);
+}
+
+void Tower::OnOtherTowerRemove(const GameObject& heroObj) {
+  owner_.RemoveBuffsByCaster(heroObj.GetObjectId());
 }
 
 bool Tower::IsInAnimalRange(const GameObject& obj) const {

@@ -6,6 +6,7 @@
 // levels); a hero's skill level picks "Skills"[level - 1] the same way.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,7 +36,7 @@ class Tower {
   const std::string& GetTowerType() const { return type_; }
   int GetLevel() const { return level_; }
   void SetLevel(int level);
-  bool IsAnimal() const;
+  bool IsAnimal() const { return isAnimal_; }
   bool IsEnable() const { return enabled_; }
   void SetEnable(bool on) { enabled_ = on; }
   bool IsExChange() const { return exChange_; }
@@ -54,28 +55,65 @@ class Tower {
   void SetExtraArg(double v) { extraArg_ = v; }
 
   // ---- combat state ----
+  // The shooting values of the current level, read once per level.
+  struct CombatStats {
+    int level = 0;
+    float range = 0;       // "Range" in pixels; 10000 or more covers the whole map
+    float damage = 0;      // "Damage"
+    float attackCd = 0;    // "AttackCD" in seconds
+    ConfigNodePtr bullet;  // "Bullet", or null: the tower does not shoot
+  };
+  const CombatStats& GetCombatStats() const;
   // Range in pixels from the level entry ("Range"); 10000 or more covers the whole map.
-  float GetRange() const;
-  float GetDamage() const { return GetLevelPropertyFloat("Damage"); }
-  float GetAttackCD() const { return GetLevelPropertyFloat("AttackCD"); }
+  float GetRange() const { return GetCombatStats().range; }
+  float GetDamage() const { return GetCombatStats().damage; }
+  float GetAttackCD() const { return GetCombatStats().attackCd; }
+  // The damage of one shot now: "Damage" times the Damage buffs, plus the "Power" of the
+  // battle's equipment level for a hero.
+  float GetShotDamage() const;
+  // For a hero riding an equipment whose battle level has "AttackBack" 1: the seconds its
+  // bullets knock monsters back (that level's "Buff" "Life"); else 0.
+  float GetKnockBack() const;
   int GetAttackTargetId() const { return attackTargetId_; }
   void SetAttackTargetId(int id) { attackTargetId_ = id; }
   float GetAttackCounter() const { return attackCounter_; }
   void SetAttackCounter(float s) { attackCounter_ = s; }
   float GetAngle() const { return angle_; }
   void SetAngle(float a) { angle_ = a; }
-  // Drops the tower's bullets in flight; kept for the simulation.
+  // Takes the bullets in flight that this tower shot off the map.
   void OnRemoveBullet(bool all);
 
   // ---- hero skill ----
+  // A skill use: from not in use to in use, Tower_OnUseSkill(tower) and the cool-down starts:
+  // Tower_ResetCD(tower, none) and the cool-down counter takes the skill's "CD". No use is
+  // refused; a new use starts the cool-down again. While in use the skill counter runs down with
+  // battle time (also while the objects are held); at its end Tower_OnSkillConter(tower) and the
+  // in-use flag is cleared. At the cool-down's end Tower_ClearCD(tower object) and
+  // Tower_OnSkillIsReady(type).
+  // The hit: a frame event of the hero's "UseSkill" movement, or its end when it has none, calls
+  // Tower_OnSkillExecute(tower); when the game does not fire the skill in that callback
+  // (OnAnimSkill), the battle layer fires it after it.
   bool IsUsingSkill() const { return usingSkill_; }
-  void SetIsUsingSkill(bool on) { usingSkill_ = on; }
+  // true from not in use: a use (see above); false: not in use, no callback.
+  void SetIsUsingSkill(bool on);
   float GetSkillCounter() const { return skillCounter_; }
   void SetSkillCounter(float s) { skillCounter_ = s; }
   float GetCdCounter() const { return cdCounter_; }
   void SetCdCounter(float s) { cdCounter_ = s; }
-  // Starts a timed skill use: in use for `seconds`.
+  bool IsCoolingDown() const { return cdActive_; }
+  // seconds > 0: in use for `seconds` (a use when it was not in use). 0 or less: back to not in
+  // use with the counter at 0, without a callback (the wave rewind's reset).
   void StartUseSkill(float seconds);
+  // Fires the skill at the skill targets: monsters and buildings with HP take the skill entry's
+  // "Damage". A hero not in use counts this as a use (Tower_OnUseSkill, cool-down).
+  void OnAnimSkill();
+  // The monster with the least of its path left, or nothing.
+  GameObjectPtr FindMonsterNearHome() const;
+  // One battle step of the skill and cool-down counters; `heldOnly`: only the skill counter
+  // (the objects are held).
+  void StepSkill(float dt, bool heldOnly);
+  // Internal (models): the "UseSkill" movement of the model of object `objectId` hit.
+  static void OnSkillAnimEvent(int objectId);
   // The skill entry of the current level, or of `level` (1-based) when above 0.
   ConfigNodePtr GetSkillLevelConfig(int level = 0) const;
   std::string GetSkillLevelPropertyString(const std::string& key, int level = 0) const;
@@ -105,23 +143,37 @@ class Tower {
   std::vector<Tile> GetAuraOffsets() const;
   // True when `obj` stands on a tile of this hero's aura (the hero's tile plus an offset).
   bool IsInAnimalRange(const GameObject& obj) const;
+  // A hero puts its aura buff on `obj` anew (its earlier aura buff there goes): the kind of the
+  // skill entry's "AuraType" (a buff name or number; absent: Damage), the value of its
+  // "AuraValue" (absent: the "AnimalBuff" value of the hero's level, else 1.1), for ever, with
+  // the hero's id as caster. Nothing for a tower that is no hero.
+  void RefreshBuff(GameObject& obj);
+  // Takes the aura buffs that the hero `heroObj` put on this tower off it.
+  void OnOtherTowerRemove(const GameObject& heroObj);
 
  private:
   GameObject& owner_;
   std::string type_;
   int level_;
   ConfigNodePtr config_;
+  bool isAnimal_ = false;
   bool enabled_ = true;
   bool exChange_ = false;
   double extraArg_ = 0;
   int attackTargetId_ = 0;
   float attackCounter_ = 0;
   float angle_ = 0;
+  void BeginUse();
+  void FireSkillExecute();
+
   bool usingSkill_ = false;
+  bool cdActive_ = false;
+  bool animSkillFired_ = false;
   float skillCounter_ = 0;
   float cdCounter_ = 0;
   std::vector<int> skillTargets_;
   std::map<std::string, int> fruits_;
+  mutable CombatStats stats_;
 };
 
 // A game object that carries a tower component.

@@ -39,3 +39,5 @@ void BuyUI_Reset() {
   Queue().clear();
   g_grantEntry = 0;
 }
+
+void BuyUI_BuyTili() { gamelog("BuyUI::BuyTili: the stamina popup"); }

@@ -9,3 +9,6 @@ void ActiveCallBack(const std::string& text);
 // Rewards waiting for the one-shot grant (tests).
 size_t BuyUI_PendingActiveRewards();
 void BuyUI_Reset();
+
+// The stamina popup. Until the shop popups exist it only writes its log line.
+void BuyUI_BuyTili();

@@ -7,11 +7,57 @@
 #include "ChapterConfig.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
+#include "ui/Widget.h"
+
+// The level-choice screen's root widget while the screen exists, nothing otherwise. Every refresh
+// of the screen tests it first.
+extern ui::WidgetPtr g_ChooseLvUiWidget;
+
+// One-shot entry flags of the screen: the new-level walk, the new-star flight, the automatic
+// level preview. Reset at every build, then set from Create's arguments.
+extern bool g_IsShowLv;
+extern bool g_IsShowStar;
+extern bool g_AutoShowPreView;
+inline constexpr int MainChapChooseTag = 4;
+inline constexpr int MainMapHeroTag = 666;
+// Tags on the screen layout and the chapter map.
+inline constexpr int kChooseSceneNodeTag = 2;
+inline constexpr int kChooseMapTag = 1;
+inline constexpr int kChapterButtonTag = 1000;  // + chapter position
+inline constexpr int kLevelButtonTag = 10000;   // + level position
+inline constexpr int kEndSignTag = 10100;
+inline constexpr const char* kLevelChooseScene = "scene/levelChoose.json";
+
+// What a level button on the chapter map stands for.
+struct LevelButtonProp {
+  const LevelRow* lv = nullptr;
+  bool LastLv = false;  // the newest open level: a larger touch circle
+  bool isOpened = true;
+};
 
 namespace ChooseLevelUI {
-// A new scene that builds the level-choice screen when it is entered.
-engine::ScenePtr Create();
+// A new scene that builds the level-choice screen when it is entered. The first argument is
+// ignored; each flag is set only when its argument is given.
+engine::ScenePtr Create(std::optional<bool> ignored = std::nullopt,
+                        std::optional<bool> autoShowPreView = std::nullopt,
+                        std::optional<bool> showOpenLv = std::nullopt,
+                        std::optional<bool> showStar = std::nullopt);
 }  // namespace ChooseLevelUI
+
+// Builds the current chapter's map into the screen layout (replacing the old one).
+void ChooseLevelUI_CreateMap(const engine::NodePtr& scene, const ChapterRow& row, bool pop);
+// Builds the chapter row (replacing the scene node's child MainChapChooseTag).
+void ChooseLevelUI_SetChapterChooseMenu(const engine::NodePtr& sceneNode, bool pop);
+// Switches the screen to the chapter (the map is rebuilt and the row redrawn).
+void ChooseLevelUI_ChangeChapter(const ChapterRow& row);
+// Scrolls the map so that map x sits at the screen's centre (clamped), at once for 0 seconds.
+void ChooseLevelUI_GoToFocusPos(const engine::NodePtr& scene, float x, float seconds);
+// Opens the level preview of the level (g_Progress.Level becomes the row).
+void ChooseLevelUI_ShowLevelPreView(const LevelRow& row);
+// The open chapter preview for a chapter that is not open yet.
+void ChooseLevelUI_ShowChapterPreView(const ChapterRow& row);
+// The screen layout on the running scene (tag and order ESceneTag::UI), or nothing.
+engine::NodePtr ChooseLevelUI_GetLayout();
 
 // Redraws the cookie balance (on `widget`, or the screen's own when nothing is given).
 void ChooseLevelUI_UpdateTreasure(engine::Node* widget = nullptr);

@@ -1,6 +1,7 @@
 // The game suites' fixture: a fresh director, log, files, clock and main module per test.
 #pragma once
 
+#include "DialogBox.h"
 #include "Main.h"
 #include "Native.h"
 #include "Tutorial.h"
@@ -10,6 +11,10 @@
 #include "engine/FileUtils.h"
 #include "engine/Random.h"
 #include "host/HostChannel.h"
+#include "native/Callbacks.h"
+#include "native/ConfigTrees.h"
+#include "native/GsMgr.h"
+#include "native/ResPool.h"
 #include "support/HeadlessApp.h"
 
 namespace pwtest {
@@ -28,11 +33,16 @@ class GameTest : public EngineTest {
     EngineTest::TearDown();
   }
   static void Clean() {
+    native::GsMgr::Shutdown();
+    native::SetCallbacks({});
+    native::ConfigTrees::GetInstance().Reset();
+    native::ResPool::GetInstance().ClearAll();
     Main_Reset();
     engine::FileUtils::GetInstance().Reset();
     ClearScriptFuncs();
     ObjMgr::GetInstance().Reset();
     BuyUI_Reset();
+    DialogBox_Clear();
     g_CurTutorial = nullptr;
     anim::ArmatureDataManager::GetInstance().Clear();
     host::ResetHost();

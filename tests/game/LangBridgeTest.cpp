@@ -1,9 +1,11 @@
 #include "GameTest.h"
 #include "LangBridge.h"
+#include "Record.h"
 #include "Util.h"
 #include "host/Analytics.h"
 #include "host/FakeHost.h"
 #include "host/GameCallbacks.h"
+#include "native/KeyedFileStore.h"
 
 namespace {
 
@@ -13,6 +15,23 @@ using V = std::vector<std::string>;
 
 class LangBridgeTest : public GameTest {
  protected:
+  // The sound option reaches the save record's switches: keep the record in memory.
+  void SetUp() override {
+    GameTest::SetUp();
+    native::Util::ClearMemoryStore();
+    native::Util::UseMemoryStore(true);
+    Record::GetInstance().Init();
+  }
+  void TearDown() override {
+    Record::GetInstance().Init();
+    native::Util::UseMemoryStore(false);
+    native::Util::ClearMemoryStore();
+    GameTest::TearDown();
+  }
+  static bool SwitchesAre(int on) {
+    return Record::GetInstance().GetEnableMusic() == on &&
+           Record::GetInstance().GetEnableSoundEffect() == on;
+  }
   // A fake host on `platform`, read by the bridge as it loads.
   std::shared_ptr<host::FakeHost> Host(Platform platform) {
     auto fake = host::InstallFakeHost(platform);
@@ -59,7 +78,7 @@ TEST_F(LangBridgeTest, OffAndroidNothingReachesTheHost) {
     auto fake = Host(p);
     engine::ClearCapturedLog();
     ExpectFallbacks(CallEverything());
-    EXPECT_FALSE(app.LogContains("SetEnableMusic"));  // the switches stay as they are
+    EXPECT_TRUE(SwitchesAre(1));  // the switches stay as they are
     if (p == Platform::Other)
       EXPECT_TRUE(fake->Calls().empty());
     else  // Apple devices vibrate through the iOS class, and that is all
@@ -80,8 +99,7 @@ TEST_F(LangBridgeTest, AndroidCallsInParameterOrderAndUsesTheAnswers) {
   EXPECT_FALSE(a.sound);
   EXPECT_EQ(a.active, "activity text");
   EXPECT_FALSE(a.level || a.qq || a.tel || a.anmt || a.hostLog);  // false in every case
-  EXPECT_TRUE(app.LogContains("SetEnableMusic(0)"));
-  EXPECT_TRUE(app.LogContains("SetEnableSoundEffect(0)"));
+  EXPECT_TRUE(SwitchesAre(0));
   const V expected = {
       "activity.GetDeviceInfor(1)",
       "activity.GetMediaCode()",
@@ -126,7 +144,7 @@ TEST_F(LangBridgeTest, FailedOrMalformedAnswersGiveTheFallbacks) {
   engine::ClearCapturedLog();
   fake->Answer(host::kActivityClass, "isMusicEnabled", std::string("yes"));
   EXPECT_TRUE(LangBridge_SetSoundOpt());
-  EXPECT_FALSE(app.LogContains("SetEnableMusic"));
+  EXPECT_TRUE(SwitchesAre(1));
 }
 
 TEST_F(LangBridgeTest, PlatformIsReadWhenTheModuleLoads) {

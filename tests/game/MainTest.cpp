@@ -265,12 +265,17 @@ TEST_F(StartUpTest, RunsEveryStepInOrder) {
   EXPECT_TRUE(app.LogContains("mac address: #" + Util::KeyDigest("XX")));
 
   const std::vector<std::string> loaded = {"Enum",
+                                           "SoundConfig",
+                                           "ButtonExten",
                                            "Util",
-                                           "GsMgr",
+                                           "LevelSceneUI",
+                                           "DialogBox",
                                            "Record",
+                                           "GsMgr",
                                            "ChapterConfig",
                                            "ChapterInfoConfig",
                                            "HelpLevelConfig",
+                                           "Tili",
                                            "ChooseLevelUI",
                                            "LoginUI",
                                            "GameObject",
@@ -281,7 +286,8 @@ TEST_F(StartUpTest, RunsEveryStepInOrder) {
                                            "Bullet",
                                            "Fruit"};
   EXPECT_EQ(g_LoadFileNames, loaded);
-  EXPECT_TRUE(IsModuleLoaded("PayProcess"));  // plain-loaded by the main module
+  EXPECT_TRUE(IsModuleLoaded("PayProcess"));   // plain-loaded by the main module
+  EXPECT_TRUE(IsModuleLoaded("MenuStrings"));  // plain-loaded by the utilities
   EXPECT_TRUE(anim::ArmatureDataManager::GetInstance().IsFileRegistered(kPreloadArmatureFile));
   EXPECT_TRUE(anim::ArmatureDataManager::GetInstance().HasArmature("lengguangyanhuo1"));
 

@@ -83,7 +83,7 @@ TEST_F(GameTest, ScriptFunctionIdsAndAbsentBattle) {
   EXPECT_FALSE(CallScriptFunc(self));
 
   EXPECT_EQ(GsMgr::GetGameScene(), nullptr);
-  EXPECT_FALSE(GsMgr::CreateLevel(1, 1, 1));
+  EXPECT_FALSE(GsMgr::CreateLevel(1, 1, 1));  // without the game's resources no level reads
   EXPECT_EQ(ObjMgr::GetInstance().GetObject(1), nullptr);
   EXPECT_GT(ObjMgr::GetInstance().GetNextObjectId(), 0);
 }

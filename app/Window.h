@@ -1,0 +1,16 @@
+// The windowed run of the app: the running scene in a desktop window, the mouse as the finger.
+#pragma once
+
+namespace automation {
+class ScriptRunner;
+}
+
+// Opens the window and runs the main loop on the director's running scene for `frames` frames
+// (0: until the window is closed or the game ends). Returns the process exit code: 0, or 1 when
+// no window can be opened (logged).
+int RunWindowed(int frames);
+
+// Opens the window and runs the loaded script in it, one frame of the window's loop per script
+// frame at about 60 frames a second; screenshots are what the window shows. Returns the script's
+// exit code, or 1 when no window can be opened (logged).
+int RunWindowedScript(automation::ScriptRunner& runner);

@@ -1,0 +1,5 @@
+#include "ButtonExten.h"
+
+ButtonExtenPtr ButtonExten::CreateButtonExten() { return engine::Make<ButtonExten>(); }
+
+void ButtonExten_OnLoad() {}

@@ -1,0 +1,72 @@
+#include "DialogBox_Gift.h"
+
+#include <algorithm>
+
+#include "Enum.h"
+#include "Main.h"
+#include "Record.h"
+#include "engine/LabelBMFont.h"
+#include "engine/Random.h"
+#include "engine/Sprite.h"
+
+const PackageConfigRow* g_GiftpackData = nullptr;
+int Gift_Time = 0;
+std::optional<std::string> giftName;
+bool isGift3 = false;
+
+bool GiftTwiceOpen() { return Gift_Time == 1 && giftName == "Gift2"; }
+
+void createQueueUI(const engine::NodePtr& parent, const std::string& icon, int count) {
+  if (!parent) return;
+  if (auto bg = engine::Sprite::Create(g_UiKitPath + "popup3_pbg.png")) {
+    bg->SetPosition(0, 10);
+    parent->AddChild(bg);
+  }
+  if (auto image = engine::Sprite::Create(icon)) {
+    image->SetScale(0.8f);
+    image->SetPosition(0, 10);
+    parent->AddChild(image);
+  }
+  std::string text = "X";
+  text += std::to_string(count);
+  if (auto number = engine::LabelBMFont::Create(text, "ui/font/num3.fnt")) {
+    number->SetPosition(0, -40);
+    number->SetScale(0.9f);
+    parent->AddChild(number);
+  }
+}
+
+const PackageConfigRow* DialogBox_Gift_RandomReturnsPackageTypeTable(
+    int total, const std::vector<PackageConfigRow>& rows) {
+  const bool anyCard = std::any_of(rows.begin(), rows.end(), [](const PackageConfigRow& r) {
+    return r.packageType == PackageType::RestartCard;
+  });
+  const bool skipCards = anyCard && Record::GetInstance().GetAuthorityRestart().isBuyRestart != 0;
+  auto skipped = [&](const PackageConfigRow& r) {
+    return skipCards && r.packageType == PackageType::RestartCard;
+  };
+  int drawTotal = total;
+  for (const auto& row : rows)
+    if (skipped(row)) drawTotal -= std::max(row.chance, 0);
+  if (drawTotal < 1) {
+    gamelog("DialogBox_Gift: nothing to draw from (total %d)", total);
+    return nullptr;
+  }
+  const int r = engine::GetRandom().Int(1, drawTotal);
+  gamelog("DialogBox_Gift: drew %d of %d", r, drawTotal);
+  int sum = 0;
+  for (const auto& row : rows) {
+    if (skipped(row)) continue;
+    sum += std::max(row.chance, 0);
+    if (r <= sum) return &row;
+  }
+  return nullptr;
+}
+
+void DialogBox_Gift_OnLoad() {
+  if (!Load("Record")) return;
+  g_GiftpackData = nullptr;
+  Gift_Time = 0;
+  giftName.reset();
+  isGift3 = false;
+}

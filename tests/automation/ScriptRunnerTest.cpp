@@ -1,0 +1,345 @@
+// Automation scripts on a small menu with a popup: taps, touches, drags, holds and keys through
+// the director's input, expectations, screenshots, dumps, and the messages of failing lines.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "automation/ScriptRunner.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "support/UiDriver.h"
+#include "ui/Button.h"
+#include "ui/ScrollView.h"
+#include "ui/Ui.h"
+#if PW_AUTOMATION_HAS_RENDER
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdlib>
+
+#include "automation/WindowFrontend.h"
+#include "render/Window.h"
+#endif
+
+namespace {
+
+using automation::ScriptRunner;
+using engine::Director;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Png {
+  int width = 0, height = 0;
+};
+
+// Width and height from a PNG's header; 0 x 0 when the file is not a PNG.
+Png PngSize(const std::string& path) {
+  const std::string b = ReadAll(path);
+  if (b.size() < 24 || b.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || b.compare(12, 4, "IHDR") != 0)
+    return {};
+  auto be32 = [&](size_t i) {
+    uint32_t v = 0;
+    for (size_t k = 0; k < 4; ++k) v = (v << 8) | static_cast<unsigned char>(b[i + k]);
+    return static_cast<int>(v);
+  };
+  return {be32(16), be32(20)};
+}
+
+// The colour of pixel (x, y from the top) of a PNG as 0xRRGGBB; -1 when it cannot be read.
+long PixelAt(const std::string& path, int x, int y) {
+#if PW_AUTOMATION_HAS_RENDER
+  SDL_Surface* loaded = IMG_Load(path.c_str());
+  if (!loaded) return -1;
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (!s) return -1;
+  long rgb = -1;
+  if (x >= 0 && y >= 0 && x < s->w && y < s->h) {
+    const auto* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+    rgb = (static_cast<long>(p[0]) << 16) | (static_cast<long>(p[1]) << 8) | p[2];
+  }
+  SDL_FreeSurface(s);
+  return rgb;
+#else
+  (void)path, (void)x, (void)y;
+  return -1;
+#endif
+}
+
+class ScriptTest : public pwtest::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    engine::FileUtils::GetInstance().SetResourceRoot(PW_TEST_DATA "/automation");
+    menu = pwtest::ShowLayout("ui/menu.json");
+    ASSERT_TRUE(menu);
+    auto open = ui::As<ui::Button>(ui::FindNodeByPath(menu, "Center/Button_Open"));
+    ASSERT_TRUE(open);
+    open->AddTouchEventListener([this](ui::Widget*, ui::TouchEventType type) {
+      const uint64_t frame = Director::GetInstance().GetFrameCount();
+      if (type == ui::TouchEventType::Began) beganAt = frame;
+      if (type == ui::TouchEventType::Ended) {
+        endedAt = frame;
+        OpenPopup();
+      }
+    });
+
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    out = (std::filesystem::path(::testing::TempDir()) / "pw_automation" / info->name()).string();
+    std::filesystem::remove_all(out);
+  }
+
+  // The popup closes on its button and on the back key.
+  void OpenPopup() {
+    if (scene->GetChildByName("Popup")) return;
+    ui::WidgetPtr popup = ui::LoadLayout("ui/popup.json");
+    ASSERT_TRUE(popup);
+    scene->AddChild(popup, 10);
+    std::weak_ptr<ui::Widget> weak = popup;
+    auto close = [weak] {
+      if (auto p = weak.lock()) p->RemoveFromParent();
+    };
+    ui::FindByPath(popup, "Center/Button_Close")
+        ->AddTouchEventListener([close](ui::Widget*, ui::TouchEventType type) {
+          if (type == ui::TouchEventType::Ended) close();
+        });
+    auto keys = std::make_shared<engine::KeyListener>();
+    keys->onKeyPressed = [close](engine::KeyCode k) {
+      if (k == engine::KeyCode::Escape) close();
+    };
+    Director::GetInstance().GetEventDispatcher().AddKeyListener(keys, popup);
+  }
+
+  bool PopupOpen() const { return scene->GetChildByName("Popup") != nullptr; }
+
+  // Loads and runs a script given as text; the exit code.
+  int Run(const std::string& text) {
+    runner.SetOutputDir(out);
+    runner.LoadText(text, "t.txt");
+    return runner.RunHeadless();
+  }
+
+  ui::WidgetPtr menu;
+  ScriptRunner runner;
+  std::string out;
+  uint64_t beganAt = 0, endedAt = 0;
+};
+
+TEST_F(ScriptTest, ScriptFileOpensChecksPhotographsAndClosesThePopup) {
+  runner.SetOutputDir(out);
+  ASSERT_TRUE(runner.LoadFile(PW_TEST_DATA "/automation/open_popup.txt")) << runner.GetError();
+  EXPECT_EQ(runner.GetCommands().size(), 11u);
+  ASSERT_EQ(runner.RunHeadless(), 0) << runner.GetError();
+  EXPECT_EQ(runner.GetError(), "");
+  EXPECT_FALSE(PopupOpen());
+  // The tap went down on one frame and up on the next.
+  EXPECT_EQ(endedAt, beganAt + 1);
+
+  const std::string popupShot = out + "/shots/popup.png";
+  const std::string menuShot = out + "/menu.png";
+  for (const std::string& shot : {popupShot, menuShot}) {
+    const Png size = PngSize(shot);
+    EXPECT_EQ(size.width, 960) << shot;
+    EXPECT_EQ(size.height, 640) << shot;
+  }
+#if PW_AUTOMATION_HAS_RENDER
+  // World (300, 180) lies on the popup's panel, over the menu's background once it is gone.
+  EXPECT_EQ(PixelAt(popupShot, 300, 640 - 180), 0xF0C030);
+  EXPECT_EQ(PixelAt(menuShot, 300, 640 - 180), 0x203040);
+#endif
+
+  const auto tree = nlohmann::json::parse(ReadAll(out + "/tree.json"), nullptr, false);
+  ASSERT_FALSE(tree.is_discarded());
+  EXPECT_EQ(tree.value("kind", ""), "Scene");
+  std::vector<std::string> layers;
+  for (const auto& c : tree["children"]) layers.push_back(c.value("name", ""));
+  EXPECT_EQ(layers, std::vector<std::string>{"Menu"});
+}
+
+TEST_F(ScriptTest, FindsTopmostLayerFirstPrefersVisibleAndAnchorsDeepPaths) {
+  using automation::FindInRunningScene;
+  EXPECT_EQ(FindInRunningScene("Center")->GetParent(), menu.get());
+  OpenPopup();
+  const auto popup = scene->GetChildByName("Popup");
+  EXPECT_EQ(FindInRunningScene("Center")->GetParent(), popup.get());
+  EXPECT_EQ(FindInRunningScene("/Center//Button_Close/"),
+            ui::FindNodeByPath(popup, "Center/Button_Close"));
+  EXPECT_EQ(FindInRunningScene("Popup/Center"), FindInRunningScene("Center"));
+  // Beneath a hidden popup the menu's widget is the one a player sees.
+  popup->SetVisible(false);
+  EXPECT_EQ(FindInRunningScene("Center")->GetParent(), menu.get());
+
+  // A first name deeper than the layer's children anchors the rest of the path.
+  const auto deep = ui::FindNodeByPath(menu, "Frame/Box/Label_Deep");
+  ASSERT_TRUE(deep);
+  EXPECT_EQ(FindInRunningScene("Box/Label_Deep"), deep);
+  EXPECT_EQ(FindInRunningScene("Label_Deep"), deep);
+  // Children of a scroll view are reached through it.
+  EXPECT_TRUE(FindInRunningScene("List/Item_Top"));
+  // Only hidden matches: the hidden one is still found (and reported as not visible).
+  const auto secret = FindInRunningScene("Label_Secret");
+  ASSERT_TRUE(secret);
+  EXPECT_FALSE(secret->IsVisibleInTree());
+  for (const char* none : {"", "/", "Box/Nope", "Nope", "Label_Deep/Box"})
+    EXPECT_FALSE(FindInRunningScene(none)) << none;
+}
+
+TEST_F(ScriptTest, TextIsShownOnlyWhenVisible) {
+  using automation::IsTextShown;
+  EXPECT_TRUE(IsTextShown("Main menu"));
+  EXPECT_TRUE(IsTextShown("menu"));  // part of a text
+  EXPECT_TRUE(IsTextShown("Open"));  // a button's title
+  EXPECT_TRUE(IsTextShown("Top item"));
+  EXPECT_FALSE(IsTextShown("Secret words"));  // under a hidden widget
+  EXPECT_FALSE(IsTextShown(""));
+  EXPECT_FALSE(IsTextShown("Hello from the popup"));
+  OpenPopup();
+  EXPECT_TRUE(IsTextShown("Hello from the popup"));
+}
+
+TEST_F(ScriptTest, FailingLinesEndTheRunWithTheirLineNamed) {
+  struct Case {
+    const char* script;
+    const char* message;
+    bool popupOpened;  // whether the lines before the failing one ran
+  };
+  const Case cases[] = {
+      {"tap Center/Button_Open\nwait 0.1\n\n# a comment\nexpect Center/Button_Start\n",
+       "t.txt:5: expect Center/Button_Start: not found", true},
+      {"expect Label_Secret", "t.txt:1: expect Label_Secret: not visible", false},
+      {"tap Center/Button_Open\nexpect-text Secret words\n",
+       "t.txt:2: expect-text Secret words: not shown", true},
+      {"tap Button_Missing", "t.txt:1: tap Button_Missing: not found", false},
+      {"tap Label_Secret", "t.txt:1: tap Label_Secret: not visible", false},
+      {"screenshot .", "t.txt:1: screenshot .: cannot write", false},
+      // Checked before anything runs: the tap on line 1 never happens.
+      {"tap Center/Button_Open\ntapp Center/Button_Open\n", "t.txt:2: unknown command 'tapp'",
+       false},
+      {"tap Center/Button_Open\r\n  Wait 1\r\n", "t.txt:2: unknown command 'Wait'", false},
+      {"wait -1", "t.txt:1: wait: expected 'wait SECONDS' with SECONDS from 0 to 3600", false},
+      {"wait 1 2", "t.txt:1: wait: expected 'wait SECONDS'", false},
+      {"wait 4000", "t.txt:1: wait: expected", false},
+      {"touch 10", "t.txt:1: touch: expected 'touch X Y'", false},
+      {"touch 10 1e", "t.txt:1: touch: expected 'touch X Y'", false},
+      {"drag 1 2 3 4 nan", "t.txt:1: drag: expected 'drag X1 Y1 X2 Y2 SECONDS'", false},
+      {"press 1 2", "t.txt:1: press: expected 'press X Y SECONDS'", false},
+      {"key home", "t.txt:1: key: expected 'key NAME' with NAME one of back", false},
+      {"key", "t.txt:1: key: expected 'key NAME'", false},
+      {"tap", "t.txt:1: tap: expected 'tap PATH'", false},
+      {"expect-text   ", "t.txt:1: expect-text: expected 'expect-text TEXT'", false},
+      {"dump", "t.txt:1: dump: expected 'dump FILE'", false},
+      {"quit now", "t.txt:1: quit: expected 'quit'", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    if (auto p = scene->GetChildByName("Popup")) p->RemoveFromParent();
+    engine::ClearCapturedLog();
+    EXPECT_EQ(Run(c.script), 1);
+    EXPECT_EQ(runner.GetError().rfind(c.message, 0), 0u) << runner.GetError();
+    EXPECT_TRUE(engine::LogContains(c.message));
+    EXPECT_EQ(PopupOpen(), c.popupOpened);
+  }
+}
+
+TEST_F(ScriptTest, QuitStopsAndTheEndOfTheGameStopsTheRest) {
+  EXPECT_EQ(Run("# nothing but a comment\n\n"), 0);
+  EXPECT_EQ(Run("quit\nexpect Nope\n"), 0);
+  EXPECT_EQ(Run("\xEF\xBB\xBFquit\n"), 0);  // a byte-order mark before the first command
+  Director::GetInstance().End();
+  EXPECT_EQ(Run("quit"), 0);
+  EXPECT_EQ(Run("wait 0.1\nquit\n"), 1);
+  EXPECT_EQ(runner.GetError(), "t.txt:1: wait 0.1: the game has ended");
+}
+
+TEST_F(ScriptTest, WaitAdvancesTheDirectorByWholeFrames) {
+  const uint64_t start = Director::GetInstance().GetFrameCount();
+  const double startTime = Director::GetInstance().GetTotalTime();
+  ASSERT_EQ(Run("wait 0.5\nwait 0\nwait 0.01\n"), 0) << runner.GetError();
+  EXPECT_EQ(Director::GetInstance().GetFrameCount() - start, 31u);
+  EXPECT_NEAR(Director::GetInstance().GetTotalTime() - startTime, 31.0 / 60.0, 1e-4);
+}
+
+TEST_F(ScriptTest, PointsAreFromTheTopLeftAndHoldsLastTheirTime) {
+  // Button_Open's centre is world (480, 200): 440 from the top.
+  ASSERT_EQ(Run("touch 480 200"), 0);
+  EXPECT_FALSE(PopupOpen());
+  ASSERT_EQ(Run("touch 480 440"), 0);
+  EXPECT_TRUE(PopupOpen());
+  ASSERT_EQ(Run("tap Button_Close"), 0) << runner.GetError();
+  EXPECT_FALSE(PopupOpen());
+
+  ASSERT_EQ(Run("press 480 440 0.5"), 0);
+  EXPECT_TRUE(PopupOpen());
+  EXPECT_EQ(endedAt - beganAt, 30u);
+}
+
+TEST_F(ScriptTest, DragScrollsAScrollView) {
+  auto list = ui::As<ui::ScrollView>(ui::FindNodeByPath(menu, "List"));
+  ASSERT_TRUE(list);
+  const float top = list->GetInnerContainerPosition().y;  // the content shows its top
+  // The list spans world y 20 .. 320, that is 320 .. 620 from the top. The finger moves up.
+  ASSERT_EQ(Run("drag 120 600 120 400 0.3\nwait 1\n"), 0) << runner.GetError();
+  const float moved = list->GetInnerContainerPosition().y - top;
+  EXPECT_GT(moved, 150);
+  EXPECT_LE(list->GetInnerContainerPosition().y, 0.01f);  // never past the bottom end
+  // And back down.
+  ASSERT_EQ(Run("drag 120 400 120 600 0.3\nwait 1\n"), 0);
+  EXPECT_LT(list->GetInnerContainerPosition().y, top + moved - 150);
+}
+
+#if PW_AUTOMATION_HAS_RENDER
+TEST_F(ScriptTest, RunsInAWindowFrameByFrame) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  // Software drawing: no GPU driver is loaded.
+  auto window = render::Window::Open(render::Window::Options{"script", 960, 640, false, true});
+  unsetenv("SDL_VIDEODRIVER");
+  if (!window) GTEST_SKIP() << "SDL's offscreen video driver is not available";
+  runner.SetOutputDir(out);
+  ASSERT_TRUE(
+      runner.LoadText("tap Center/Button_Open\nexpect-text Hello from the popup\nscreenshot w.png\n"
+                      "key back\nwait 0.05\nexpect Center/Button_Open\n",
+                      "w.txt"));
+  const uint64_t start = Director::GetInstance().GetFrameCount();
+  {
+    automation::WindowFrontend frontend(*window, false);
+    ASSERT_EQ(runner.Run(frontend), 0) << runner.GetError();
+  }
+  EXPECT_EQ(Director::GetInstance().GetFrameCount() - start, 6u);  // tap 2, key 1, wait 3
+  EXPECT_FALSE(PopupOpen());
+  const Png size = PngSize(out + "/w.png");
+  EXPECT_EQ(size.width, 960);
+  EXPECT_EQ(size.height, 640);
+  EXPECT_EQ(PixelAt(out + "/w.png", 300, 640 - 180), 0xF0C030);
+}
+#endif
+
+TEST_F(ScriptTest, KeyNamesAndOutputPaths) {
+  using engine::KeyCode;
+  EXPECT_EQ(automation::KeyFromName("back"), KeyCode::Escape);
+  EXPECT_EQ(automation::KeyFromName("ESCAPE"), KeyCode::Escape);
+  EXPECT_EQ(automation::KeyFromName("F7"), KeyCode::F7);
+  EXPECT_EQ(automation::KeyFromName("f12"), KeyCode::F12);
+  EXPECT_FALSE(automation::KeyFromName("f13"));
+  EXPECT_FALSE(automation::KeyFromName(""));
+
+  ScriptRunner r;
+  EXPECT_EQ(r.ResolveOutputPath("a.png"), "a.png");
+  r.SetOutputDir("/tmp/shots");
+  EXPECT_EQ(r.ResolveOutputPath("a/b.png"), "/tmp/shots/a/b.png");
+  EXPECT_EQ(r.ResolveOutputPath("/abs/c.png"), "/abs/c.png");
+
+  EXPECT_FALSE(r.LoadFile(out + "/missing.txt"));
+  EXPECT_EQ(r.GetError(), out + "/missing.txt: cannot read the script");
+  EXPECT_EQ(r.RunHeadless(), 1);
+  EXPECT_EQ(r.GetError(), out + "/missing.txt: cannot read the script");
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// The app frame's fixture: the game's own res/ as the resource folder (the way start-up sets it),
+// the save record in memory, the recording audio, and a battle on demand from the real level 1.
+#pragma once
+
+#include <memory>
+
+#include "GameTest.h"
+#include "Record.h"
+#include "audio/AudioEngine.h"
+#include "audio/RecordingAudio.h"
+#include "engine/TextureCache.h"
+#include "native/GameScene.h"
+#include "native/KeyedFileStore.h"
+#include "native/Level.h"
+#include "ui/TextStyle.h"
+
+namespace pwtest {
+
+class FrameTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    engine::FileUtils::GetInstance().AddSearchPath("res");
+    native::Util::ClearMemoryStore();
+    native::Util::UseMemoryStore(true);
+    audio = std::make_shared<audio::RecordingAudio>();
+    audio::SetAudio(audio);
+    Main_OnLoad();
+    Record::GetInstance().Init();
+  }
+  void TearDown() override {
+    native::GsMgr::Shutdown();
+    audio::SetAudio(nullptr);
+    Record::GetInstance().Init();
+    native::Util::UseMemoryStore(false);
+    native::Util::ClearMemoryStore();
+    engine::TextureCache::GetInstance().RemoveAllTextures();
+    ui::ClearBitmapFontCache();
+    GameTest::TearDown();
+  }
+
+  // Starts the battle of level 1 (under the id `levelId`, with level type `type` when given) and
+  // steps the frame in which it enters.
+  native::GameScene* StartBattle(int levelId = 1, std::optional<int> type = std::nullopt) {
+    if (!app.Scene()) app.Boot();
+    auto level = native::LoadLevel(1);
+    if (!level) return nullptr;
+    level->levelId = levelId;
+    if (type) {
+      native::ConfigNode::Json data = level->data->GetJson();
+      data["Type"] = *type;
+      level->data = native::ConfigNode::FromJson(std::move(data));
+    }
+    if (!native::GsMgr::CreateLevelWith(1, 1, std::move(*level))) return nullptr;
+    app.StepFrames(1);
+    return native::GsMgr::GetGameScene().get();
+  }
+
+  std::shared_ptr<audio::RecordingAudio> audio;
+};
+
+}  // namespace pwtest

@@ -167,7 +167,8 @@ LevelEstimate EstimateLevel(const native::LevelData& level, const native::Config
       if (!m || entry->GetInt("MoveCount") > 0) continue;  // a flying boss does not walk the path
       const int n = std::max(1, entry->GetInt("Count"));
       const double interval = std::max(0.1, static_cast<double>(entry->GetFloat("Interval")));
-      const double hp = m->GetFloat("HP"), speed = std::max(1.0f, m->GetFloat("Speed"));
+      const double hp = entry->GetFloat("HP") > 0 ? entry->GetFloat("HP") : m->GetFloat("HP");
+      const double speed = std::max(1.0f, m->GetFloat("Speed"));
       spawn += (n - 1) * interval;
       slowest = std::min(slowest, speed);
       double capacity = 0, perMonster = 0;

@@ -418,6 +418,8 @@ TEST_F(ContentTest, EveryTypeALevelNamesResolves) {
       EXPECT_GT(random ? random->GetChildCount() : 0, 0);
     }
     EXPECT_TRUE(homes->GetChildByName(d->GetChildByName("Home")->GetString("Name")));
+    const std::string sad = d->GetString("SadSound");
+    EXPECT_TRUE(sad.empty() || SoundTableKeys().count(sad)) << sad;
     const std::string intro = d->GetString("IntroObj");
     if (!intro.empty()) {
       EXPECT_TRUE(IsTower(intro) || buildings->GetChildByName(intro)) << intro;
@@ -859,7 +861,9 @@ TEST_F(ContentTest, EveryImageTheContentNamesExistsAndSoundsAreListed) {
     }
     for (int i = 0; i < cfg->GetArrayCount("Levels"); ++i) {
       ConfigNodePtr b = cfg->GetChildByIndex("Levels", i)->GetChildByName("Bullet");
-      if (b && !b->GetString("Sound").empty()) sounds.insert(b->GetString("Sound"));
+      for (const char* key : {"Sound", "HitSound"}) {
+        if (b && !b->GetString(key).empty()) sounds.insert(b->GetString(key));
+      }
     }
   }
   for (const std::string& h : homes->GetKeys()) {
@@ -878,7 +882,7 @@ TEST_F(ContentTest, EveryImageTheContentNamesExistsAndSoundsAreListed) {
   for (const std::string& s : sounds) {
     if (!Exists("res/sound/win32/" + s)) missingSounds.push_back(s);
   }
-  if (Exists("res/sound/win32")) {
+  if (std::filesystem::is_directory(PW_SOURCE_ROOT "/res/sound/win32")) {
     EXPECT_TRUE(missingSounds.empty())
         << missingSounds.size() << " sounds missing, first " << missingSounds[0];
   } else if (!missingSounds.empty()) {

@@ -58,10 +58,49 @@ TEST_F(FirstLevelTest, SetsUpHeadlessWithEveryObjectOfItsMap) {
   EXPECT_FALSE(engine::LogContains("no configuration"));
   EXPECT_FALSE(engine::LogContains("unknown"));
   EXPECT_FALSE(engine::LogContains("is missing"));  // every model and image of the level is there
-  // Running the first frames of the battle keeps the scene alive. The waves themselves belong to
-  // the simulation; a test of a few waves joins here once it steps them.
   app.Advance(3.0f);
   EXPECT_TRUE(native::GsMgr::GetGameScene());
+}
+
+TEST_F(FirstLevelTest, ThreeTowersHoldItsFirstWaves) {
+  native::Callbacks callbacks;
+  callbacks.GameScene_BeforeInit = [](native::GameScene& scene) { scene.SetUseTower("Bear1"); };
+  callbacks.GameScene_OnStartAnimUpdate = [](float dt) {
+    auto s = native::GsMgr::GetGameScene();
+    s->SetStartAnimTimer(s->GetStartAnimTimer() + dt);
+  };
+  native::SetCallbacks(std::move(callbacks));
+  app.Boot();
+  ASSERT_TRUE(native::GsMgr::CreateLevel(1, 1, 1));
+  app.StepFrames(1);
+  auto scene = native::GsMgr::GetGameScene();
+  ASSERT_TRUE(scene);
+  app.StepFrames(1, 2.0f);  // the start animation
+  app.StepFrames(1);
+  scene->SetCountDown(false);  // the intro's end
+  const int life = 5;
+  scene->SetLife(life, true);
+  // What a new player builds with the starting money: the first match on the lesson's spot, two
+  // more at the corners of the road.
+  for (engine::Vec2 at : {engine::Vec2{385, 175}, engine::Vec2{175, 455}, engine::Vec2{665, 385}}) {
+    auto tile = scene->GetTilePosByPoint(at);
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(scene->GetPhyPropAt(*tile), 0) << "a free spot";
+    ASSERT_TRUE(scene->CreateObjectAt(native::EGameObjectType::Tower, "HuoChai",
+                                      scene->GetPointByTilePos(*tile), 1));
+  }
+  native::ClearCallTrace();
+  // Three waves: wave 4 starts once the third has ended.
+  for (int frame = 0;
+       frame < 60 * 240 && native::GetCallTraceLines({"MonsterCreater_OnRoundChanged"}).size() < 4;
+       ++frame)
+    app.StepFrames(1);
+  EXPECT_GE(native::GetCallTraceLines({"MonsterCreater_OnRoundChanged"}).size(), 4u)
+      << "the waves run";
+  EXPECT_GE(native::GetCallTraceLines({"MonsterCreater_OnCreateMonster"}).size(), 20u);
+  EXPECT_GE(native::GetCallTraceLines({"GameObject_OnDead"}).size(), 15u) << "the towers kill";
+  EXPECT_GT(scene->GetLife(), life - 2) << "and hardly a monster reaches the tree";
+  EXPECT_GT(scene->GetMoney(), 0);
 }
 
 }  // namespace

@@ -67,6 +67,7 @@ Json Towers(const Json& towers, std::vector<std::string>& errors) {
         Overlay(b, d["Bullet"]);
         if (l.contains("Bullet")) Overlay(b, l["Bullet"]);
         b["Sound"] = low + ".wav";
+        if (b.value("Speed", 0) > 0) b["HitSound"] = low + "_hit.wav";
         b["Anim"] = "res/anim/bullet/bullet.ExportJson";
         b["AnimName"] = low;
         e["Bullet"] = b;
@@ -145,6 +146,7 @@ void Heroes(Json& out, const Json& heroes, std::vector<std::string>& errors) {
     level["AnimName"] = low;
     Json bullet = attack.value("Bullet", Json::object());
     bullet["Sound"] = low + "_attack.wav";
+    bullet["HitSound"] = low + "_hit.wav";
     bullet["Anim"] = "res/anim/bullet/bullet.ExportJson";
     bullet["AnimName"] = low;
     level["Bullet"] = bullet;
@@ -167,9 +169,13 @@ void Equipment(Json& out, const Json& equipment, std::vector<std::string>& error
     e["Anim"] = ModelFile(low);
     e["AnimName"] = low;
     Json levels = Json::array();
-    for (int lv = 1; lv <= kLevels; ++lv)
-      levels.push_back({{"Power", Grow(d.value("Power", Json()), lv, "equipment " + type, errors)},
-                        {"Buff", {{"Life", Grow(d.value("Life", Json()), lv, type, errors)}}}});
+    for (int lv = 1; lv <= kLevels; ++lv) {
+      Json l = {{"Power", Grow(d.value("Power", Json()), lv, "equipment " + type, errors)},
+                {"Buff", {{"Life", Grow(d.value("Life", Json()), lv, type, errors)}}}};
+      // The equipment whose hits knock monsters back.
+      if (d.value("AttackBack", 0) == 1) l["AttackBack"] = 1;
+      levels.push_back(l);
+    }
     e["Levels"] = levels;
     out[type] = e;
   }

@@ -54,6 +54,9 @@ void GenerateChapterMaps(const Json& levels, const Catalogue& catalogue, Generat
 // the trees by file base name) and the config description's "models" name.
 void GenerateModels(const Json& config, const Json& trees, Generated& out);
 
+// Placeholder tones "res/sound/win32/<name>" for the sound files the generated trees name.
+void GenerateSounds(const Json& trees, Generated& out);
+
 // XML text with &, <, > and " escaped.
 std::string XmlEscape(const std::string& s);
 

@@ -486,6 +486,8 @@ std::optional<Json> ParseEntry(const Json& e, const Json& templates, const Catal
         out["Drop"] = w.substr(5);
       } else if (w.rfind("once=", 0) == 0) {
         out["DropOnceKey"] = w.substr(5);
+      } else if (w.rfind("hp=", 0) == 0 && IsNumber(w.substr(3)) && std::stod(w.substr(3)) > 0) {
+        out["HP"] = std::stoi(w.substr(3));
       } else {
         bad("wave entry \"" + e.get<std::string>() + "\": cannot read \"" + w + "\"");
         return std::nullopt;
@@ -575,7 +577,9 @@ std::vector<Json> ExpandPlan(const Json& plan, const Catalogue& cat, const Probl
   const std::vector<std::string> roster = Strings(plan.value("roster", Json()), bad, "roster");
   const double first = plan.value("hp", 0.0), growth = plan.value("growth", 1.15);
   const double spacing = plan.value("spacing", 80.0), honey = plan.value("honey", 0.1);
-  if (n < 1 || roster.empty() || first <= 0 || growth < 1) {
+  // Tougher monsters of the same kinds: their HP times this, written on the entries.
+  const double tough = plan.value("toughness", 1.0);
+  if (n < 1 || roster.empty() || first <= 0 || growth < 1 || tough <= 0) {
     bad("a plan needs waves, a roster, hp and a growth of 1 or more");
     return waves;
   }
@@ -589,12 +593,14 @@ std::vector<Json> ExpandPlan(const Json& plan, const Catalogue& cat, const Probl
     return std::min(kinds - 1, static_cast<size_t>((k - 1) * static_cast<int>(kinds) / n));
   };
   auto entry = [&](const std::string& type, double budget, bool drop) {
-    const int count = std::max(1, static_cast<int>(std::lround(budget / cat.monsterHp.at(type))));
+    const long hp = std::lround(cat.monsterHp.at(type) * tough);
+    const int count = std::max(1, static_cast<int>(std::lround(budget / static_cast<double>(hp))));
     double interval = std::round(spacing / cat.monsterSpeed.at(type) * 10) / 10;
     interval = std::clamp(interval, 0.4, 3.0);
     char text[160];
     std::snprintf(text, sizeof text, "%s x%d @%g", type.c_str(), count, interval);
     std::string s = text;
+    if (tough != 1.0) s += " hp=" + std::to_string(hp);
     if (drop && honey > 0) {
       std::snprintf(text, sizeof text, " drop=Honey,%g", honey);
       s += text;
@@ -626,7 +632,7 @@ const std::set<std::string>& LevelKeys() {
       "id",       "type",   "money",      "towers",     "hide",       "random", "home",     "map",
       "legend",   "waves",  "firstDelay", "roundDelay", "roundTime",  "loop",   "boss",     "fort",
       "moneyBox", "q1",     "q2",         "q3",         "questIntro", "story",  "tutorial", "intro",
-      "stars",    "repeat", "fullLife",   "clearBuild", "bg",         "note",   "plan"};
+      "stars",    "repeat", "fullLife",   "clearBuild", "bg",         "note",   "plan",      "sadSound"};
   return keys;
 }
 
@@ -707,6 +713,8 @@ void GenerateLevel(const Json& d, const Json& root, const Catalogue& cat, int ch
   level["RoundDelay"] = d.value("roundDelay", 8);
   level["RoundTime"] = d.value("roundTime", 0);
   level["Loop"] = d.value("loop", type == 3 ? 1 : 0);
+  // Rastok's sulk at the end of every wave: a key of the sound table.
+  level["SadSound"] = d.value("sadSound", "RastokSad");
 
   const Json templates = root.value("entries", Json::object());
   Json waves = Json::array();

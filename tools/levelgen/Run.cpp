@@ -54,6 +54,7 @@ Generated Generate(std::string_view configText, std::string_view levelsText) {
       trees[f.path.substr(slash + 1, dot - slash - 1)] = Json::parse(f.text, nullptr, false);
     }
     GenerateModels(config, trees, g);
+    GenerateSounds(trees, g);
     const Catalogue catalogue = MakeCatalogue(config);
     GenerateLevels(levels, catalogue, g);
     GenerateChapterMaps(levels, catalogue, g);

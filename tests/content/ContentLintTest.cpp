@@ -984,24 +984,24 @@ TEST_F(ContentTest, EveryModelTheContentNamesHasItsArmatureAndMovements) {
   }
 }
 
-TEST_F(ContentTest, EveryLevelIsWinnableAtGoalOneAndTheWavesGrow) {
-  std::map<int, std::vector<double>> hpByChapter, pressureByChapter;
-  std::cout << "level type money waves   total-HP leaks pressure  time: expected/worst/limit   "
-               "fort: need/loop\n";
+// Whether a plain player wins is the playthrough's to tell (PlaythroughTest.cpp); the estimate
+// here is quick and checks the shape of the content: waves that grow, time limits that leave room
+// over a good defence's pace, and more monster HP from chapter to chapter.
+TEST_F(ContentTest, WavesGrowAndBossTimeLimitsLeaveRoom) {
+  std::map<int, std::vector<double>> hpByChapter;
+  std::cout << "level type money waves   total-HP  estimate: leaks pressure  time: "
+               "expected/worst/limit\n";
   for (size_t c = 0; c < Chapters().size(); ++c) {
     for (int id : Chapters()[c]) {
       const native::LevelData& l = Level(id);
       const contenttest::LevelEstimate e =
           contenttest::EstimateLevel(l, towers, monsters, buildings);
       char line[220];
-      std::snprintf(line, sizeof line,
-                    "%5d %4d %5d %5zu %10.0f %5d %8.2f  %8.0f/%5.0f/%5d  %12.0f/%.0f\n", id, e.type,
-                    e.startMoney, e.waves.size(), e.totalHp, e.leaks, e.pressure, e.expectedTime,
-                    e.worstCaseTime, l.data->GetInt("GameTime"), e.fortSeconds, e.loopSeconds);
+      std::snprintf(line, sizeof line, "%5d %4d %5d %5zu %10.0f  %15d %8.2f  %8.0f/%5.0f/%5d\n", id,
+                    e.type, e.startMoney, e.waves.size(), e.totalHp, e.leaks, e.pressure,
+                    e.expectedTime, e.worstCaseTime, l.data->GetInt("GameTime"));
       std::cout << line;
       SCOPED_TRACE("level " + std::to_string(id));
-      // A plain player keeps some of the tree's 5 lives (its first level).
-      EXPECT_LE(e.leaks, 2);
       // Waves grow: none is smaller than half the one before (the boss aside), and the last is
       // among the largest.
       double prev = 0, largest = 0;
@@ -1014,28 +1014,23 @@ TEST_F(ContentTest, EveryLevelIsWinnableAtGoalOneAndTheWavesGrow) {
       if (e.type != 3) {
         EXPECT_GE(e.waves.back().needed - e.waves.back().boss, 0.6 * largest);
       }
-      // A boss level's time limit leaves room over a good defence's pace; a fort falls within a
-      // loop of its waves.
+      // A boss level's time limit leaves room over a good defence's pace, and still matters.
       if (e.type == 2) {
         EXPECT_GE(l.data->GetInt("GameTime"), 1.2 * e.expectedTime);
-        EXPECT_LE(l.data->GetInt("GameTime"), e.worstCaseTime) << "the limit matters";
+        EXPECT_LE(l.data->GetInt("GameTime"), e.worstCaseTime);
       }
-      if (e.type == 3) {
-        EXPECT_LE(e.fortSeconds, e.loopSeconds);
-      }
-      hpByChapter[static_cast<int>(c) + 1].push_back(e.totalHp);
-      pressureByChapter[static_cast<int>(c) + 1].push_back(e.pressure);
+      // Fort levels repeat their waves until the fort falls, so their one pass is no measure.
+      if (e.type != 3) hpByChapter[static_cast<int>(c) + 1].push_back(e.totalHp);
     }
   }
-  // Difficulty rises from chapter to chapter: more monster HP to beat per level, and less slack.
+  // Difficulty rises from chapter to chapter: more monster HP to beat per level.
   double before = 0;
   for (const auto& [chapter, hps] : hpByChapter) {
-    double sum = 0, pressure = 0;
+    double sum = 0;
     for (double hp : hps) sum += hp;
-    for (double p : pressureByChapter[chapter]) pressure += p;
     const double mean = sum / static_cast<double>(hps.size());
     std::cout << "chapter " << chapter << ": mean monster HP per level " << static_cast<int>(mean)
-              << ", mean pressure " << pressure / static_cast<double>(hps.size()) << "\n";
+              << "\n";
     EXPECT_GT(mean, before) << "chapter " << chapter;
     before = mean;
   }

@@ -577,7 +577,7 @@ std::vector<Json> ExpandPlan(const Json& plan, const Catalogue& cat, const Probl
   const std::vector<std::string> roster = Strings(plan.value("roster", Json()), bad, "roster");
   const double first = plan.value("hp", 0.0), growth = plan.value("growth", 1.15);
   const double spacing = plan.value("spacing", 80.0), honey = plan.value("honey", 0.1);
-  // Tougher monsters of the same kinds: their HP times this, written on the entries.
+  // Tougher monsters of the same kinds and numbers: their HP times this, written on the entries.
   const double tough = plan.value("toughness", 1.0);
   if (n < 1 || roster.empty() || first <= 0 || growth < 1 || tough <= 0) {
     bad("a plan needs waves, a roster, hp and a growth of 1 or more");
@@ -593,8 +593,9 @@ std::vector<Json> ExpandPlan(const Json& plan, const Catalogue& cat, const Probl
     return std::min(kinds - 1, static_cast<size_t>((k - 1) * static_cast<int>(kinds) / n));
   };
   auto entry = [&](const std::string& type, double budget, bool drop) {
+    // The budget counts the monsters at the HP of their kind; toughness then raises every one's.
     const long hp = std::lround(cat.monsterHp.at(type) * tough);
-    const int count = std::max(1, static_cast<int>(std::lround(budget / static_cast<double>(hp))));
+    const int count = std::max(1, static_cast<int>(std::lround(budget / cat.monsterHp.at(type))));
     double interval = std::round(spacing / cat.monsterSpeed.at(type) * 10) / 10;
     interval = std::clamp(interval, 0.4, 3.0);
     char text[160];

@@ -50,7 +50,14 @@ GameSceneSeams MakeDefaultSeams() {
   s.Stat_SetFightInfo = [](const std::string& a, int al, const std::string& e, int el) {
     gamelog("Stat fight info %s %d %s %d", a.c_str(), al, e.c_str(), el);
   };
-  s.GsMgr_OnSceneIntro = logOnly("GsMgr_OnSceneIntro");
+  // Until the battle intro exists, the intro ends at once: the count-down stops and the battle
+  // runs, so a level plays from its set-up.
+  s.GsMgr_OnSceneIntro = [] {
+    gamelog("GsMgr_OnSceneIntro");
+    if (GameScene* scene = GsMgr::GetGameScene()) scene->SetCountDown(false);
+    g_GameStarted = true;
+    GameScene_SetPause(false);
+  };
   s.GameInterface_UpdateHomeLife = logOnly("GameInterface.UpdateHomeLife");
   s.GameInterface_UpdateMenuStatus = logOnly("GameInterface.UpdateMenuStatus");
   s.GameInterface_GetEffectId = [] {

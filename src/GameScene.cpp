@@ -13,6 +13,7 @@
 #include "Main.h"
 #include "Record.h"
 #include "SoundConfig.h"
+#include "Tower.h"
 #include "Tutorial.h"
 #include "Ui/ChooseLevelUI.h"
 #include "Ui/ResultUI.h"
@@ -91,6 +92,31 @@ GameSceneSeams MakeDefaultSeams() {
   s.ResultUI_Create = [](bool win, int ch, int lv, int star) {
     ResultUI::Create(win, ch, lv, star);
   };
+  s.Stat_OnCreateTower = [](const std::string& t) { gamelog("Stat:OnCreateTower(%s)", t.c_str()); };
+  s.Stat_OnTowerLevelup = [](int id, int lv) { gamelog("Stat:OnTowerLevelup(#%d, %d)", id, lv); };
+  s.Stat_OnDeleteTower = [](const std::string& t) { gamelog("Stat:OnDeleteTower(%s)", t.c_str()); };
+  s.Stat_OnTowerAttack = [](const std::string&) {};
+  s.GameScene_ShowAnimTowerRangeTips = [](int id) {
+    gamelog("GameScene_ShowAnimTowerRangeTips(#%d)", id);
+  };
+  s.GameScene_RemoveAnimTowerRangeTips = [](int id) {
+    gamelog("GameScene_RemoveAnimTowerRangeTips(#%d)", id);
+  };
+  s.LevelSceneUI_CreateSkillBtn = logOnly("LevelSceneUI_CreateSkillBtn");
+  s.Model_ClearLvUpTip = [](int id) { gamelog("Model_ClearLvUpTip(#%d)", id); };
+  s.Stat_OnKillMonster = [](const std::string& t, int id) {
+    gamelog("Stat:OnKillMonster(%s, #%d)", t.c_str(), id);
+  };
+  s.LevelSceneUI_SetRound = [](int c, int t) { gamelog("LevelSceneUI.SetRound(%d, %d)", c, t); };
+  s.TimeBack_StartRecord = logOnly("TimeBack:StartRecord");
+  s.TimeBack_HasSnapshot = [] { return false; };
+  s.GsMgr_ShowTipWithText = [](const std::string& t) {
+    gamelog("GsMgr_ShowTipWithText(%s)", t.c_str());
+  };
+  s.GameScene_DoAction = logOnly("GameScene_DoAction");
+  s.Fort_OnCreateFlyBoss = [](int id) { gamelog("Fort_OnCreateFlyBoss(#%d)", id); };
+  s.Fruit_OnSelected = [](int id) { gamelog("Fruit_OnSelected(#%d)", id); };
+  s.TryOut_CountDown = [] {};
   return s;
 }
 
@@ -535,7 +561,13 @@ void GameScene_GetChapterType(const std::string& chapterIdText) {
 // ---- battle callbacks ----
 
 void GameScene_CheckTowersLvUp() {
-  // Towers refresh their level-up tips once the tower module answers for them.
+  GameScene* scene = GsMgr::GetGameScene();
+  if (!scene) return;
+  for (const auto& obj : scene->GetObjectTable(native::EGameObjectType::Tower)) {
+    const native::Tower* t = obj->GetTower();
+    auto model = obj->GetModel();
+    if (t && t->IsEnable() && model && model->IsVisible()) Tower_CheckLvUpTip(*obj);
+  }
 }
 
 void GameScene_OnAddMoney(int amount, int notEarned, float x, float y) {

@@ -100,6 +100,28 @@ struct GameSceneSeams {
   std::function<double()> Boss_GetGameTime;  // default: level data "GameTime"
   // The result screen: (won, chapter id, level id, goal).
   std::function<void(bool win, int chapterId, int levelId, int star)> ResultUI_Create;
+  // Towers: the statistics' counts, the hero's aura tiles and skill button, the level-up tip.
+  std::function<void(const std::string& towerType)> Stat_OnCreateTower;
+  std::function<void(int towerId, int level)> Stat_OnTowerLevelup;
+  std::function<void(const std::string& towerType)> Stat_OnDeleteTower;
+  std::function<void(const std::string& towerType)> Stat_OnTowerAttack;
+  std::function<void(int heroId)> GameScene_ShowAnimTowerRangeTips;
+  std::function<void(int heroId)> GameScene_RemoveAnimTowerRangeTips;
+  std::function<void()> LevelSceneUI_CreateSkillBtn;
+  std::function<void(int objectId)> Model_ClearLvUpTip;
+  // Monsters and waves.
+  std::function<void(const std::string& killerTowerType, int monsterId)> Stat_OnKillMonster;
+  std::function<void(int cur, int total)> LevelSceneUI_SetRound;
+  std::function<void()> TimeBack_StartRecord;
+  std::function<bool()> TimeBack_HasSnapshot;  // default false
+  // A floating tip at the screen centre.
+  std::function<void(const std::string& text)> GsMgr_ShowTipWithText;
+  std::function<void()> GameScene_DoAction;
+  std::function<void(int flyBossId)> Fort_OnCreateFlyBoss;
+  // Takes the pick-up as a tap does.
+  std::function<void(int fruitId)> Fruit_OnSelected;
+  // The running try-out counts down one wave.
+  std::function<void()> TryOut_CountDown;
 };
 GameSceneSeams& GameScene_Seams();
 // Back to the logging defaults.

@@ -39,9 +39,9 @@ class BattleWaveTest : public BattleTest {
 TEST_F(BattleWaveTest, FirstWaveCallbacksInOrder) {
   GameScene* scene = StartBattle();
   ASSERT_TRUE(scene);
-  app.Advance(2.f);
   native::SetCallTrace(true);
-  scene->SetCountDown(false);
+  app.Advance(2.f);
+  scene->SetCountDown(false);  // the intro may already have ended it
   app.Advance(0.1f);
   EXPECT_EQ(tips, std::vector<std::string>{"第1波开始"});
   EXPECT_TRUE(scene->GetBorn()->GetModel()->GetChildByTag(1));  // the count-down

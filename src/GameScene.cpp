@@ -98,9 +98,13 @@ GameSceneSeams MakeDefaultSeams() {
   s.Stat_OnTowerAttack = [](const std::string&) {};
   s.GameScene_ShowAnimTowerRangeTips = [](int id) {
     gamelog("GameScene_ShowAnimTowerRangeTips(#%d)", id);
+    if (GameObject* hero = ObjMgr::GetInstance().GetObject(id))
+      GameScene_ShowAnimTowerRangeTips(*hero, false);
   };
   s.GameScene_RemoveAnimTowerRangeTips = [](int id) {
     gamelog("GameScene_RemoveAnimTowerRangeTips(#%d)", id);
+    if (GameObject* hero = ObjMgr::GetInstance().GetObject(id))
+      GameScene_RemoveAnimTowerRangeTips(*hero);
   };
   s.LevelSceneUI_CreateSkillBtn = logOnly("LevelSceneUI_CreateSkillBtn");
   s.Model_ClearLvUpTip = [](int id) { gamelog("Model_ClearLvUpTip(#%d)", id); };
@@ -117,6 +121,25 @@ GameSceneSeams MakeDefaultSeams() {
   s.Fort_OnCreateFlyBoss = [](int id) { gamelog("Fort_OnCreateFlyBoss(#%d)", id); };
   s.Fruit_OnSelected = [](int id) { gamelog("Fruit_OnSelected(#%d)", id); };
   s.TryOut_CountDown = [] {};
+  s.GameInterface_CheckMenuTips = [] { return false; };
+  auto atPoint = [](const char* name) {
+    return [name](engine::Vec2 p) { gamelog("%s(%.0f,%.0f)", name, p.x, p.y); };
+  };
+  s.GameInterface_BlockedTips = atPoint("GameInterface_BlockedTips");
+  s.GameInterface_SelectBuilding = [](engine::Vec2 p, native::Tile t) {
+    gamelog("GameInterface_SelectBuilding(%.0f,%.0f,%d,%d)", p.x, p.y, t.x, t.y);
+  };
+  s.GameInterface_BuildMenus = atPoint("GameInterface_BuildMenus");
+  s.GameInterface_MoveTower = atPoint("GameInterface_MoveTower");
+  s.GameInterface_OperateTower = atPoint("GameInterface_OperateTower");
+  s.GameInterface_OperateHome = atPoint("GameInterface_OperateHome");
+  s.GameInterface_OperateTowerByGesture = atPoint("GameInterface_OperateTowerByGesture");
+  s.GameInterface_UpdateMoveArrow = [](int id, engine::Vec2 p, float len) {
+    gamelog("GameInterface_UpdateMoveArrow(#%d,%.0f,%.0f,%.0f)", id, p.x, p.y, len);
+  };
+  s.GameInterface_RemoveMoveArrow = [] {};
+  s.Model_OnSelected = [](int id) { gamelog("Model_OnSelected(#%d)", id); };
+  s.Model_DisSelected = [](int id) { gamelog("Model_DisSelected(#%d)", id); };
   return s;
 }
 
@@ -491,15 +514,6 @@ void ELevelTypeBossStartAnim() {
       engine::CallFunc::Create(drop), engine::MoveTo::Create(toEnd, anim->end)));
 }
 
-// ---- touch (filled in with the map's picking) ----
-
-bool GameScene_OnTouchBegan(const engine::Touch& touch) {
-  (void)touch;
-  return true;
-}
-void GameScene_OnTouchMove(const engine::Touch& touch) { (void)touch; }
-void GameScene_OnTouchEnd(const engine::Touch& touch) { (void)touch; }
-
 // ---- pause ----
 
 void GameScene_SetPause(bool pause) {
@@ -525,7 +539,6 @@ void GameScene_SetPause(bool pause) {
 
 // The hero skill belongs to the battle core; until it exists a use only says so.
 void GameScene_UseAnimSkill() { gamelog("GameScene_UseAnimSkill"); }
-void GameScene_ShowTower() { gamelog("GameScene_ShowTower"); }
 
 void GameScene_GetHeroLvl(const std::string& heroType) {
   Record& rec = Record::GetInstance();

@@ -320,4 +320,77 @@ TEST_F(BattleTouchTest, StartTipsOnlyWithFiveSpotsAtMost) {
   EXPECT_FALSE(map->GetChildByTag(EGameLayerTag::SpaceTipLayer));
 }
 
+TEST_F(BattleTouchTest, EntranceTapHeldForThreeSeconds) {
+  GameScene* scene = Running();
+  ASSERT_TRUE(scene);
+  engine::Vec2 born = scene->GetBorn()->GetPosition();
+  auto laughs = [&] { return audio->CountCalls("effect:res/sound/android/funny19"); };
+  Tap(born);
+  EXPECT_EQ(laughs(), 1u);
+  EXPECT_TRUE(g_PlaySoundTabel.touchSound);
+  Tap(born);  // held: no sound, and nothing else either
+  EXPECT_EQ(laughs(), 1u);
+  EXPECT_TRUE(TakeCalls().empty());
+  app.Advance(3.1f);
+  EXPECT_FALSE(g_PlaySoundTabel.touchSound);
+  Tap(born);
+  EXPECT_EQ(laughs(), 2u);
+}
+
+TEST_F(BattleTouchTest, BlockTilesSelectTheirBuildingUnlessShielded) {
+  GameScene* scene = Running();
+  ASSERT_TRUE(scene);
+  auto map = scene->GetTmxLayer();
+  // The 2 x 2 obstacle answers for each tile it covers, and only for those.
+  GameObject* big = ObjMgr::GetInstance().GetObject(7);
+  ASSERT_TRUE(big);
+  std::vector<Tile> covered;
+  for (int x = 0; x < 15; ++x)
+    for (int y = 0; y < 10; ++y)
+      if (GameScene_GetBuildingByTilePos({x, y}) == big) covered.push_back({x, y});
+  EXPECT_EQ(covered.size(), 4u);
+  EXPECT_FALSE(GameScene_GetBuildingByTilePos({7, 7}));
+
+  GameObject* small = ObjMgr::GetInstance().GetObject(4);
+  ASSERT_TRUE(small);
+  auto tile = scene->GetTilePosByPoint(small->GetPosition());
+  ASSERT_TRUE(tile);
+  map->SetPhyPropAt(EPhy::Block, *tile);
+  engine::Vec2 c = Centre(*tile);
+  Tap(c + engine::Vec2{10, -10});
+  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{At("SelectBuilding", c)}));
+  native::Buff shield;
+  shield.type = EBuffType::CantBeAttack;
+  shield.life = 10000;
+  small->AddBuff(shield);
+  Tap(c);
+  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{At("BlockedTips", c)}));
+}
+
+TEST_F(BattleTouchTest, AuraTilesStayOnTheMapAndOffTheWay) {
+  GameScene* scene = Running();
+  ASSERT_TRUE(scene);
+  auto map = scene->GetTmxLayer();
+  struct Row {
+    Tile at;
+    size_t tiles;
+  } rows[] = {{{3, 2}, 5},   // row 3 below is the way
+              {{0, 0}, 3}};  // the corner: half the ring lies off the map
+  for (const Row& r : rows) {
+    int id = Tower_Create("Bear1", 1, Centre(r.at));
+    ASSERT_GT(id, 0);
+    GameObject* hero = ObjMgr::GetInstance().GetObject(id);
+    auto [tiles, own] = GameScene_GetAnimTowerRangPos(*hero);
+    EXPECT_EQ(own, r.at);
+    EXPECT_EQ(tiles.size(), r.tiles) << r.at.x << "," << r.at.y;
+    GameScene_ShowAnimTowerRangeTips(*hero, false);
+    auto box = map->GetChildByTag(id + G_AnimTowerRangeTipTag);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->GetChildrenCount(), r.tiles);
+    GameScene_RemoveAnimTowerRangeTips(*hero);
+    EXPECT_FALSE(map->GetChildByTag(id + G_AnimTowerRangeTipTag));
+    Tower_Remove(*hero->GetTower());
+  }
+}
+
 }  // namespace

@@ -98,9 +98,9 @@ void HomeCrow(GameScene& scene, const GameObject& home) {
   if (!crow) return;
   crow->SetPosition({h.x, h.y + 35});
   map->AddChild(crow, 10002);
-  crow->RunAnim(Util::GetRandomInt(0, 100) <= 5 ? "A" : "I", 0, -1);
+  crow->RunAnim(Util::GetRandomInt(0, 101) <= 5 ? "A" : "I", 0, -1);
   float lo = h.x - 2 * std::abs(d), hi = h.x + 2 * std::abs(d);
-  float x = static_cast<float>(Util::GetRandomInt(lo, hi - 1));
+  float x = static_cast<float>(Util::GetRandomInt(lo, hi));
   if (x > h.x) crow->SetFlip(true);
   std::weak_ptr<native::Model> weak = crow;
   crow->RunAction(engine::Sequence::Create(engine::MoveTo::Create(d / 150, {x, 640}),

@@ -9,12 +9,16 @@
 #include "Fruit.h"
 #include "GameScene.h"
 #include "Main.h"
+#include "Model.h"
 #include "Record.h"
 #include "Tower.h"
 #include "Util.h"
+#include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
+#include "engine/LabelBMFont.h"
 #include "engine/Log.h"
+#include "engine/Sprite.h"
 #include "native/Effect.h"
 #include "native/TileMap.h"
 #include "native/Tower.h"
@@ -35,6 +39,11 @@ GameInterfaceSeams DefaultSeams() {
     engine::Log("Stat.GetBuildTowerCount(%s)", t.c_str());
     return 0;
   };
+  s.GameScene_GetBuildingByTilePos = [](native::Tile t) {
+    engine::Log("GameScene_GetBuildingByTilePos(%d, %d)", t.x, t.y);
+    return 0;
+  };
+  s.Model_OnSelected = [](int id) { engine::Log("Model_OnSelected(%d)", id); };
   return s;
 }
 
@@ -437,6 +446,110 @@ void OperateTowerByGesture(GameScene* scene, engine::Vec2 point) {
   scene->DecMoney(price);
 }
 
+void MoveTower(GameScene* scene, engine::Vec2 point) {
+  scene = SceneOr(scene);
+  GameObject* hero = ObjMgr::GetInstance().GetObject(g_MovingTower);
+  if (!scene || !hero || !hero->GetTower()) {
+    g_MovingTower = 0;
+    return;
+  }
+  const int heroId = hero->GetObjectId();
+  const int price = Tower_GetMoveCost(*hero->GetTower());
+  if (scene->GetMoney() < price) {
+    g_MovingTower = 0;
+    return;
+  }
+  scene->DecMoney(price);
+  const engine::Vec2 old = hero->GetPosition();
+  scene->SetPhyProp(EPhy::Empty, old);
+  GameScene_Seams().GameScene_RemoveAnimTowerRangeTips(heroId);
+  AddSceneEffect(scene, "Demolition", old);
+  for (int id : scene->ScriptGetTowersByAnimal(*hero))
+    if (GameObject* t = ObjMgr::GetInstance().GetObject(id))
+      if (t->GetTower()) t->GetTower()->OnOtherTowerRemove(*hero);
+  hero->SetPosition(point);
+  // A level-up tip the hero carried goes for the slide and comes back at the new place.
+  bool hadTip = false;
+  if (auto running = RunningScene())
+    if (auto layer = running->GetChildByTag(ESceneTag::LvUpTip))
+      if (layer->GetChildByTag(heroId)) {
+        layer->RemoveChildByTag(heroId);
+        hadTip = true;
+      }
+  if (auto model = hero->GetModel()) {
+    model->SetPosition(old);
+    model->RunAction(engine::Sequence::Create(
+        engine::MoveTo::Create(0.25f, point), engine::CallFunc::Create([hadTip] {
+          GameObject* h = ObjMgr::GetInstance().GetObject(g_PreMovingTower);
+          if (!h || !h->GetTower()) return;
+          Tower_RefreshAOEBuff(*h->GetTower());
+          GameScene_Seams().GameScene_ShowAnimTowerRangeTips(h->GetObjectId());
+          Util_PlaySoundEffect("Move.wav");
+          if (hadTip) Model_OnLvUpTip(h, 100);
+        })));
+  }
+  scene->SetPhyProp(EPhy::Tower, point);
+  scene->SetSelectTowerId(0);
+  g_PreMovingTower = heroId;
+  g_MovingTower = 0;
+  MarkStamina(*scene);
+}
+
+void SelectBuilding(GameScene* scene, engine::Vec2 point, native::Tile tile) {
+  scene = SceneOr(scene);
+  RemoveMenuAtOnce();
+  if (!scene) return;
+  const int id = g_Seams.GameScene_GetBuildingByTilePos(tile);
+  if (id <= 0 || !ObjMgr::GetInstance().GetObject(id)) {
+    engine::Log("SelectBuilding: no building on tile (%d, %d)", tile.x, tile.y);
+    BlockedTips(scene, point);
+    return;
+  }
+  if (scene->GetSelectTargetId() == id) {
+    scene->SetSelectTargetId(0);
+    return;
+  }
+  scene->SetSelectTargetId(id);
+  g_Seams.Model_OnSelected(id);
+}
+
+void UpdateHomeLife() {
+  GameScene* scene = GsMgr::GetGameScene();
+  auto home = scene ? scene->GetHome() : nullptr;
+  auto model = home ? home->GetModel() : nullptr;
+  if (!model) return;
+  constexpr int kLifeTag = 33;
+  if (scene->GetLife() < 0) {
+    model->RemoveChildByTag(kLifeTag);
+    return;
+  }
+  auto holder = model->GetChildByTag(kLifeTag);
+  if (!holder) {
+    auto bg = engine::Sprite::Create(g_UiKitPath + "hpt_bg.png");
+    if (!bg) {
+      engine::Log("UpdateHomeLife: no image hpt_bg.png");
+      return;
+    }
+    bg->SetAnchorPoint({0, 0});
+    engine::Vec2 at{-25, 45};
+    auto data = scene->GetLevelData();
+    if (auto h = data ? data->GetChildByName("Home") : nullptr)
+      at = {static_cast<float>(h->GetInt("HPBarX")), static_cast<float>(h->GetInt("HPBarY"))};
+    bg->SetPosition(at);
+    model->AddChild(bg, 1, kLifeTag);
+    holder = bg;
+  }
+  auto label = std::dynamic_pointer_cast<engine::LabelBMFont>(holder->GetChildByTag(1));
+  if (!label) {
+    label = engine::LabelBMFont::Create(std::to_string(scene->GetLife()), "ui/font/num1.fnt");
+    if (!label) return;
+    label->SetScale(0.7f);
+    label->SetPosition({55, 22});
+    holder->AddChild(label, 1, 1);
+  }
+  label->SetString(std::to_string(scene->GetLife()));
+}
+
 void BlockedTips(GameScene* scene, engine::Vec2 point) {
   scene = SceneOr(scene);
   auto map = scene ? scene->GetTmxLayer() : nullptr;
@@ -505,4 +618,5 @@ void GameInterface_OnLoad() {
   GameSceneSeams& s = GameScene_Seams();
   s.GameInterface_UpdateMenuStatus = [] { GameInterface::UpdateMenuStatus(); };
   s.GameInterface_GetEffectId = [] { return GameInterface::GetEffectId(); };
+  s.GameInterface_UpdateHomeLife = [] { GameInterface::UpdateHomeLife(); };
 }

@@ -10,6 +10,7 @@
 #include "Native.h"
 #include "engine/Geometry.h"
 #include "engine/Node.h"
+#include "native/Types.h"
 
 namespace ui {
 class Widget;
@@ -51,6 +52,10 @@ struct GameInterfaceSeams {
   // Build tips on every Empty tile.
   std::function<void()> GameScene_ShowSpaceTips;
   std::function<int(const std::string& towerType)> Stat_GetBuildTowerCount;  // default 0
+  // The id of the building on the tile (0 none); the default finds none.
+  std::function<int(native::Tile tile)> GameScene_GetBuildingByTilePos;
+  // The selection marker on the object's model.
+  std::function<void(int objectId)> Model_OnSelected;
 };
 GameInterfaceSeams& GameInterface_Seams();
 void GameInterface_ResetSeams();
@@ -78,6 +83,12 @@ void UpdateMenuStatus();
 void OperateTower(GameScene* scene, engine::Vec2 point);
 // The quick upgrade of an ordinary tower by a slide up.
 void OperateTowerByGesture(GameScene* scene, engine::Vec2 point);
+// Moves the hero g_MovingTower to the Empty tile of centre `point`, charging the move price.
+void MoveTower(GameScene* scene, engine::Vec2 point);
+// Makes the building on `tile` the towers' forced target, or clears it when it already is.
+void SelectBuilding(GameScene* scene, engine::Vec2 point, native::Tile tile);
+// Shows or updates the life number above the home (removed while the life is below 0).
+void UpdateHomeLife();
 // Shows the blocked tip at `point` (one at a time).
 void BlockedTips(GameScene* scene, engine::Vec2 point);
 // The first free scene-effect tag of the map layer, or -1.

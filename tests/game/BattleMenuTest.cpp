@@ -7,6 +7,7 @@
 #include "GameInterface.h"
 #include "Tower.h"
 #include "engine/Director.h"
+#include "engine/LabelBMFont.h"
 #include "ui/Button.h"
 
 namespace {
@@ -223,6 +224,91 @@ TEST_F(BattleMenuTest, GlobalButtonSound) {
   GameInterface_WidgetGlobalTouchEndedEvent(notButton.get());
   EXPECT_EQ(Played("anniu"), 1);
   EXPECT_EQ(Played("jiesuo"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BattleMenuTest, SceneEffectsTakeFreeTagsInTurn) {
+  EXPECT_EQ(GameInterface::GetEffectId(scene), EGameLayerTag::EftStart);
+  auto a = GameInterface::AddSceneEffect(scene, "Demolition", *spot);
+  auto b = GameInterface::AddSceneEffect(scene, "Demolition", *spot, nullptr, 2.f);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(*a, 12);
+  EXPECT_EQ(*b, 13);
+  EXPECT_EQ(scene->GetTmxLayer()->GetChildByTag(13)->GetScale(), 2.f);
+  GameInterface::RemoveSceneEffect(a);
+  EXPECT_EQ(GameInterface::GetEffectId(scene), 12);
+  GameInterface::RemoveSceneEffect(-1);  // nothing
+  EXPECT_FALSE(GameInterface::AddSceneEffect(scene, "NoSuchEffect", *spot));
+  EXPECT_TRUE(engine::LogContains("AddSceneEffect error : NoSuchEffect"));
+}
+
+TEST_F(BattleMenuTest, MovingTheHeroChargesAndSwapsTiles) {
+  scene->SetMoney(100000);
+  engine::Vec2 from = scene->GetPointByTilePos({0, 0});
+  scene->SetPhyProp(EPhy::Empty, from);
+  int id = Tower_Create("Bear1", 1, from);
+  ASSERT_GT(id, 0);
+  GameObject* hero = ObjMgr::GetInstance().GetObject(id);
+  const int cost = Tower_GetMoveCost(*hero->GetTower());
+  const int before = scene->GetMoney();
+  g_MovingTower = id;
+  GameInterface::MoveTower(scene, *spot);
+  EXPECT_EQ(hero->GetPosition(), *spot);
+  EXPECT_EQ(scene->GetMoney(), before - cost);
+  EXPECT_EQ(scene->GetPhyProp(from), EPhy::Empty);
+  EXPECT_EQ(scene->GetPhyProp(*spot), EPhy::Tower);
+  EXPECT_EQ(g_MovingTower, 0);
+  EXPECT_EQ(g_PreMovingTower, id);
+  app.StepFrames(30);  // the slide ends
+  EXPECT_EQ(hero->GetModel()->GetPosition(), *spot);
+
+  // Short of the price: nothing moves and the move mode ends.
+  scene->SetMoney(cost - 1);
+  g_MovingTower = id;
+  GameInterface::MoveTower(scene, from);
+  EXPECT_EQ(hero->GetPosition(), *spot);
+  EXPECT_EQ(g_MovingTower, 0);
+}
+
+TEST_F(BattleMenuTest, HomeLifeNumberFollowsTheLife) {
+  GameInterface::UpdateHomeLife();
+  auto model = scene->GetHome()->GetModel();
+  auto holder = model->GetChildByTag(33);
+  ASSERT_TRUE(holder);
+  auto home = scene->GetLevelData()->GetChildByName("Home");
+  engine::Vec2 expected = home ? engine::Vec2(static_cast<float>(home->GetInt("HPBarX")),
+                                              static_cast<float>(home->GetInt("HPBarY")))
+                               : engine::Vec2(-25, 45);
+  EXPECT_EQ(holder->GetPosition(), expected);
+  scene->SetLife(3, false);
+  GameInterface::UpdateHomeLife();
+  auto label = std::dynamic_pointer_cast<engine::LabelBMFont>(holder->GetChildByTag(1));
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->GetString(), "3");
+  scene->SetLife(-1, false);
+  GameInterface::UpdateHomeLife();
+  EXPECT_FALSE(model->GetChildByTag(33));
+}
+
+TEST_F(BattleMenuTest, SellingAMoneyBoxLeavesABlockSpot) {
+  scene->SetMoney(10000);
+  int id = Tower_Create("MoneyBox", 1, *spot);
+  ASSERT_GT(id, 0);
+  const int refund = Tower_GetBackMoney(*ObjMgr::GetInstance().GetObject(id));
+  GameInterface::OperateTower(scene, *spot);
+  auto brk = Button(EMenuTag::OptTower, 0);
+  ASSERT_TRUE(brk);
+  TapButton(brk);
+  EXPECT_EQ(scene->GetMoney(), 10000 + refund);
+  EXPECT_EQ(scene->GetPhyProp(*spot), EPhy::Block);
+  bool found = false;
+  for (const auto& o : scene->GetObjectTable(native::EGameObjectType::Object))
+    found |= o->GetTypeName() == "MoneyBox_SP" && o->GetPosition() == *spot;
+  EXPECT_TRUE(found);
+  EXPECT_EQ(Played("chuxuguan"), 1);
 }
 
 }  // namespace

@@ -24,7 +24,6 @@
 #include "native/Tower.h"
 #include "ui/Button.h"
 
-int g_MovingTower = 0;
 int g_PreMovingTower = 0;
 
 namespace {
@@ -619,4 +618,23 @@ void GameInterface_OnLoad() {
   s.GameInterface_UpdateMenuStatus = [] { GameInterface::UpdateMenuStatus(); };
   s.GameInterface_GetEffectId = [] { return GameInterface::GetEffectId(); };
   s.GameInterface_UpdateHomeLife = [] { GameInterface::UpdateHomeLife(); };
+  // The map's touch handlers open the menus through these; each keeps its log line.
+  s.GameInterface_CheckMenuTips = [] { return GameInterface::CheckMenuTips(); };
+  using MenuAt = void (*)(GameScene*, engine::Vec2);
+  auto at = [](const char* name, MenuAt fn) {
+    return [name, fn](engine::Vec2 p) {
+      gamelog("%s(%.0f,%.0f)", name, p.x, p.y);
+      fn(GsMgr::GetGameScene(), p);
+    };
+  };
+  s.GameInterface_BlockedTips = at("GameInterface_BlockedTips", GameInterface::BlockedTips);
+  s.GameInterface_BuildMenus = at("GameInterface_BuildMenus", GameInterface::BuildMenus);
+  s.GameInterface_MoveTower = at("GameInterface_MoveTower", GameInterface::MoveTower);
+  s.GameInterface_OperateTower = at("GameInterface_OperateTower", GameInterface::OperateTower);
+  s.GameInterface_OperateTowerByGesture =
+      at("GameInterface_OperateTowerByGesture", GameInterface::OperateTowerByGesture);
+  s.GameInterface_SelectBuilding = [](engine::Vec2 p, native::Tile t) {
+    gamelog("GameInterface_SelectBuilding(%.0f,%.0f,%d,%d)", p.x, p.y, t.x, t.y);
+    GameInterface::SelectBuilding(GsMgr::GetGameScene(), p, t);
+  };
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "GameScene.h"
 #include "Native.h"
 #include "engine/Geometry.h"
 #include "engine/Node.h"
@@ -16,17 +17,7 @@ namespace ui {
 class Widget;
 }
 
-// Tags of children of the battle's tile-map layer.
-namespace EGameLayerTag {
-inline constexpr int forbidTip = 10;
-inline constexpr int range = 11;
-inline constexpr int EftStart = 12;  // first tag of the scene-effect pool
-inline constexpr int EftEnd = 112;   // last tag of the pool, included
-inline constexpr int SpaceTipLayer = 113;
-inline constexpr int MoveArrow = 115;
-inline constexpr int HitMe = 116;
-inline constexpr int spaceTip = 1000;
-}  // namespace EGameLayerTag
+// The tile-map layer's tags (EGameLayerTag) are the battle scene's, in GameScene.h.
 
 // Tags inside the menus.
 namespace EMenuTag {
@@ -61,7 +52,6 @@ GameInterfaceSeams& GameInterface_Seams();
 void GameInterface_ResetSeams();
 
 // The hero tower being moved (object id, 0 none) and the one moved last.
-extern int g_MovingTower;
 extern int g_PreMovingTower;
 
 namespace GameInterface {

@@ -215,8 +215,12 @@ enum class ESlideAct { IsUp = 0, TimeOut = 1, Other = 2 };
 // Map-layer tags of the battle's tips.
 namespace EGameLayerTag {
 inline constexpr int forbidTip = 10;
+inline constexpr int range = 11;
+inline constexpr int EftStart = 12;  // first tag of the scene-effect pool
+inline constexpr int EftEnd = 112;   // last tag of the pool, included
 inline constexpr int SpaceTipLayer = 113;
 inline constexpr int MoveArrow = 115;
+inline constexpr int HitMe = 116;
 inline constexpr int spaceTip = 1000;
 }  // namespace EGameLayerTag
 // The aura container of a hero is tagged with its object id plus this.

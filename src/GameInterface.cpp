@@ -12,6 +12,7 @@
 #include "Model.h"
 #include "Record.h"
 #include "Tower.h"
+#include "Ui/HeroConfig.h"
 #include "Ui/TreeConfig.h"
 #include "Util.h"
 #include "engine/Actions.h"
@@ -46,6 +47,7 @@ GameInterfaceSeams DefaultSeams() {
   };
   s.Model_OnSelected = [](int id) { engine::Log("Model_OnSelected(%d)", id); };
   s.OpenTreeUI = [] { engine::Log("OpenTreeUI()"); };
+  s.HeroUI_InfoUI = [](const std::string& t) { engine::Log("HeroUI.InfoUI(%s)", t.c_str()); };
   return s;
 }
 
@@ -421,8 +423,19 @@ void OperateTower(GameScene* scene, engine::Vec2 point) {
     if (move) PriceButton(*move, *scene, Tower_GetMoveCost(tower));
     add(move);
     if (!g_TryOutInfo) {
-      // Without a hero or equipment row to raise, both slots show the top level.
-      add(MenuButton("btn_lvmax.png", 1, top, closeOnly));
+      const std::string heroType = tower.GetTowerType();
+      auto row = std::find_if(HeroConfig.begin(), HeroConfig.end(),
+                              [&](const HeroRow& r) { return r.towerType == heroType; });
+      if (row == HeroConfig.end() || Record::GetInstance().GetSkillLvl(heroType) >= row->topLevel) {
+        add(MenuButton("btn_lvmax.png", 1, top, closeOnly));
+      } else {
+        add(MenuButton("btn_lvxup.png", 2, top, [id, heroType] {
+          GameInterface::RemoveMenuTips();
+          g_Seams.HeroUI_InfoUI(heroType);
+          GameScene_Seams().Model_ClearLvUpTip(id);
+        }));
+      }
+      // The equipment table is not part of the battle yet: its slot shows the top level.
       if (!scene->GetUseEquip().empty()) add(MenuButton("btn_lvmax.png", 1, left, closeOnly));
     }
   }

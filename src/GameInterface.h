@@ -58,6 +58,8 @@ struct GameInterfaceSeams {
   std::function<void(int objectId)> Model_OnSelected;
   // The life-tree popup.
   std::function<void()> OpenTreeUI;
+  // The hero's detail popup (it pauses the battle and resumes it when closed).
+  std::function<void(const std::string& heroType)> HeroUI_InfoUI;
 };
 GameInterfaceSeams& GameInterface_Seams();
 void GameInterface_ResetSeams();

@@ -12,6 +12,8 @@
 #include "Model.h"
 #include "Record.h"
 #include "Tower.h"
+#include "Ui/HeroConfig.h"
+#include "Ui/TreeConfig.h"
 #include "Util.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
@@ -43,6 +45,8 @@ GameInterfaceSeams DefaultSeams() {
     return 0;
   };
   s.Model_OnSelected = [](int id) { engine::Log("Model_OnSelected(%d)", id); };
+  s.OpenTreeUI = [] { engine::Log("OpenTreeUI()"); };
+  s.HeroUI_InfoUI = [](const std::string& t) { engine::Log("HeroUI.InfoUI(%s)", t.c_str()); };
   return s;
 }
 
@@ -418,11 +422,48 @@ void OperateTower(GameScene* scene, engine::Vec2 point) {
     if (move) PriceButton(*move, *scene, Tower_GetMoveCost(tower));
     add(move);
     if (!g_TryOutInfo) {
-      // Without a hero or equipment row to raise, both slots show the top level.
-      add(MenuButton("btn_lvmax.png", 1, top, closeOnly));
+      const std::string heroType = tower.GetTowerType();
+      auto row = std::find_if(HeroConfig.begin(), HeroConfig.end(),
+                              [&](const HeroRow& r) { return r.towerType == heroType; });
+      if (row == HeroConfig.end() || Record::GetInstance().GetSkillLvl(heroType) >= row->topLevel) {
+        add(MenuButton("btn_lvmax.png", 1, top, closeOnly));
+      } else {
+        add(MenuButton("btn_lvxup.png", 2, top, [id, heroType] {
+          GameInterface::RemoveMenuTips();
+          g_Seams.HeroUI_InfoUI(heroType);
+          GameScene_Seams().Model_ClearLvUpTip(id);
+        }));
+      }
+      // The equipment table is not part of the battle yet: its slot shows the top level.
       if (!scene->GetUseEquip().empty()) add(MenuButton("btn_lvmax.png", 1, left, closeOnly));
     }
   }
+  buttons->SetTag(EMenuTag::OptTower);
+  auto root = NewRoot(*scene, point);
+  root->AddChild(buttons);
+  AddRoot(root, 5);
+}
+
+void OperateHome(GameScene* scene, engine::Vec2 point) {
+  scene = SceneOr(scene);
+  if (!scene || Decided(*scene)) return;
+  auto buttons = engine::Node::Create();
+  if (auto ring = Util::CreateCircleNode(140)) buttons->AddChild(ring, -1, 888);
+  const auto& trees = TreeConfig();
+  const int top = trees.empty() ? 0 : static_cast<int>(trees[0].protectValue.size());
+  ButtonExtenPtr b;
+  if (Record::GetInstance().getTree().lvl >= top) {
+    b = MenuButton("btn_lvmax.png", 1, {0, 80}, [] { GameInterface::RemoveMenuTips(); });
+  } else {
+    b = MenuButton("btn_lvup.png", 2, {0, 80}, [] {
+      GameInterface::RemoveMenuTips();
+      GameScene_SetPause(true);
+      g_Seams.OpenTreeUI();
+      if (GameScene* sc = GsMgr::GetGameScene())
+        if (auto home = sc->GetHome()) GameScene_Seams().Model_ClearLvUpTip(home->GetObjectId());
+    });
+  }
+  if (b) buttons->AddChild(b, 0, b->GetTag());
   buttons->SetTag(EMenuTag::OptTower);
   auto root = NewRoot(*scene, point);
   root->AddChild(buttons);
@@ -594,6 +635,64 @@ void RemoveSceneEffect(std::optional<int> tag) {
 }
 
 }  // namespace GameInterface
+
+namespace {
+std::optional<bool> g_PreMovingArrowVal;
+
+void PaintArrow(engine::Node& arrow, bool possible) {
+  if (auto body = arrow.GetChildByTag(1))
+    body->SetColor(possible ? engine::Color3B(0, 255, 0) : engine::Color3B(255, 0, 0));
+  if (auto icon = arrow.GetChildByTag(2)) Util_GraySprite(icon.get(), !possible);
+}
+}  // namespace
+
+void GameInterface_UpdateMoveArrow(GameObject* hero, engine::Vec2 finger, float length) {
+  GameScene* scene = GsMgr::GetGameScene();
+  auto map = scene ? scene->GetTmxLayer() : nullptr;
+  if (!map || !hero || !hero->GetTower()) return;
+  const bool possible = scene->GetPhyProp(finger) == EPhy::Empty &&
+                        scene->GetMoney() >= Tower_GetMoveCost(*hero->GetTower());
+  auto arrow = map->GetChildByTag(EGameLayerTag::MoveArrow);
+  if (!arrow) {
+    arrow = engine::Node::Create();
+    if (auto body = engine::Sprite::Create(g_UiKitPath + "ic_moneybig.png")) {
+      body->SetCapInsets(engine::Rect(50, 2, 60, 50));
+      body->SetAnchorPoint({0, 0.5f});
+      body->SetPosition(hero->GetPosition());
+      arrow->AddChild(body, 1, 1);
+    }
+    if (auto icon = engine::Sprite::Create(g_UiKitPath + "btn_move.png")) {
+      icon->SetPosition(hero->GetPosition());
+      if (auto price =
+              Util::GetMoneyNode(ESaveNumType::Normal, Tower_GetMoveCost(*hero->GetTower())))
+        icon->AddChild(price, 0, 0);
+      arrow->AddChild(icon, 2, 2);
+    }
+    if (auto tip = native::Effect::Create("buildTip")) arrow->AddChild(tip, 1, 3);
+    PaintArrow(*arrow, possible);
+    map->AddChild(arrow, 10000, EGameLayerTag::MoveArrow);
+  }
+  if (auto tip = arrow->GetChildByTag(3)) {
+    tip->SetVisible(possible);
+    if (auto tile = scene->GetTilePosByPoint(finger))
+      tip->SetPosition(scene->GetPointByTilePos(*tile));
+  }
+  if (g_PreMovingArrowVal && *g_PreMovingArrowVal != possible) PaintArrow(*arrow, possible);
+  g_PreMovingArrowVal = possible;
+  if (auto body = arrow->GetChildByTag(1)) {
+    body->SetVisible(length >= 80);
+    if (length >= 80) body->SetContentSize({length, 54});
+    const double a = Util::GetAngle(hero->GetPosition(), finger);
+    body->SetRotation(static_cast<float>(360 - a * 180 / 3.1415926));
+  }
+}
+
+void GameInterface_RemoveMoveArrow() {
+  g_PreMovingArrowVal.reset();
+  GameScene* scene = GsMgr::GetGameScene();
+  if (auto map = scene ? scene->GetTmxLayer() : nullptr)
+    map->RemoveChildByTag(EGameLayerTag::MoveArrow);
+}
 
 void GameInterface_WidgetGlobalTouchEndedEvent(ui::Widget* widget) {
   if (!widget) return;

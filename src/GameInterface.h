@@ -47,6 +47,10 @@ struct GameInterfaceSeams {
   std::function<int(native::Tile tile)> GameScene_GetBuildingByTilePos;
   // The selection marker on the object's model.
   std::function<void(int objectId)> Model_OnSelected;
+  // The life-tree popup.
+  std::function<void()> OpenTreeUI;
+  // The hero's detail popup (it pauses the battle and resumes it when closed).
+  std::function<void(const std::string& heroType)> HeroUI_InfoUI;
 };
 GameInterfaceSeams& GameInterface_Seams();
 void GameInterface_ResetSeams();
@@ -71,6 +75,8 @@ bool IsHideTower(const std::string& type);
 void UpdateMenuStatus();
 // Opens the operate menu of the tower on the tile of centre `point`.
 void OperateTower(GameScene* scene, engine::Vec2 point);
+// Opens the home menu on the home's tile.
+void OperateHome(GameScene* scene, engine::Vec2 point);
 // The quick upgrade of an ordinary tower by a slide up.
 void OperateTowerByGesture(GameScene* scene, engine::Vec2 point);
 // Moves the hero g_MovingTower to the Empty tile of centre `point`, charging the move price.
@@ -90,6 +96,11 @@ std::optional<int> AddSceneEffect(GameScene* scene, const std::string& name, eng
                                   std::optional<float> scale = std::nullopt);
 void RemoveSceneEffect(std::optional<int> tag);
 }  // namespace GameInterface
+
+// The drag arrow from the hero to the finger, green with a build marker when the move is
+// possible, red otherwise; its body shows from a length of 80 px.
+void GameInterface_UpdateMoveArrow(GameObject* hero, engine::Vec2 finger, float length);
+void GameInterface_RemoveMoveArrow();
 
 // After the touch of any widget ended: the button sound.
 void GameInterface_WidgetGlobalTouchEndedEvent(ui::Widget* widget);

@@ -7,6 +7,7 @@
 #include "GameInterface.h"
 #include "Tower.h"
 #include "engine/Director.h"
+#include "engine/Label.h"
 #include "engine/LabelBMFont.h"
 #include "ui/Button.h"
 
@@ -309,6 +310,116 @@ TEST_F(BattleMenuTest, SellingAMoneyBoxLeavesABlockSpot) {
     found |= o->GetTypeName() == "MoneyBox_SP" && o->GetPosition() == *spot;
   EXPECT_TRUE(found);
   EXPECT_EQ(Played("chuxuguan"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BattleMenuTest, HomeMenuOffersTheTreeUntilItsTopLevel) {
+  engine::Vec2 home = scene->GetHome()->GetPosition();
+  int opened = 0;
+  GameInterface_Seams().OpenTreeUI = [&] { ++opened; };
+  GameInterface::OperateHome(scene, home);
+  auto node = MenuButtons(EMenuTag::OptTower);
+  ASSERT_TRUE(node);
+  EXPECT_TRUE(node->GetChildByTag(888));  // the ring
+  auto up = Button(EMenuTag::OptTower, 2);
+  ASSERT_TRUE(up);  // a new record's tree is below its top level
+  TapButton(up);
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(scene->IsPause());
+  EXPECT_FALSE(MenuButtons(EMenuTag::OptTower));
+}
+
+TEST_F(BattleMenuTest, DragArrowFollowsThePossibilityOfTheMove) {
+  scene->SetMoney(100000);
+  engine::Vec2 from = scene->GetPointByTilePos({0, 0});
+  scene->SetPhyProp(EPhy::Empty, from);
+  int id = Tower_Create("Bear1", 1, from);
+  ASSERT_GT(id, 0);
+  GameObject* hero = ObjMgr::GetInstance().GetObject(id);
+  auto map = scene->GetTmxLayer();
+  GameInterface_UpdateMoveArrow(hero, *spot, 50);
+  auto arrow = map->GetChildByTag(EGameLayerTag::MoveArrow);
+  ASSERT_TRUE(arrow);
+  auto body = arrow->GetChildByTag(1);
+  ASSERT_TRUE(body);
+  EXPECT_FALSE(body->IsVisible());  // shorter than 80: the icon and the marker only
+  EXPECT_EQ(body->GetColor(), engine::Color3B(0, 255, 0));
+  EXPECT_TRUE(arrow->GetChildByTag(3)->IsVisible());
+  EXPECT_EQ(arrow->GetChildByTag(3)->GetPosition(), *spot);
+
+  GameInterface_UpdateMoveArrow(hero, from, 120);                  // a Tower tile: not possible
+  EXPECT_EQ(map->GetChildByTag(EGameLayerTag::MoveArrow), arrow);  // reused
+  EXPECT_TRUE(body->IsVisible());
+  EXPECT_EQ(body->GetContentSize().width, 120);
+  EXPECT_EQ(body->GetColor(), engine::Color3B(255, 0, 0));
+  EXPECT_FALSE(arrow->GetChildByTag(3)->IsVisible());
+  GameInterface_RemoveMoveArrow();
+  EXPECT_FALSE(map->GetChildByTag(EGameLayerTag::MoveArrow));
+}
+
+TEST_F(BattleMenuTest, RandomBuildChargesTheRandomPrice) {
+  scene->SetMoney(10000);
+  const int towers = scene->GetObjectCount(native::EGameObjectType::Tower);
+  GameInterface::CreateTower("Random", *spot);
+  ASSERT_FALSE(scene->GetRandomTowerTypes().empty());
+  ASSERT_EQ(scene->GetObjectCount(native::EGameObjectType::Tower), towers + 1);
+  EXPECT_EQ(scene->GetMoney(), 10000 - Tower_GetMoney("Random", 1));
+  EXPECT_EQ(scene->GetPhyProp(*spot), EPhy::Tower);
+  // A tile that is no longer Empty builds nothing.
+  GameInterface::CreateTower("HuoChai", *spot);
+  EXPECT_EQ(scene->GetMoney(), 10000 - Tower_GetMoney("Random", 1));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BattleMenuTest, HeroMenuMovesAndOpensTheHeroDetail) {
+  scene->SetMoney(100000);
+  engine::Vec2 from = scene->GetPointByTilePos({0, 0});
+  scene->SetPhyProp(EPhy::Empty, from);
+  int id = Tower_Create("Bear1", 1, from);
+  ASSERT_GT(id, 0);
+  std::vector<std::string> infos;
+  int tips = 0;
+  GameInterface_Seams().HeroUI_InfoUI = [&](const std::string& t) { infos.push_back(t); };
+  GameInterface_Seams().GameScene_ShowSpaceTips = [&] { ++tips; };
+
+  GameInterface::OperateTower(scene, from);
+  auto info = Button(EMenuTag::OptTower, 2);
+  ASSERT_TRUE(info);  // a new record's hero is below its top level
+  TapButton(info);
+  EXPECT_EQ(infos, std::vector<std::string>{"Bear1"});
+
+  GameInterface::OperateTower(scene, from);
+  auto move = Button(EMenuTag::OptTower, 0);
+  ASSERT_TRUE(move);
+  EXPECT_TRUE(move->GetChildByTag(EMenuTag::MoneyTag));
+  TapButton(move);
+  EXPECT_EQ(g_MovingTower, id);
+  EXPECT_EQ(tips, 1);
+  g_MovingTower = 0;
+}
+
+TEST_F(BattleMenuTest, LimitedTypesShowTheirRemainingCount) {
+  g_BuildTowers.TowerLimit = {{"HuoChai", 3}, {"MoneyBox", 1}};
+  GameInterface_Seams().Stat_GetBuildTowerCount = [](const std::string& t) {
+    (void)t;
+    return 1;
+  };
+  GameInterface::BuildMenus(scene, *spot);
+  auto node = MenuButtons(EMenuTag::CretTower);
+  ASSERT_TRUE(node);
+  ASSERT_EQ(node->GetChildren().size(), 2u);  // the box is used up; HuoChai and the locked one
+  auto huo = Button(EMenuTag::CretTower, 1);
+  ASSERT_TRUE(huo);
+  auto label = std::dynamic_pointer_cast<engine::Label>(huo->GetChildByTag(EMenuTag::LeftCountTag));
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->GetString(), "2");
+  EXPECT_TRUE(Button(EMenuTag::CretTower, 2));  // the locked type follows at place 2
 }
 
 }  // namespace

@@ -34,15 +34,20 @@ GameInterfaceSeams DefaultSeams() {
   GameInterfaceSeams s;
   s.GameScene_RemoveSpaceTip = [](engine::Vec2 p) {
     engine::Log("GameScene_RemoveSpaceTip(%.0f, %.0f)", p.x, p.y);
+    GameScene_RemoveSpaceTip(GsMgr::GetGameScene(), p);
   };
-  s.GameScene_ShowSpaceTips = [] { engine::Log("GameScene_ShowSpaceTips()"); };
+  s.GameScene_ShowSpaceTips = [] {
+    engine::Log("GameScene_ShowSpaceTips()");
+    GameScene_ShowSpaceTips();
+  };
   s.Stat_GetBuildTowerCount = [](const std::string& t) {
     engine::Log("Stat.GetBuildTowerCount(%s)", t.c_str());
     return 0;
   };
   s.GameScene_GetBuildingByTilePos = [](native::Tile t) {
     engine::Log("GameScene_GetBuildingByTilePos(%d, %d)", t.x, t.y);
-    return 0;
+    GameObject* b = GameScene_GetBuildingByTilePos(t);
+    return b ? b->GetObjectId() : 0;
   };
   s.Model_OnSelected = [](int id) { engine::Log("Model_OnSelected(%d)", id); };
   s.OpenTreeUI = [] { engine::Log("OpenTreeUI()"); };

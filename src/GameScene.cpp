@@ -13,6 +13,7 @@
 #include "Main.h"
 #include "Record.h"
 #include "SoundConfig.h"
+#include "Tower.h"
 #include "Tutorial.h"
 #include "Ui/ChooseLevelUI.h"
 #include "Ui/ResultUI.h"
@@ -50,7 +51,14 @@ GameSceneSeams MakeDefaultSeams() {
   s.Stat_SetFightInfo = [](const std::string& a, int al, const std::string& e, int el) {
     gamelog("Stat fight info %s %d %s %d", a.c_str(), al, e.c_str(), el);
   };
-  s.GsMgr_OnSceneIntro = logOnly("GsMgr_OnSceneIntro");
+  // Until the battle intro exists, the intro ends at once: the count-down stops and the battle
+  // runs, so a level plays from its set-up.
+  s.GsMgr_OnSceneIntro = [] {
+    gamelog("GsMgr_OnSceneIntro");
+    if (GameScene* scene = GsMgr::GetGameScene()) scene->SetCountDown(false);
+    g_GameStarted = true;
+    GameScene_SetPause(false);
+  };
   s.GameInterface_UpdateHomeLife = logOnly("GameInterface.UpdateHomeLife");
   s.GameInterface_UpdateMenuStatus = logOnly("GameInterface.UpdateMenuStatus");
   s.GameInterface_GetEffectId = [] {
@@ -84,6 +92,54 @@ GameSceneSeams MakeDefaultSeams() {
   s.ResultUI_Create = [](bool win, int ch, int lv, int star) {
     ResultUI::Create(win, ch, lv, star);
   };
+  s.Stat_OnCreateTower = [](const std::string& t) { gamelog("Stat:OnCreateTower(%s)", t.c_str()); };
+  s.Stat_OnTowerLevelup = [](int id, int lv) { gamelog("Stat:OnTowerLevelup(#%d, %d)", id, lv); };
+  s.Stat_OnDeleteTower = [](const std::string& t) { gamelog("Stat:OnDeleteTower(%s)", t.c_str()); };
+  s.Stat_OnTowerAttack = [](const std::string&) {};
+  s.GameScene_ShowAnimTowerRangeTips = [](int id) {
+    gamelog("GameScene_ShowAnimTowerRangeTips(#%d)", id);
+    if (GameObject* hero = ObjMgr::GetInstance().GetObject(id))
+      GameScene_ShowAnimTowerRangeTips(*hero, false);
+  };
+  s.GameScene_RemoveAnimTowerRangeTips = [](int id) {
+    gamelog("GameScene_RemoveAnimTowerRangeTips(#%d)", id);
+    if (GameObject* hero = ObjMgr::GetInstance().GetObject(id))
+      GameScene_RemoveAnimTowerRangeTips(*hero);
+  };
+  s.LevelSceneUI_CreateSkillBtn = logOnly("LevelSceneUI_CreateSkillBtn");
+  s.Model_ClearLvUpTip = [](int id) { gamelog("Model_ClearLvUpTip(#%d)", id); };
+  s.Stat_OnKillMonster = [](const std::string& t, int id) {
+    gamelog("Stat:OnKillMonster(%s, #%d)", t.c_str(), id);
+  };
+  s.LevelSceneUI_SetRound = [](int c, int t) { gamelog("LevelSceneUI.SetRound(%d, %d)", c, t); };
+  s.TimeBack_StartRecord = logOnly("TimeBack:StartRecord");
+  s.TimeBack_HasSnapshot = [] { return false; };
+  s.GsMgr_ShowTipWithText = [](const std::string& t) {
+    gamelog("GsMgr_ShowTipWithText(%s)", t.c_str());
+  };
+  s.GameScene_DoAction = logOnly("GameScene_DoAction");
+  s.Fort_OnCreateFlyBoss = [](int id) { gamelog("Fort_OnCreateFlyBoss(#%d)", id); };
+  s.Fruit_OnSelected = [](int id) { gamelog("Fruit_OnSelected(#%d)", id); };
+  s.TryOut_CountDown = [] {};
+  s.GameInterface_CheckMenuTips = [] { return false; };
+  auto atPoint = [](const char* name) {
+    return [name](engine::Vec2 p) { gamelog("%s(%.0f,%.0f)", name, p.x, p.y); };
+  };
+  s.GameInterface_BlockedTips = atPoint("GameInterface_BlockedTips");
+  s.GameInterface_SelectBuilding = [](engine::Vec2 p, native::Tile t) {
+    gamelog("GameInterface_SelectBuilding(%.0f,%.0f,%d,%d)", p.x, p.y, t.x, t.y);
+  };
+  s.GameInterface_BuildMenus = atPoint("GameInterface_BuildMenus");
+  s.GameInterface_MoveTower = atPoint("GameInterface_MoveTower");
+  s.GameInterface_OperateTower = atPoint("GameInterface_OperateTower");
+  s.GameInterface_OperateHome = atPoint("GameInterface_OperateHome");
+  s.GameInterface_OperateTowerByGesture = atPoint("GameInterface_OperateTowerByGesture");
+  s.GameInterface_UpdateMoveArrow = [](int id, engine::Vec2 p, float len) {
+    gamelog("GameInterface_UpdateMoveArrow(#%d,%.0f,%.0f,%.0f)", id, p.x, p.y, len);
+  };
+  s.GameInterface_RemoveMoveArrow = [] {};
+  s.Model_OnSelected = [](int id) { gamelog("Model_OnSelected(#%d)", id); };
+  s.Model_DisSelected = [](int id) { gamelog("Model_DisSelected(#%d)", id); };
   return s;
 }
 
@@ -458,15 +514,6 @@ void ELevelTypeBossStartAnim() {
       engine::CallFunc::Create(drop), engine::MoveTo::Create(toEnd, anim->end)));
 }
 
-// ---- touch (filled in with the map's picking) ----
-
-bool GameScene_OnTouchBegan(const engine::Touch& touch) {
-  (void)touch;
-  return true;
-}
-void GameScene_OnTouchMove(const engine::Touch& touch) { (void)touch; }
-void GameScene_OnTouchEnd(const engine::Touch& touch) { (void)touch; }
-
 // ---- pause ----
 
 void GameScene_SetPause(bool pause) {
@@ -492,7 +539,6 @@ void GameScene_SetPause(bool pause) {
 
 // The hero skill belongs to the battle core; until it exists a use only says so.
 void GameScene_UseAnimSkill() { gamelog("GameScene_UseAnimSkill"); }
-void GameScene_ShowTower() { gamelog("GameScene_ShowTower"); }
 
 void GameScene_GetHeroLvl(const std::string& heroType) {
   Record& rec = Record::GetInstance();
@@ -528,7 +574,13 @@ void GameScene_GetChapterType(const std::string& chapterIdText) {
 // ---- battle callbacks ----
 
 void GameScene_CheckTowersLvUp() {
-  // Towers refresh their level-up tips once the tower module answers for them.
+  GameScene* scene = GsMgr::GetGameScene();
+  if (!scene) return;
+  for (const auto& obj : scene->GetObjectTable(native::EGameObjectType::Tower)) {
+    const native::Tower* t = obj->GetTower();
+    auto model = obj->GetModel();
+    if (t && t->IsEnable() && model && model->IsVisible()) Tower_CheckLvUpTip(*obj);
+  }
 }
 
 void GameScene_OnAddMoney(int amount, int notEarned, float x, float y) {

@@ -14,6 +14,7 @@
 
 #include "Native.h"
 #include "engine/EventDispatcher.h"
+#include "engine/Scheduler.h"
 #include "native/Building.h"
 #include "native/Model.h"
 #include "native/Types.h"
@@ -100,6 +101,43 @@ struct GameSceneSeams {
   std::function<double()> Boss_GetGameTime;  // default: level data "GameTime"
   // The result screen: (won, chapter id, level id, goal).
   std::function<void(bool win, int chapterId, int levelId, int star)> ResultUI_Create;
+  // Towers: the statistics' counts, the hero's aura tiles and skill button, the level-up tip.
+  std::function<void(const std::string& towerType)> Stat_OnCreateTower;
+  std::function<void(int towerId, int level)> Stat_OnTowerLevelup;
+  std::function<void(const std::string& towerType)> Stat_OnDeleteTower;
+  std::function<void(const std::string& towerType)> Stat_OnTowerAttack;
+  std::function<void(int heroId)> GameScene_ShowAnimTowerRangeTips;
+  std::function<void(int heroId)> GameScene_RemoveAnimTowerRangeTips;
+  std::function<void()> LevelSceneUI_CreateSkillBtn;
+  std::function<void(int objectId)> Model_ClearLvUpTip;
+  // Monsters and waves.
+  std::function<void(const std::string& killerTowerType, int monsterId)> Stat_OnKillMonster;
+  std::function<void(int cur, int total)> LevelSceneUI_SetRound;
+  std::function<void()> TimeBack_StartRecord;
+  std::function<bool()> TimeBack_HasSnapshot;  // default false
+  // A floating tip at the screen centre.
+  std::function<void(const std::string& text)> GsMgr_ShowTipWithText;
+  std::function<void()> GameScene_DoAction;
+  std::function<void(int flyBossId)> Fort_OnCreateFlyBoss;
+  // Takes the pick-up as a tap does.
+  std::function<void(int fruitId)> Fruit_OnSelected;
+  // The running try-out counts down one wave.
+  std::function<void()> TryOut_CountDown;
+  // The battle menus a touch hands over to (points are map points, mostly tile centres).
+  // True when a battle menu was open and is now closed; default false.
+  std::function<bool()> GameInterface_CheckMenuTips;
+  std::function<void(engine::Vec2 point)> GameInterface_BlockedTips;
+  std::function<void(engine::Vec2 point, native::Tile tile)> GameInterface_SelectBuilding;
+  std::function<void(engine::Vec2 point)> GameInterface_BuildMenus;
+  std::function<void(engine::Vec2 point)> GameInterface_MoveTower;
+  std::function<void(engine::Vec2 point)> GameInterface_OperateTower;
+  std::function<void(engine::Vec2 point)> GameInterface_OperateHome;
+  std::function<void(engine::Vec2 point)> GameInterface_OperateTowerByGesture;
+  std::function<void(int heroId, engine::Vec2 point, float length)> GameInterface_UpdateMoveArrow;
+  std::function<void()> GameInterface_RemoveMoveArrow;
+  // The selection marker on an object's model, and its removal.
+  std::function<void(int objectId)> Model_OnSelected;
+  std::function<void(int objectId)> Model_DisSelected;
 };
 GameSceneSeams& GameScene_Seams();
 // Back to the logging defaults.
@@ -158,10 +196,75 @@ float SpeedUpTime(float s);
 // Slot 0 of a result star that waits to be picked.
 inline constexpr double kStarWaiting = 100;
 
-// ---- touch (the battle map's listener) ----
+// ---- touch (the battle map's listener) and picking ----
+
+// One finger at a time. Points are map points.
+extern std::optional<engine::Vec2>
+    g_TouchBeginPos;  // set only for a touch that can end in an action
+extern std::optional<engine::Vec2> g_TouchCurPos;
+extern std::optional<int> g_CurTouch;  // id of the tracked touch
+extern bool g_TouchInMoving;
+extern double g_TouchBeginTime;  // wall clock, seconds
+// Object id of the hero tower being moved (0: none); the operate menu's move button sets it too.
+extern int g_MovingTower;
+extern engine::ScheduleId g_TouckTickScheduler;  // the long-touch ticker, 0 when stopped
+inline constexpr double g_LongTouchTime = 0.6;
+
+enum class ESlideAct { IsUp = 0, TimeOut = 1, Other = 2 };
+
+// Map-layer tags of the battle's tips.
+namespace EGameLayerTag {
+inline constexpr int forbidTip = 10;
+inline constexpr int range = 11;
+inline constexpr int EftStart = 12;  // first tag of the scene-effect pool
+inline constexpr int EftEnd = 112;   // last tag of the pool, included
+inline constexpr int SpaceTipLayer = 113;
+inline constexpr int MoveArrow = 115;
+inline constexpr int HitMe = 116;
+inline constexpr int spaceTip = 1000;
+}  // namespace EGameLayerTag
+// The aura container of a hero is tagged with its object id plus this.
+inline constexpr int G_AnimTowerRangeTipTag = 800000;
+
+// A build spot of the battle start: an Empty tile's centre and the map-layer tag of its tip.
+struct SpaceEffect {
+  engine::Vec2 pos;
+  int index = 0;
+};
+extern std::vector<SpaceEffect> g_SpaceEffect;
+
+// Always claims the touch.
 bool GameScene_OnTouchBegan(const engine::Touch& touch);
 void GameScene_OnTouchMove(const engine::Touch& touch);
 void GameScene_OnTouchEnd(const engine::Touch& touch);
+ESlideAct GameScene_IsSlideUp(engine::Vec2 point);
+// The long-touch ticker's step: it stops and the move arrow of a moved hero appears.
+void GameScene_LongTouch();
+// Back to idle.
+void GameScene_ClearTouchStat();
+
+// Pickers: the first match in index order, or null.
+GameObject* GameScene_GetMonsterByPos(engine::Vec2 p);  // below 35 px
+// A pick-up not yet picked whose collide box holds `p`.
+GameObject* GameScene_GetFruitByPos(engine::Vec2 p);
+GameObject* GameScene_GetTowerByPos(engine::Vec2 p);  // within 2 px
+GameObject* GameScene_GetBuildingByTilePos(native::Tile tile);
+GameObject* GameScene_GetObjByPos(native::EGameObjectType type, engine::Vec2 p);  // within 20 px
+
+// Breaks the shield of the monster (it can be attacked again).
+void GameScene_DelTouchShiled(GameObject& monster);
+
+void GameScene_SpaceEffect(engine::Vec2 point, int tag);
+void GameScene_RemoveSpaceTip(GameScene* scene, engine::Vec2 point);
+// Build tips on the tile of `point`, or on every Empty tile.
+void GameScene_ShowSpaceTips(std::optional<engine::Vec2> point = std::nullopt);
+void GameScene_RemoveSpaceTips(std::optional<engine::Vec2> point = std::nullopt);
+
+// The tiles of a hero's aura and the hero's own tile.
+std::pair<std::vector<native::Tile>, native::Tile> GameScene_GetAnimTowerRangPos(
+    const GameObject& hero);
+void GameScene_ShowAnimTowerRangeTips(const GameObject& hero, bool tutorial);
+void GameScene_RemoveAnimTowerRangeTips(const GameObject& hero);
 
 // ---- pause, hero skill, tower reveal ----
 

@@ -16,6 +16,7 @@
 #include "DialogBox_Gift.h"
 #include "Enum.h"
 #include "Fruit.h"
+#include "GameInterface.h"
 #include "GameObject.h"
 #include "GameScene.h"
 #include "GsMgr.h"
@@ -362,6 +363,7 @@ void Main_RegisterModules() {
   RegisterModule("MonsterCreater", MonsterCreater_OnLoad);
   RegisterModule("Bullet", Bullet_OnLoad);
   RegisterModule("Fruit", Fruit_OnLoad);
+  RegisterModule("GameInterface", GameInterface_OnLoad);
 }
 
 bool Load(const std::string& name) { return LoadImpl(name, true); }
@@ -450,8 +452,8 @@ void Main_StartUp(const StartUpOptions& opts) {
        }},
       {"load modules",
        [] {
-         for (const char* name :
-              {"LoginUI", "GameObject", "GameScene", "Tower", "MonsterCreater", "Bullet", "Fruit"})
+         for (const char* name : {"LoginUI", "GameObject", "GameScene", "Tower", "MonsterCreater",
+                                  "Bullet", "Fruit", "GameInterface"})
            if (!Load(name)) return;
        }},
       {"PerLoadRes", [] { PerLoadRes(); }},

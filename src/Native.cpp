@@ -6,6 +6,7 @@
 #include "native/GsMgr.h"
 #include "native/ObjMgr.h"
 #include "native/ResPool.h"
+#include "ui/Button.h"
 
 GameScene* GsMgr::GetGameScene() { return native::GsMgr::GetGameScene().get(); }
 
@@ -49,6 +50,13 @@ void SetSpriteGray(engine::Node* node, bool gray) {
   if (!node) return;
   if (auto* sprite = dynamic_cast<engine::Sprite*>(node)) sprite->SetGray(gray);
   for (const auto& c : node->GetChildren()) SetSpriteGray(c.get(), gray);
+}
+
+void SetUIButtonDiableWithGray(ui::Button* button) {
+  if (!button) return;
+  button->SetBright(false);
+  button->SetEnabled(false);
+  button->SetColor(engine::Color3B(128, 128, 128));
 }
 
 engine::LabelPtr createWithFontDefinition(const std::string& text, float size,

@@ -31,6 +31,9 @@
 namespace engine {
 class Node;
 }
+namespace ui {
+class Button;
+}
 
 using GameScene = native::GameScene;    // the battle scene
 using GameObject = native::GameObject;  // a game object of the battle
@@ -79,6 +82,9 @@ class ResPool {
 namespace Util {
 // Grays every sprite of the node's subtree (the node included), or restores their colours.
 void SetSpriteGray(engine::Node* node, bool gray);
+// Shows the button greyed (its disabled look, a grey tint) and disabled, so it takes no touches.
+// Making it enabled and bright again (and its tint white) leaves it usable.
+void SetUIButtonDiableWithGray(ui::Button* button);
 // A label of `text` in the default font at `size` and `colour`; with `outline` it is drawn with
 // an outline of `outlineSize` points in `outlineColour`.
 engine::LabelPtr createWithFontDefinition(const std::string& text, float size,

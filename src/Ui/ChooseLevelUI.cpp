@@ -364,11 +364,6 @@ void ChooseLevelUI_GoToFocusPos(const engine::NodePtr& scene, float x, float sec
   map->RunAction(move);
 }
 
-void ChooseLevelUI_ShowLevelPreView(const LevelRow& row) {
-  g_Progress.Level = &row;
-  gamelog("ChooseLevelUI_ShowLevelPreView: level %d", row.Id);
-}
-
 void ChooseLevelUI_ShowChapterPreView(const ChapterRow& row) {
   gamelog("ChooseLevelUI_ShowChapterPreView: chapter %d", row.Id);
 }

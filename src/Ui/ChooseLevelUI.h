@@ -3,6 +3,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "ChapterConfig.h"
 #include "engine/Node.h"
@@ -127,3 +129,41 @@ GoalChoice ChooseLevelUI_GetGoalChoice(const ChapterRow& chapter, const LevelRow
 // unbroken run, from chapter 2 on, that carries an open mark (1 when chapter 2 has none); true
 // when g_ChapterSuggestShow is -1 or the chapter id exceeds L by at most g_ChapterSuggestShow.
 bool ChooseLevelUI_ShowsSuggest(const ChapterRow& row);
+
+// ---- level preview and start ----
+
+// What the level preview reads of "Level/Level<id>.json". A missing or broken file, or a "Type"
+// outside 1..3, is logged and read as empty data of type Normal (valid false).
+struct LevelPreviewData {
+  bool valid = false;
+  int type = 1;
+  std::string questIntro;
+  struct QuestRecord {
+    int type = 0;
+    std::string args;
+    int time = 0;
+  };
+  std::vector<QuestRecord> quests[2];  // goals 2 and 3
+  std::string bg;
+  std::vector<std::string> towers;
+  std::vector<std::string> hideTowers;
+};
+LevelPreviewData ChooseLevelUI_ReadLevelData(int levelId);
+// The goal-1 text: the level's own, else the chapter's intro for the level type; "" for none.
+std::string ChooseLevelUI_GoalIntro(int chapterId, const LevelPreviewData& data);
+// One line of a goal-2/3 record as the preview shows it.
+std::string ChooseLevelUI_QuestText(const LevelPreviewData::QuestRecord& record);
+
+// Position in HeroConfig of the hero the preview's panel shows (1-based, kept between previews).
+extern int g_SelectIndex;
+extern bool g_isShowBuy;
+extern bool g_isLevelPreView;
+extern engine::NodePtr g_ChooseBuyHeroNode;
+inline constexpr const char* kLevelPreviewLayout = "ui/ChooseLevelTip.json";
+inline constexpr const char* kLevelPreviewName = "ChooseUI";
+inline constexpr int kPreviewBackdropTag = 9999;
+
+// Fills the preview's hero panel (its "Center"); `first` when the preview opens.
+void ChooseLevelUI_UpdateHeroInfo(const engine::NodePtr& panel, bool first = false);
+// Selects goal g in the open preview; ignored above the highest choosable goal.
+void ChooseLevelUI_SelectGoal(int goal);

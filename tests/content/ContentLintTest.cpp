@@ -188,10 +188,11 @@ TEST_F(ContentTest, ConfigurationTreesHoldEveryTypeWithTheKeysTheGameReads) {
   for (const std::string& t : need) {
     ConfigNodePtr c = towers->GetChildByName(t);
     ASSERT_TRUE(c) << t;
-    for (const char* key :
-         {"Name", "Descp", "Descp1", "Descp2", "Descp3", "Icon", "Sound", "ShiPing"}) {
+    for (const char* key : {"Name", "Descp", "Descp1", "Descp2", "Descp3", "Icon", "Sound"}) {
       EXPECT_TRUE(c->HasKey(key)) << t << " " << key;
     }
+    // Every real tower has a collectible piece; the random tower and the bomb have none.
+    EXPECT_EQ(c->HasKey("ShiPing"), t != "Random" && t != "Bomb") << t;
     ASSERT_GT(c->GetArrayCount("Levels"), 0) << t;
     for (int i = 0; i < c->GetArrayCount("Levels"); ++i) {
       ConfigNodePtr l = c->GetChildByIndex("Levels", i);

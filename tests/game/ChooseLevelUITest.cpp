@@ -82,15 +82,15 @@ TEST_F(ChooseLevelUITest, TapOpensThePreviewDragDoesNotAndNoStaminaAsksForIt) {
   app.TouchMove(p + engine::Vec2(9, 0));
   app.TouchUp(p + engine::Vec2(9, 0));
   app.StepFrames(1);
-  EXPECT_TRUE(app.LogContains("ChooseLevelUI_ShowLevelPreView: level"));
+  EXPECT_TRUE(GsMgr_IsExistUI(kLevelPreviewName));
   EXPECT_EQ(g_Progress.Level, &g_Chapters.Get(1)->Levels[0]);
 
-  engine::ClearCapturedLog();
+  GsMgr_CloseTipUI();
   app.TouchDown(p);
   app.TouchMove(p + engine::Vec2(12, 0));
   app.TouchUp(p + engine::Vec2(12, 0));
   app.StepFrames(1);
-  EXPECT_FALSE(app.LogContains("ChooseLevelUI_ShowLevelPreView"));
+  EXPECT_FALSE(GsMgr_IsExistUI(kLevelPreviewName));
 
   Record::GetInstance().DelTili(5);
   app.Tap(ScreenOf(1));

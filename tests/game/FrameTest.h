@@ -1,5 +1,6 @@
 // The app frame's fixture: the game's own res/ as the resource folder (the way start-up sets it),
-// the save record in memory, the recording audio, and a battle on demand from the real level 1.
+// the save record in memory, the recording audio, and a battle on demand from level 1 (a fixture
+// copy, tests/data/game/level1/, so that the suites do not follow the campaign's content).
 #pragma once
 
 #include <memory>
@@ -20,6 +21,9 @@ class FrameTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
+    // Level 1 as these suites know it (its layout, tiles and rewards) comes from a fixture; the
+    // campaign's own level 1 is the content's and its tests' (tests/content/).
+    engine::FileUtils::GetInstance().AddSearchPath(PW_TEST_DATA "/game/level1");
     engine::FileUtils::GetInstance().AddSearchPath("res");
     native::Util::ClearMemoryStore();
     native::Util::UseMemoryStore(true);

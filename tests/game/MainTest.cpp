@@ -284,7 +284,8 @@ TEST_F(StartUpTest, RunsEveryStepInOrder) {
                                            "Tower",
                                            "MonsterCreater",
                                            "Bullet",
-                                           "Fruit"};
+                                           "Fruit",
+                                           "GameInterface"};
   EXPECT_EQ(g_LoadFileNames, loaded);
   EXPECT_TRUE(IsModuleLoaded("PayProcess"));   // plain-loaded by the main module
   EXPECT_TRUE(IsModuleLoaded("MenuStrings"));  // plain-loaded by the utilities

@@ -2,6 +2,7 @@
 // layer and the game read, derived from its type name where the description leaves them out.
 #include <cctype>
 #include <cmath>
+#include <iterator>
 
 #include "levelgen/Internal.h"
 #include "levelgen/LevelGen.h"
@@ -85,6 +86,9 @@ Json Towers(const Json& towers, std::vector<std::string>& errors) {
          {"Name", "Descp", "Descp1", "Descp2", "Descp3", "MoneyRound", "Levels", "Bullet"})
       extra.erase(key);
     Overlay(t, extra);
+    // A key the description sets to null is left out (a tower without a collectible piece).
+    for (auto it = t.begin(); it != t.end();)
+      it = it.value().is_null() ? t.erase(it) : std::next(it);
     out[type] = t;
   }
   return out;
@@ -238,8 +242,8 @@ Json Homes(const Json& homes) {
   for (auto it = homes.begin(); it != homes.end(); ++it) {
     const std::string name = it.key(), low = Lower(name);
     Json h = Json::object();
-    h["BitedSnd"] = low + "_bited.wav";
-    h["ClickedSnd"] = low + "_clicked.wav";
+    h["BitedSnd"] = it.value().value("BitedSnd", low + "_bited.wav");
+    h["ClickedSnd"] = it.value().value("ClickedSnd", low + "_clicked.wav");
     h["ClickedAnim"] = it.value().value("ClickedAnim", "C");
     h["Anim"] = ModelFile(low);
     h["AnimName"] = low;

@@ -1,0 +1,396 @@
+// Touches on the real level 1, driven through the event dispatcher: what a tap, a drag, a slide up
+// and a long touch reach, the pickers' distances, the shield tap and the build-spot tips.
+//
+// Level 1 (15 x 10 tiles of 64 px, map y up): the entrance on tile (0,3), the home on (14,3), a
+// HuoChai tower on (7,4), the way along row 3 and around, a pick-up on (13,9).
+#include <memory>
+
+#include "BattleTest.h"
+#include "Enum.h"
+#include "Record.h"
+#include "Tower.h"
+#include "engine/Clock.h"
+#include "native/Effect.h"
+#include "native/ObjMgr.h"
+
+namespace {
+
+using native::EGameObjectType;
+using native::Tile;
+using pwtest::BattleTest;
+
+std::string At(const char* name, engine::Vec2 p) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%s(%.0f,%.0f)", name, p.x, p.y);
+  return buf;
+}
+
+class BattleTouchTest : public BattleTest {
+ protected:
+  void SetUp() override {
+    BattleTest::SetUp();
+    clock = std::make_shared<engine::VirtualClock>(1000.0);
+    engine::SetClock(clock);
+    GameSceneSeams& s = GameScene_Seams();
+    s.GameInterface_CheckMenuTips = [this] {
+      bool was = menuOpen;
+      menuOpen = false;
+      return was;
+    };
+    auto rec = [this](const char* name) {
+      return [this, name](engine::Vec2 p) { calls.push_back(At(name, p)); };
+    };
+    s.GameInterface_BlockedTips = rec("BlockedTips");
+    s.GameInterface_BuildMenus = rec("BuildMenus");
+    s.GameInterface_MoveTower = rec("MoveTower");
+    s.GameInterface_OperateTower = rec("OperateTower");
+    s.GameInterface_OperateHome = rec("OperateHome");
+    s.GameInterface_OperateTowerByGesture = rec("OperateTowerByGesture");
+    s.GameInterface_SelectBuilding = [this](engine::Vec2 p, Tile) {
+      calls.push_back(At("SelectBuilding", p));
+    };
+    s.GameInterface_UpdateMoveArrow = [this](int, engine::Vec2 p, float) {
+      calls.push_back(At("UpdateMoveArrow", p));
+    };
+    s.Fruit_OnSelected = [this](int id) {
+      calls.push_back("Fruit_OnSelected#" + std::to_string(id));
+    };
+    s.Model_OnSelected = [this](int id) {
+      calls.push_back("Model_OnSelected#" + std::to_string(id));
+    };
+  }
+  void TearDown() override {
+    GameScene_ClearTouchStat();
+    BattleTest::TearDown();
+  }
+  // Level 1 after its start animation, the count-down over, the battle held still.
+  GameScene* Running() {
+    GameScene* scene = StartBattle();
+    if (!scene) return nullptr;
+    app.Advance(2.f);
+    scene->SetCountDown(false);
+    GameScene_SetPause(true);
+    Record::GetInstance().SetEnableSoundEffect(1);
+    calls.clear();
+    audio->ClearCalls();
+    return scene;
+  }
+  engine::Vec2 World(engine::Vec2 mapPoint) {
+    return native::GsMgr::GetGameScene()->GetTmxLayer()->ConvertToWorldSpace(mapPoint);
+  }
+  engine::Vec2 Centre(Tile t) { return native::GsMgr::GetGameScene()->GetPointByTilePos(t); }
+  void Down(engine::Vec2 p) { app.TouchDown(World(p)); }
+  void Move(engine::Vec2 p) { app.TouchMove(World(p)); }
+  void Up(engine::Vec2 p) { app.TouchUp(World(p)); }
+  void Tap(engine::Vec2 p) { app.Tap(World(p)); }
+  bool Played(const std::string& name) const {
+    for (const auto& c : audio->Calls())
+      if (c.rfind("effect:", 0) == 0 && c.find(name) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<std::string> TakeCalls() { return std::exchange(calls, {}); }
+
+  std::shared_ptr<engine::VirtualClock> clock;
+  std::vector<std::string> calls;
+  bool menuOpen = false;
+};
+
+TEST_F(BattleTouchTest, TapsReachTheRightThing) {
+  GameScene* scene = Running();
+  ASSERT_TRUE(scene);
+  struct Row {
+    const char* what;
+    engine::Vec2 point;
+    std::vector<std::string> calls;
+  } rows[] = {
+      {"empty tile", {230, 550}, {"BuildMenus(224,544)"}},
+      {"tower tile", {470, 340}, {"OperateTower(480,352)"}},
+      {"way tile", {224, 416}, {"BlockedTips(224,416)"}},
+      {"home", {930, 410}, {"OperateHome(928,416)"}},
+      {"outside the map", {970, 100}, {"BlockedTips(970,100)"}},
+      {"pick-up", {864, 32}, {"Fruit_OnSelected#9"}},
+  };
+  for (const Row& r : rows) {
+    Tap(r.point);
+    EXPECT_EQ(TakeCalls(), r.calls) << r.what;
+    EXPECT_FALSE(g_CurTouch) << r.what;
+  }
+  EXPECT_TRUE(Played("home_clicked"));
+}
+
+TEST_F(BattleTouchTest, OpenMenuCountDownAndPickUpOnATowerWin) {
+  GameScene* scene = Running();
+  ASSERT_TRUE(scene);
+  // A touch while a menu is open only closes it.
+  menuOpen = true;
+  Tap({470, 340});
+  EXPECT_TRUE(TakeCalls().empty());
+  EXPECT_FALSE(menuOpen);
+  // Before "GO" no touch reaches a menu.
+  scene->SetCountDown(true);
+  Tap({230, 550});
+  EXPECT_TRUE(TakeCalls().empty());
+  scene->SetCountDown(false);
+  // A pick-up lying on the tower's tile is picked up; the tower's menu stays shut.
+  GameObject* fruit = ObjMgr::GetInstance().GetObject(9);
+  ASSERT_TRUE(fruit);
+  fruit->SetPosition({480, 352});
+  Tap({480, 352});
+  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"Fruit_OnSelected#9"}));
+}
+
+TEST_F(BattleTouchTest, MonsterPickedByTheTileCentre) {
+  GameScene* scene = Running();
+  ASSERT_TRUE(scene);
+  // The tap lands on tile (3,1), centre (224,544); the finger is at its left edge.
+  engine::Vec2 finger{194, 544};
+  struct Row {
+    float offset;  // monster to the right of the tile centre
+    bool selected;
+  } rows[] = {{30, true}, {40, false}};
+  for (const Row& r : rows) {
+    auto m = scene->CreateObjectAt(EGameObjectType::Monster, "Mushroom", {224 + r.offset, 544});
+    ASSERT_TRUE(m);
+    m->SetPosition({224 + r.offset, 544});
+    scene->SetSelectTargetId(0);
+    Tap(finger);
+    EXPECT_NEAR(m->GetPosition().x, 224 + r.offset, 0.5f);
+    auto got = TakeCalls();
+    if (r.selected) {
+      EXPECT_EQ(scene->GetSelectTargetId(), m->GetObjectId());
+      EXPECT_EQ(got,
+                (std::vector<std::string>{"Model_OnSelected#" + std::to_string(m->GetObjectId())}));
+      EXPECT_TRUE(Played("xuanzemubiao"));
+    } else {
+      EXPECT_EQ(scene->GetSelectTargetId(), 0) << r.offset;
+      EXPECT_EQ(got, (std::vector<std::string>{"BuildMenus(224,544)"}));
+    }
+    scene->RemoveObject(m);
+  }
+}
+
+TEST_F(BattleTouchTest, OneTapBreaksEveryShieldNearAndSelectsNothing) {
+  GameScene* scene = Running();
+  ASSERT_TRUE(scene);
+  std::vector<native::GameObjectPtr> ms;
+  for (engine::Vec2 at : {engine::Vec2{224, 544}, engine::Vec2{300, 560}, engine::Vec2{400, 544}}) {
+    auto m = scene->CreateObjectAt(EGameObjectType::Monster, "Mushroom", at);
+    ASSERT_TRUE(m);
+    m->SetPosition(at);
+    native::Buff shield;
+    shield.type = EBuffType::CantBeAttack;
+    shield.life = 10000;
+    m->AddBuff(shield);
+    ms.push_back(m);
+  }
+  Tap({224, 544});
+  EXPECT_FALSE(ms[0]->HasBuff(EBuffType::CantBeAttack));
+  EXPECT_FALSE(ms[1]->HasBuff(EBuffType::CantBeAttack));  // 77 px away
+  EXPECT_TRUE(ms[2]->HasBuff(EBuffType::CantBeAttack));   // 176 px away
+  EXPECT_TRUE(TakeCalls().empty());
+  EXPECT_EQ(scene->GetSelectTargetId(), 0);
+  // With the shields gone the next tap selects the monster.
+  Tap({224, 544});
+  EXPECT_EQ(scene->GetSelectTargetId(), ms[0]->GetObjectId());
+}
+
+TEST_F(BattleTouchTest, DragsAndSlidesOnATower) {
+  GameScene* scene = Running();
+  ASSERT_TRUE(scene);
+  engine::Vec2 tower{480, 352};
+  struct Row {
+    const char* what;
+    engine::Vec2 end;
+    float heldSeconds;
+    std::vector<std::string> calls;
+  } rows[] = {
+      {"11 px up", {480, 363}, 0, {"OperateTowerByGesture(480,352)"}},
+      {"11 px up after a long hold", {480, 363}, 2, {"OperateTowerByGesture(480,352)"}},
+      {"10 px up is a tap", {480, 362}, 0, {"OperateTower(480,352)"}},
+      {"11 px down", {480, 341}, 0, {}},
+      {"sideways off the tower", {560, 352}, 0, {}},
+  };
+  for (const Row& r : rows) {
+    Down(tower);
+    clock->Advance(r.heldSeconds);
+    Move(r.end);
+    Up(r.end);
+    EXPECT_EQ(TakeCalls(), r.calls) << r.what;
+  }
+  // A small wobble on an empty tile is still a tap; a drag of 30 px is not.
+  Down({224, 544});
+  Move({232, 548});
+  Up({232, 548});
+  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"BuildMenus(224,544)"}));
+  Down({210, 544});
+  Move({240, 544});
+  Up({240, 544});
+  EXPECT_TRUE(TakeCalls().empty());
+}
+
+TEST_F(BattleTouchTest, HeroMovesByLongTouchOrQuickDrag) {
+  GameScene* scene = Running();
+  ASSERT_TRUE(scene);
+  engine::Vec2 at = Centre({3, 1}), right = Centre({4, 1}), above = Centre({3, 0});
+  int hero = Tower_Create("Bear1", 1, at);
+  ASSERT_GT(hero, 0);
+  calls.clear();
+
+  // Held 0.6 s: the move arrow follows the finger; released on an Empty tile the hero moves.
+  Down(at);
+  EXPECT_EQ(g_MovingTower, hero);
+  clock->Advance(0.7);
+  app.Advance(0.7f);
+  Move(above);
+  Up(above);
+  EXPECT_EQ(TakeCalls(),
+            (std::vector<std::string>{At("UpdateMoveArrow", at), At("UpdateMoveArrow", above),
+                                      At("MoveTower", above)}));
+  EXPECT_EQ(g_MovingTower, 0);
+  EXPECT_EQ(g_TouckTickScheduler, 0u);
+
+  // A quick sideways drag moves it without the arrow.
+  Down(at);
+  Move(right);
+  Up(right);
+  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{At("MoveTower", right)}));
+
+  // A quick drag upward is the upgrade gesture, which heroes ignore: no move.
+  Down(at);
+  Move(above);
+  Up(above);
+  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{At("OperateTowerByGesture", at)}));
+
+  // The hero netted during the drag cancels it.
+  Down(at);
+  ObjMgr::GetInstance().GetObject(hero)->GetTower()->SetEnable(false);
+  Move(right);
+  Up(right);
+  EXPECT_TRUE(TakeCalls().empty());
+  EXPECT_EQ(g_MovingTower, 0);
+}
+
+TEST_F(BattleTouchTest, StartTipsOnlyWithFiveSpotsAtMost) {
+  GameScene* scene = Running();
+  ASSERT_TRUE(scene);
+  auto map = scene->GetTmxLayer();
+  engine::Size ms = scene->GetMapSize();
+  // Leaves `n` Empty tiles on row 0 (columns 0..n-1), blocks every other Empty tile.
+  auto leave = [&](int n) {
+    for (int x = 0; x < static_cast<int>(ms.width); ++x)
+      for (int y = 0; y < static_cast<int>(ms.height); ++y) {
+        int k = map->GetPhyProp({x, y});
+        if (k == EPhy::Empty || k == EPhy::Block)
+          map->SetPhyPropAt(y == 0 && x < n ? EPhy::Empty : EPhy::Block, {x, y});
+      }
+  };
+  auto tips = [&] {
+    int n = 0;
+    for (int tag = EGameLayerTag::spaceTip; tag < EGameLayerTag::spaceTip + 10; ++tag)
+      n += map->GetChildByTag(tag) != nullptr;
+    return n;
+  };
+  leave(6);
+  GameScene_ShowTower();
+  EXPECT_EQ(g_SpaceEffect.size(), 6u);
+  EXPECT_EQ(tips(), 0);
+  leave(5);
+  GameScene_ShowTower();
+  ASSERT_EQ(g_SpaceEffect.size(), 5u);
+  EXPECT_EQ(tips(), 5);
+  EXPECT_EQ(g_SpaceEffect[0].index, EGameLayerTag::spaceTip);
+  GameScene_RemoveSpaceTip(scene, g_SpaceEffect[2].pos);
+  EXPECT_EQ(tips(), 4);
+  EXPECT_FALSE(map->GetChildByTag(g_SpaceEffect[2].index));
+
+  // Build tips: every Empty tile, or one; a missing layer is no harm.
+  GameScene_RemoveSpaceTips(Centre({0, 0}));
+  GameScene_ShowSpaceTips();
+  auto layer = map->GetChildByTag(EGameLayerTag::SpaceTipLayer);
+  ASSERT_TRUE(layer);
+  EXPECT_EQ(layer->GetChildrenCount(), 5u);
+  GameScene_RemoveSpaceTips(Centre({1, 0}));
+  EXPECT_FALSE(layer->GetChildByTag(1));
+  EXPECT_EQ(layer->GetChildrenCount(), 4u);
+  GameScene_ShowSpaceTips(Centre({4, 0}));
+  layer = map->GetChildByTag(EGameLayerTag::SpaceTipLayer);
+  ASSERT_EQ(layer->GetChildrenCount(), 1u);
+  EXPECT_TRUE(layer->GetChildByTag(4));
+  GameScene_RemoveSpaceTips();
+  EXPECT_FALSE(map->GetChildByTag(EGameLayerTag::SpaceTipLayer));
+}
+
+TEST_F(BattleTouchTest, EntranceTapHeldForThreeSeconds) {
+  GameScene* scene = Running();
+  ASSERT_TRUE(scene);
+  engine::Vec2 born = scene->GetBorn()->GetPosition();
+  auto laughs = [&] { return audio->CountCalls("effect:res/sound/android/funny19"); };
+  Tap(born);
+  EXPECT_EQ(laughs(), 1u);
+  EXPECT_TRUE(g_PlaySoundTabel.touchSound);
+  Tap(born);  // held: no sound, and nothing else either
+  EXPECT_EQ(laughs(), 1u);
+  EXPECT_TRUE(TakeCalls().empty());
+  app.Advance(3.1f);
+  EXPECT_FALSE(g_PlaySoundTabel.touchSound);
+  Tap(born);
+  EXPECT_EQ(laughs(), 2u);
+}
+
+TEST_F(BattleTouchTest, BlockTilesSelectTheirBuildingUnlessShielded) {
+  GameScene* scene = Running();
+  ASSERT_TRUE(scene);
+  auto map = scene->GetTmxLayer();
+  // The 2 x 2 obstacle answers for each tile it covers, and only for those.
+  GameObject* big = ObjMgr::GetInstance().GetObject(7);
+  ASSERT_TRUE(big);
+  std::vector<Tile> covered;
+  for (int x = 0; x < 15; ++x)
+    for (int y = 0; y < 10; ++y)
+      if (GameScene_GetBuildingByTilePos({x, y}) == big) covered.push_back({x, y});
+  EXPECT_EQ(covered.size(), 4u);
+  EXPECT_FALSE(GameScene_GetBuildingByTilePos({7, 7}));
+
+  GameObject* small = ObjMgr::GetInstance().GetObject(4);
+  ASSERT_TRUE(small);
+  auto tile = scene->GetTilePosByPoint(small->GetPosition());
+  ASSERT_TRUE(tile);
+  map->SetPhyPropAt(EPhy::Block, *tile);
+  engine::Vec2 c = Centre(*tile);
+  Tap(c + engine::Vec2{10, -10});
+  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{At("SelectBuilding", c)}));
+  native::Buff shield;
+  shield.type = EBuffType::CantBeAttack;
+  shield.life = 10000;
+  small->AddBuff(shield);
+  Tap(c);
+  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{At("BlockedTips", c)}));
+}
+
+TEST_F(BattleTouchTest, AuraTilesStayOnTheMapAndOffTheWay) {
+  GameScene* scene = Running();
+  ASSERT_TRUE(scene);
+  auto map = scene->GetTmxLayer();
+  struct Row {
+    Tile at;
+    size_t tiles;
+  } rows[] = {{{3, 2}, 5},   // row 3 below is the way
+              {{0, 0}, 3}};  // the corner: half the ring lies off the map
+  for (const Row& r : rows) {
+    int id = Tower_Create("Bear1", 1, Centre(r.at));
+    ASSERT_GT(id, 0);
+    GameObject* hero = ObjMgr::GetInstance().GetObject(id);
+    auto [tiles, own] = GameScene_GetAnimTowerRangPos(*hero);
+    EXPECT_EQ(own, r.at);
+    EXPECT_EQ(tiles.size(), r.tiles) << r.at.x << "," << r.at.y;
+    GameScene_ShowAnimTowerRangeTips(*hero, false);
+    auto box = map->GetChildByTag(id + G_AnimTowerRangeTipTag);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->GetChildrenCount(), r.tiles);
+    GameScene_RemoveAnimTowerRangeTips(*hero);
+    EXPECT_FALSE(map->GetChildByTag(id + G_AnimTowerRangeTipTag));
+    Tower_Remove(*hero->GetTower());
+  }
+}
+
+}  // namespace

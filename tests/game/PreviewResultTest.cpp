@@ -1,0 +1,257 @@
+// The level preview (goals, conditions, Start) and the result screen (recording, stamina,
+// reward cards, the ways out), driven through taps.
+#include <filesystem>
+#include <fstream>
+
+#include "CampaignTest.h"
+#include "ChooseLevelUI.h"
+#include "Enum.h"
+#include "GameScene.h"
+#include "GsMgr.h"
+#include "Record.h"
+#include "Ui/ResultUI.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "native/GsMgr.h"
+#include "support/UiDriver.h"
+#include "ui/Widget.h"
+
+namespace pwtest {
+namespace {
+
+class PreviewResultTest : public CampaignTest {
+ protected:
+  void SetUp() override {
+    CampaignTest::SetUp();
+    engine::SetLogCapture(true);
+    g_Progress = {};
+    g_Progress.Chapter = g_Chapters.Get(1);
+  }
+  const LevelRow& Level(int pos) { return g_Chapters.Get(1)->Levels[static_cast<size_t>(pos - 1)]; }
+  engine::NodePtr Popup() { return GsMgr_GetTipUI(); }
+  void OpenPreview(int pos) {
+    if (!app.Scene()) app.Boot();
+    ChooseLevelUI_ShowLevelPreView(Level(pos));
+    app.StepFrames(1);
+  }
+  bool TabShown(int i) {
+    auto t = ui::FindByPath(Popup(), "Center/Button_Task" + std::to_string(i));
+    return t && t->IsVisible();
+  }
+  bool TabChoosable(int i) {
+    auto t = ui::FindByPath(Popup(), "Center/Button_Task" + std::to_string(i));
+    return t && t->IsVisible() && t->IsTouchEnabled();
+  }
+  engine::NodePtr Result() {
+    auto scene = engine::Director::GetInstance().GetRunningScene();
+    return scene ? scene->GetChildByTag(ESceneTag::UI) : nullptr;
+  }
+  engine::NodePtr Cards() {
+    auto scene = engine::Director::GetInstance().GetRunningScene();
+    return scene ? scene->GetChildByTag(ResultUI::kCardLayerTag) : nullptr;
+  }
+  bool TapNamed(const engine::NodePtr& root, const std::string& name) {
+    auto w = ui::SeekNodeByName(root, name);
+    return w && TapWidget(w->GetParent()->shared_from_this(), name);
+  }
+};
+
+TEST_F(PreviewResultTest, GoalTabsFollowTheGateAndTheBestGoal) {
+  Record& r = Record::GetInstance();
+  const ChapterRow& c1 = *g_Chapters.Get(1);
+  struct Case {
+    int gateStar, levelStar;  // best goals of the star-opening level and of level 2
+    int shown, choosable, preselected;
+  };
+  const auto dir = std::filesystem::temp_directory_path() / "pw_preview_goals";
+  std::filesystem::create_directories(dir / "Level");
+  std::filesystem::copy_file(PW_SOURCE_ROOT "/res/Level/Level1.json",
+                             dir / "Level" / ("Level" + std::to_string(Level(2).Id) + ".json"),
+                             std::filesystem::copy_options::overwrite_existing);
+  engine::FileUtils::GetInstance().AddSearchPath(dir.string());
+  for (const Case& c :
+       {Case{0, 0, 1, 1, 1}, Case{1, 0, 3, 1, 1}, Case{1, 1, 3, 2, 2}, Case{3, 3, 3, 3, 3}}) {
+    r.Init();
+    if (c.gateStar) r.OnLevelWin(1, c1.OpenStarsAtLv, c.gateStar);
+    if (c.levelStar) r.OnLevelWin(1, Level(2).Id, c.levelStar);
+    OpenPreview(2);
+    ASSERT_TRUE(GsMgr_IsExistUI(kLevelPreviewName));
+    int shown = 0, choosable = 0;
+    for (int i = 1; i <= 3; ++i) {
+      shown += TabShown(i);
+      choosable += TabChoosable(i);
+    }
+    EXPECT_EQ(shown, c.shown) << c.gateStar << "/" << c.levelStar;
+    EXPECT_EQ(choosable, c.choosable) << c.gateStar << "/" << c.levelStar;
+    EXPECT_EQ(g_Progress.Star, c.preselected);
+    auto star3 = ui::FindByPath(Popup(), "Center/Image_Star3");
+    EXPECT_EQ(star3->IsVisible(), c.levelStar >= 3);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(PreviewResultTest, GoalConditionsAndBrokenLevelFiles) {
+  // Level 1's own file: goal 1 shows its intro, goals 2 and 3 one row per record.
+  const LevelPreviewData d = ChooseLevelUI_ReadLevelData(1);
+  EXPECT_TRUE(d.valid);
+  EXPECT_EQ(d.quests[0].size(), 1u);
+  EXPECT_EQ(d.quests[1].size(), 2u);
+  EXPECT_EQ(ChooseLevelUI_GoalIntro(1, d), "保护好大树，别让怪物靠近！");
+  Record::GetInstance().OnLevelWin(1, g_Chapters.Get(1)->OpenStarsAtLv, 3);
+  Record::GetInstance().OnLevelWin(1, Level(1).Id, 3);
+  OpenPreview(1);
+  auto quest = ui::FindByPath(Popup(), "Center/Label_Quest");
+  ASSERT_TRUE(quest);
+  EXPECT_TRUE(quest->GetChildByName("GoalRows"));
+  EXPECT_EQ(quest->GetChildByName("GoalRows")->GetChildren().size(), 2u);
+  ASSERT_TRUE(TapWidget(Popup(), "Center/Button_Task1"));
+  EXPECT_EQ(g_Progress.Star, 1);
+  EXPECT_TRUE(quest->GetChildByName("GoalIntro"));
+
+  // Broken files: missing, not JSON, a type outside 1..3. Each logs and offers goal 1 alone.
+  const auto dir = std::filesystem::temp_directory_path() / "pw_preview_levels";
+  std::filesystem::create_directories(dir / "Level");
+  const std::pair<int, const char*> files[] = {{901, "{ not json"}, {902, R"({"Type": 7})"}};
+  for (const auto& [id, text] : files)
+    std::ofstream(dir / "Level" / ("Level" + std::to_string(id) + ".json")) << text;
+  engine::FileUtils::GetInstance().AddSearchPath(dir.string());
+  for (int id : {900, 901, 902}) {
+    engine::ClearCapturedLog();
+    const LevelPreviewData bad = ChooseLevelUI_ReadLevelData(id);
+    EXPECT_FALSE(bad.valid) << id;
+    EXPECT_TRUE(bad.quests[0].empty() && bad.towers.empty()) << id;
+    EXPECT_TRUE(app.LogContains("no goal data")) << id;
+    LevelRow row{id, "  x", 3};
+    ChooseLevelUI_ShowLevelPreView(row);
+    ASSERT_TRUE(GsMgr_IsExistUI(kLevelPreviewName)) << id;
+    EXPECT_EQ(g_Progress.Star, 1) << id;
+    EXPECT_FALSE(TabShown(2)) << id;
+  }
+  g_Progress.Level = nullptr;
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(PreviewResultTest, StartNeedsStaminaThenShutsTheOldBattleAndEntersTheLevel) {
+  Record& r = Record::GetInstance();
+  r.GetTili();  // stored as 5, then spent
+  r.GetTili();  // stored as 5, then spent
+  r.DelTili(5);
+  OpenPreview(1);
+  ASSERT_TRUE(TapWidget(Popup(), "Center/Button_Start"));
+  EXPECT_TRUE(app.LogContains("BuyUI::BuyTili"));
+  EXPECT_FALSE(native::GsMgr::GetGameScene());
+
+  r.AddTili(5, EDataGetType::Free);
+  GameScene* old = StartBattle();
+  ASSERT_TRUE(old);
+  GsMgr_RunScene(engine::Scene::Create());
+  app.StepFrames(1);
+  EXPECT_FALSE(native::GsMgr::GetGameScene());  // the scene left the stage
+  OpenPreview(1);
+  g_ChooseLvUiWidget = ui::Widget::Create();
+  ASSERT_TRUE(TapWidget(Popup(), "Center/Button_Start"));
+  EXPECT_FALSE(g_ChooseLvUiWidget);
+  auto scene = native::GsMgr::GetGameScene();
+  ASSERT_TRUE(scene);
+  EXPECT_EQ(scene->GetChapterId(), 1);
+  EXPECT_EQ(scene->GetLevel(), Level(1).Id);
+  EXPECT_EQ(scene->GetStar(), 1);
+  EXPECT_EQ(r.GetTili(), 5);  // entering costs nothing
+}
+
+TEST_F(PreviewResultTest, WonBattlePaysCardsOneByOneAndLeavesForTheLevelChoice) {
+  GameScene* scene = StartBattle(Level(1).Id);
+  ASSERT_TRUE(scene);
+  g_Progress.Level = &Level(1);
+  g_Progress.Star = 1;
+  Record& r = Record::GetInstance();
+  const int64_t before = std::max<int64_t>(r.GetData(ESaveNumType::Diamond), 0);
+  ResultUI::Create(true, 1, Level(1).Id, 1);
+  app.StepFrames(1);
+  EXPECT_EQ(r.GetLevelStar(1, Level(1).Id), 1);
+  EXPECT_FALSE(native::GsMgr::GetGameScene());
+  ASSERT_TRUE(Result());
+  ASSERT_TRUE(Cards());
+  // The blocking layer: the buttons below do not react.
+  TapNamed(Result(), "Button_Chooes");
+  app.StepFrames(1);
+  EXPECT_TRUE(Result());
+  int claims = 0;
+  while (Cards() && claims < 5) {
+    auto card = Cards()->GetChildByName("Card");
+    ASSERT_TRUE(card);
+    app.Advance(0.3f);
+    ASSERT_TRUE(TapWidget(card, "Button_Claim"));
+    app.StepFrames(1);
+    ++claims;
+  }
+  EXPECT_FALSE(Cards());
+  EXPECT_GE(claims, 1);
+  // Level 1's data pays 10 for its first star (and 5 per extra card it earned).
+  const int64_t gained = r.GetData(ESaveNumType::Diamond) - before;
+  EXPECT_EQ(gained, 10 + 5 * (claims - 1));
+  auto cont = ui::As<ui::Widget>(ui::SeekNodeByName(Result(), "Button_Continue"));
+  ASSERT_TRUE(cont);
+  EXPECT_TRUE(cont->IsVisible());
+  ASSERT_TRUE(TapNamed(Result(), "Button_Continue"));
+  app.StepFrames(2);
+  EXPECT_EQ(g_Progress.Level, &Level(2));
+  EXPECT_TRUE(g_ChooseLvUiWidget);
+}
+
+TEST_F(PreviewResultTest, LostBattleChargesStaminaOnceAfterAnActionAndOffersTheReplay) {
+  Record& r = Record::GetInstance();
+  g_Progress.Level = &Level(1);
+  g_Progress.Star = 1;
+  GameScene* scene = StartBattle(Level(1).Id);
+  ASSERT_TRUE(scene);
+  ResultUI::Create(false, 1, Level(1).Id, 1);  // nothing done: free
+  app.StepFrames(1);
+  EXPECT_EQ(r.GetTili(), 5);
+  EXPECT_FALSE(Cards());
+
+  scene = StartBattle(Level(1).Id);
+  ASSERT_TRUE(scene);
+  scene->SetDelTili(true);
+  ResultUI::Create(false, 1, Level(1).Id, 1);
+  app.StepFrames(1);
+  EXPECT_EQ(r.GetTili(), 4);
+  EXPECT_EQ(r.GetLevelStar(1, Level(1).Id), 0);
+  // Replay enters the same level and goal again.
+  ASSERT_TRUE(TapNamed(Result(), "Button_Continue"));
+  auto again = native::GsMgr::GetGameScene();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->GetLevel(), Level(1).Id);
+  // Without stamina the replay asks for it.
+  r.DelTili(5);
+  ResultUI::Create(false, 1, Level(1).Id, 1);
+  app.StepFrames(1);
+  engine::ClearCapturedLog();
+  ASSERT_TRUE(TapNamed(Result(), "Button_Continue"));
+  EXPECT_TRUE(app.LogContains("BuyUI::BuyTili"));
+  ASSERT_TRUE(TapNamed(Result(), "Button_Home"));
+  app.StepFrames(2);
+  EXPECT_TRUE(g_ChooseLvUiWidget);
+}
+
+TEST_F(PreviewResultTest, NoLevelDataRecordsNothingAndStillLeaves) {
+  app.Boot();
+  ResultUI::Create(true, 1, Level(1).Id, 1);
+  app.StepFrames(2);
+  EXPECT_TRUE(app.LogContains("levelData is nil"));
+  EXPECT_EQ(Record::GetInstance().GetLevelStar(1, Level(1).Id), 0);
+  EXPECT_TRUE(g_ChooseLvUiWidget);
+}
+
+TEST_F(PreviewResultTest, CounterSteps) {
+  std::vector<int> seen{1};
+  while (seen.back() < 140) seen.push_back(ResultUI::NextCount(seen.back(), 140));
+  EXPECT_EQ(seen[1], 5);
+  EXPECT_EQ(seen[seen.size() - 2], 137);
+  EXPECT_EQ(seen.back(), 140);
+  EXPECT_EQ(ResultUI::NextCount(200, 1000), 207);
+  EXPECT_EQ(ResultUI::CardImage("首次满血通关"), "text_scmxtg.png");
+}
+
+}  // namespace
+}  // namespace pwtest

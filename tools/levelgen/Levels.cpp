@@ -630,10 +630,11 @@ std::vector<Json> ExpandPlan(const Json& plan, const Catalogue& cat, const Probl
 
 const std::set<std::string>& LevelKeys() {
   static const std::set<std::string> keys = {
-      "id",       "type",   "money",      "towers",     "hide",       "random", "home",     "map",
-      "legend",   "waves",  "firstDelay", "roundDelay", "roundTime",  "loop",   "boss",     "fort",
-      "moneyBox", "q1",     "q2",         "q3",         "questIntro", "story",  "tutorial", "intro",
-      "stars",    "repeat", "fullLife",   "clearBuild", "bg",         "note",   "plan",      "sadSound"};
+      "id",    "type",     "money",    "towers",     "hide",       "random",    "home",
+      "map",   "legend",   "waves",    "firstDelay", "roundDelay", "roundTime", "loop",
+      "boss",  "fort",     "moneyBox", "q1",         "q2",         "q3",        "questIntro",
+      "story", "tutorial", "intro",    "stars",      "repeat",     "fullLife",  "clearBuild",
+      "bg",    "note",     "plan",     "sadSound"};
   return keys;
 }
 

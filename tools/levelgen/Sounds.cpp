@@ -76,7 +76,8 @@ void GenerateSounds(const Json& trees, Generated& out) {
     }
     const uint32_t h = NameHash(name);
     // Voices are longer than shots and hits; pitch from 300 to 1000 Hz.
-    const bool voice = name.find("_voice") != std::string::npos || name.find("_skill") != std::string::npos ||
+    const bool voice = name.find("_voice") != std::string::npos ||
+                       name.find("_skill") != std::string::npos ||
                        name.find("_pre") != std::string::npos;
     const int samples = voice ? kRate * 3 / 10 : kRate / 8;
     const int period = kRate / (300 + static_cast<int>(h % 701));

@@ -1,5 +1,6 @@
 #include "Window.h"
 
+#include "automation/Autoplay.h"
 #include "automation/ScriptRunner.h"
 #include "automation/WindowFrontend.h"
 #include "engine/Log.h"
@@ -24,4 +25,15 @@ int RunWindowedScript(automation::ScriptRunner& runner) {
   }
   automation::WindowFrontend frontend(*window);
   return runner.Run(frontend);
+}
+
+int RunWindowedAutoplay(const automation::AutoplayTarget& target, const std::string& screenshots) {
+  auto window = render::Window::Open();
+  if (!window) {
+    engine::Log("pinewold: cannot open a window");
+    return 1;
+  }
+  automation::WindowFrontend frontend(*window);
+  return target.levelId == 0 ? automation::RunAutoplayAll(frontend, target.goal)
+                             : automation::RunAutoplay(frontend, target, screenshots);
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "automation/Autoplay.h"
 #include "automation/ScriptRunner.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -30,21 +31,28 @@ struct Options {
   std::string dumpTree;
   std::string script;
   std::string screenshots;
+  std::optional<automation::AutoplayTarget> autoplay;
 };
 
 void Usage() {
-  std::fprintf(stderr,
-               "usage: pinewold [options]\n"
-               "  --headless        run without a window (the default)\n"
-               "  --window          show the game in a window (mouse = finger, Escape = back)\n"
-               "  --frames N        stop after N frames (default 300)\n"
-               "  --seed N          fixed random seed instead of the clock's\n"
-               "  --save-dir DIR    folder of record.dat and FightInfo.txt\n"
-               "  --log FILE        also write the game's log lines to FILE\n"
-               "  --dump-tree FILE  at exit, write the running scene's node tree as JSON\n"
-               "  --script FILE     run the automation script FILE after start-up and exit with\n"
-               "                    its result (headless unless --window; --frames is unused)\n"
-               "  --screenshots DIR folder for the script's screenshots and dumps (made)\n");
+  std::fprintf(
+      stderr,
+      "usage: pinewold [options]\n"
+      "  --headless        run without a window (the default)\n"
+      "  --window          show the game in a window (mouse = finger, Escape = back)\n"
+      "  --frames N        stop after N frames (default 300)\n"
+      "  --seed N          fixed random seed instead of the clock's\n"
+      "  --save-dir DIR    folder of record.dat and FightInfo.txt\n"
+      "  --log FILE        also write the game's log lines to FILE\n"
+      "  --dump-tree FILE  at exit, write the running scene's node tree as JSON\n"
+      "  --script FILE     run the automation script FILE after start-up and exit with\n"
+      "                    its result (headless unless --window; --frames is unused)\n"
+      "  --screenshots DIR folder for the script's or autoplay's screenshots (made)\n"
+      "  --autoplay LEVEL[:GOAL]\n"
+      "                    play level LEVEL (its id) at GOAL (1-3, default 1) from the\n"
+      "                    title screen through touches until its result; exit 0 on a win\n"
+      "  --autoplay all[:GOAL]\n"
+      "                    play every campaign level in turn and print a table\n");
 }
 
 bool ParseUnsigned(const char* text, uint64_t max, uint64_t& out) {
@@ -68,6 +76,10 @@ bool ParseArgs(int argc, char** argv, Options& o) {
       if (!ParseUnsigned(value(), 100000000, n)) return false;
       o.frames = static_cast<int>(n);
       o.framesGiven = true;
+    } else if (a == "--autoplay") {
+      const char* v = value();
+      o.autoplay = v ? automation::ParseAutoplayTarget(v) : std::nullopt;
+      if (!o.autoplay) return false;
     } else if (a == "--window") {
       o.headless = false;
     } else if (a == "--seed") {
@@ -127,7 +139,21 @@ int main(int argc, char** argv) {
   bool started = Main_Run(start);
 
   int rc = started ? 0 : 1;
-  if (started && script.IsLoaded()) {
+  if (started && opts.autoplay) {
+    if (!opts.headless) {
+#if PW_HAS_WINDOW
+      rc = RunWindowedAutoplay(*opts.autoplay, opts.screenshots);
+#else
+      gamelog("pinewold: this build has no window support");
+      rc = 1;
+#endif
+    } else {
+      automation::HeadlessFrontend frontend;
+      rc = opts.autoplay->levelId == 0
+               ? automation::RunAutoplayAll(frontend, opts.autoplay->goal)
+               : automation::RunAutoplay(frontend, *opts.autoplay, opts.screenshots);
+    }
+  } else if (started && script.IsLoaded()) {
     if (opts.headless) {
       rc = script.RunHeadless();
     } else {

@@ -2,8 +2,8 @@
 # Sets up a fresh machine, builds the release preset and runs the game.
 # - With arguments, they go to the game as they are.
 # - Without arguments and with a display: the game opens in a window on the title screen.
-# - Without arguments and without a display: the headless tour (tools/tour.txt) plays the main road
-#   from the title screen into a battle and writes its screenshots to build/tour/.
+# - Without arguments and without a display: the autoplay plays chapter 1 level 1 headless from the
+#   title screen to its result and writes its screenshots and transcript to build/autoplay/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -15,6 +15,11 @@ fi
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec build/release/app/pinewold --window
 fi
-mkdir -p build/tour
-build/release/app/pinewold --headless --script tools/tour.txt --screenshots build/tour
-echo "tour screenshots: $(pwd)/build/tour"
+rm -rf build/autoplay
+mkdir -p build/autoplay
+rc=0
+build/release/app/pinewold --headless --seed 1 --autoplay 1 --screenshots build/autoplay \
+  --save-dir build/autoplay/save --log build/autoplay/game.log >/dev/null || rc=$?
+cat build/autoplay/transcript.txt
+echo "autoplay screenshots and transcript: $(pwd)/build/autoplay"
+exit "$rc"

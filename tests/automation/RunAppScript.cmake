@@ -1,10 +1,16 @@
-# Runs the app headless with a script and checks its exit code, what it logged and the files it
-# wrote. Variables: APP, SCRIPT, OUT (a scratch folder), EXPECT_RC, EXPECT_LOG (a regular
-# expression or empty), EXPECT_PNG and EXPECT_JSON (files under OUT/shots, may be empty).
+# Runs the app headless with a script (or the autoplay) and checks its exit code, what it logged
+# and the files it wrote. Variables: APP, SCRIPT or AUTOPLAY (the autoplay's LEVEL[:GOAL]), OUT (a
+# scratch folder), EXPECT_RC, EXPECT_LOG (a regular expression or empty), EXPECT_PNG (a list of
+# files under OUT/shots, may be empty), EXPECT_JSON (a file under OUT/shots, may be empty) and
+# EXPECT_TEXT (a file under OUT/shots and a regular expression it must match, may be empty).
 file(REMOVE_RECURSE "${OUT}")
+if(AUTOPLAY)
+  set(drive --autoplay "${AUTOPLAY}" --seed 1)
+else()
+  set(drive --script "${SCRIPT}")
+endif()
 execute_process(
-  COMMAND "${APP}" --headless --script "${SCRIPT}" --screenshots "${OUT}/shots"
-          --save-dir "${OUT}/save"
+  COMMAND "${APP}" --headless ${drive} --screenshots "${OUT}/shots" --save-dir "${OUT}/save"
   RESULT_VARIABLE rc
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err)
@@ -14,8 +20,8 @@ endif()
 if(EXPECT_LOG AND NOT "${out}${err}" MATCHES "${EXPECT_LOG}")
   message(FATAL_ERROR "the log has no line matching '${EXPECT_LOG}'\n${out}\n${err}")
 endif()
-if(EXPECT_PNG)
-  set(png "${OUT}/shots/${EXPECT_PNG}")
+foreach(name IN LISTS EXPECT_PNG)
+  set(png "${OUT}/shots/${name}")
   if(NOT EXISTS "${png}")
     message(FATAL_ERROR "no screenshot ${png}\n${err}")
   endif()
@@ -23,6 +29,17 @@ if(EXPECT_PNG)
   file(READ "${png}" head LIMIT 24 HEX)
   if(NOT head STREQUAL "89504e470d0a1a0a0000000d49484452000003c000000280")
     message(FATAL_ERROR "${png} is not a 960 x 640 PNG: ${head}")
+  endif()
+endforeach()
+if(EXPECT_TEXT)
+  list(GET EXPECT_TEXT 0 name)
+  list(GET EXPECT_TEXT 1 pattern)
+  if(NOT EXISTS "${OUT}/shots/${name}")
+    message(FATAL_ERROR "no file ${OUT}/shots/${name}\n${out}")
+  endif()
+  file(READ "${OUT}/shots/${name}" text)
+  if(NOT text MATCHES "${pattern}")
+    message(FATAL_ERROR "${name} does not match '${pattern}':\n${text}")
   endif()
 endif()
 if(EXPECT_JSON)

@@ -1,9 +1,9 @@
 // Levels played on the battle simulation by a plain player: before each wave, and every ten
-// seconds, it spends its money on the tower or upgrade that adds the most damage over the road per
-// coin. It stands in for the game's scripts only as far as a battle needs them to run (the hero,
-// the start animation, the fort's hit points, the flying boss leaving). The regular run plays the
-// last level of every chapter; the whole campaign takes longer and is run on demand, best in an
-// optimised build:
+// seconds, it spends its money by the autoplay's rule (the tower or upgrade that adds the most
+// damage over the road per coin). It stands in for the game's scripts only as far as a battle needs
+// them to run (the hero, the start animation, the fort's hit points, the flying boss leaving). The
+// regular run plays the last level of every chapter; the whole campaign takes longer and is run on
+// demand, best in an optimised build:
 //   content_tests --gtest_also_run_disabled_tests --gtest_filter='*EveryLevel*'
 // PW_LEVELS = "1,2,107" narrows it to some levels; PW_SEARCH adds the largest multiple of the
 // monsters' hit points the player still beats; PW_FORT the damage forts take in four waves.
@@ -15,6 +15,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "automation/Strategy.h"
 #include "engine/FileUtils.h"
 #include "native/Callbacks.h"
 #include "native/GameScene.h"
@@ -40,77 +41,20 @@ class PlaythroughTest : public nativetest::NativeTest {
     engine::FileUtils::GetInstance().AddSearchPath("res");
   }
 
-  struct Stats {
-    int money = 0;
-    float range = 0, dps = 0;
-  };
-  Stats StatsOf(const std::string& type, int level) const {
-    Stats s;
-    auto cfg = native::ConfigTrees::GetInstance().GetTowerTree()->GetChildByName(type);
-    auto l = cfg ? cfg->GetChildByIndex("Levels", level - 1) : nullptr;
-    if (!l) return s;
-    s.money = l->GetInt("Money");
-    s.range = l->GetFloat("Range");
-    s.dps = l->GetFloat("AttackCD") > 0 ? l->GetFloat("Damage") / l->GetFloat("AttackCD") : 0;
-    return s;
-  }
-  // Road in range of a point, in pixels; on a fort level, once four towers guard the road, the
-  // fort counts as three tiles of road.
-  float Covered(native::GameScene& scene, engine::Vec2 at, float range) const {
-    int n = 0;
-    for (const native::Tile& t : scene.GetWayPath(0)->GetTiles())
-      n += scene.GetPointByTilePos(t).Distance(at) <= range;
-    if (fort_ && towersBuilt_ >= 4 && fort_->GetPosition().Distance(at) <= range + 35) n += 3;
-    return n * 70.0f;
-  }
-
+  // The autoplay's spending rule, carried out on the simulation directly.
   void Spend(native::GameScene& scene, const std::vector<std::string>& offered) {
-    while (true) {
-      float best = 0;
-      int cost = 0;
-      std::string buildType;
-      engine::Vec2 buildAt;
-      native::Tower* upgrade = nullptr;
-      const engine::Size size = scene.GetMapSize();
-      for (const std::string& type : offered) {
-        const Stats s = StatsOf(type, 1);
-        if (s.dps <= 0 || s.money <= 0 || s.money > scene.GetMoney()) continue;
-        for (int y = 0; y < static_cast<int>(size.height); ++y)
-          for (int x = 0; x < static_cast<int>(size.width); ++x) {
-            if (scene.GetPhyPropAt({x, y}) != 0) continue;
-            const engine::Vec2 at = scene.GetPointByTilePos({x, y});
-            const float v = s.dps * Covered(scene, at, s.range) / s.money;
-            if (v > best) {
-              best = v;
-              cost = s.money;
-              buildType = type;
-              buildAt = at;
-              upgrade = nullptr;
-            }
-          }
-      }
-      for (const auto& o : scene.GetObjectTable(native::EGameObjectType::Tower)) {
-        native::Tower* t = o->GetTower();
-        if (!t || t->IsAnimal() || t->GetLevel() >= 3) continue;
-        const Stats now = StatsOf(t->GetTowerType(), t->GetLevel()),
-                    next = StatsOf(t->GetTowerType(), t->GetLevel() + 1);
-        if (next.money <= 0 || next.money > scene.GetMoney()) continue;
-        const float v = (next.dps * Covered(scene, o->GetPosition(), next.range) -
-                         now.dps * Covered(scene, o->GetPosition(), now.range)) /
-                        next.money;
-        if (v > best) {
-          best = v;
-          cost = next.money;
-          upgrade = t;
-        }
-      }
-      if (best <= 0 || !scene.DecMoney(cost)) return;
-      if (upgrade) {
-        upgrade->SetLevel(upgrade->GetLevel() + 1);
+    automation::SpendRules rules;
+    rules.offered = offered;
+    if (fort_) rules.fort = fort_->GetPosition();
+    while (auto c = automation::ChooseSpend(scene, rules)) {
+      if (!scene.DecMoney(c->cost)) return;
+      if (c->kind == automation::SpendChoice::Kind::Upgrade) {
+        for (const auto& o : scene.GetObjectTable(native::EGameObjectType::Tower))
+          if (o->GetObjectId() == c->towerId)
+            o->GetTower()->SetLevel(o->GetTower()->GetLevel() + 1);
       } else {
-        scene.CreateObjectAt(native::EGameObjectType::Tower, buildType, buildAt, 1);
-        ++towersBuilt_;
-        scene.SetPhyProp(static_cast<int>(native::EPhy::Tower), buildAt);
+        scene.CreateObjectAt(native::EGameObjectType::Tower, c->towerType, c->at, 1);
+        scene.SetPhyProp(static_cast<int>(native::EPhy::Tower), c->at);
       }
     }
   }
@@ -119,7 +63,6 @@ class PlaythroughTest : public nativetest::NativeTest {
   Outcome Play(int levelId, double hpScale = 1) {
     ResetNative();
     fort_.reset();
-    towersBuilt_ = 0;
     native::Callbacks callbacks;
     callbacks.GameScene_BeforeInit = [](native::GameScene& scene) {
       scene.SetUseTower("Bear1");
@@ -207,7 +150,6 @@ class PlaythroughTest : public nativetest::NativeTest {
   }
 
   native::GameObjectPtr fort_;
-  int towersBuilt_ = 0;
   double fortHP_ = 0;  // the fort's hit points when set (the fort survey), else the level's
   double fortDamage_ = 0;
 };

@@ -1,0 +1,98 @@
+// The autoplay: plays a level as a player would, only through touches on the real screens. From
+// the title screen (or the level choice) it opens the level's chapter and the level's preview,
+// picks the goal, starts, taps through the intro, and builds and upgrades towers through the
+// battle menus by a plain player's rule (automation/Strategy.h) until the result screen shows.
+//
+// The game is read only to decide where to touch (which tile, which menu button); every change of
+// the game's state comes from a touch through the director's dispatch. Two things are set up
+// directly, as a tester would prepare a device, and the transcript says so: a level not yet open
+// on the save record opens every level (the debug switch of the level choice), and stamina is
+// topped up when the next start would need more than the record holds.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "automation/ScriptRunner.h"
+#include "native/Types.h"
+
+namespace automation {
+
+struct AutoplayTarget {
+  int levelId = 0;  // as in "Level/Level<id>.json"
+  int goal = 1;     // 1 to 3
+};
+
+// "LEVEL" or "LEVEL:GOAL" (goal 1 to 3); "all" or "all:GOAL" gives level id 0 (every level);
+// nothing for anything else.
+std::optional<AutoplayTarget> ParseAutoplayTarget(std::string_view text);
+
+struct AutoplayResult {
+  AutoplayTarget target;
+  int chapter = 0, position = 0;  // where the level lies on the campaign
+  // "win" or "lose" from the result screen; otherwise "stuck" (see `where`).
+  std::string result = "stuck";
+  std::string where;             // the step that could not go on, for "stuck"
+  int wave = 0, waves = 0;       // the wave reached and the level's number of waves
+  double battleSeconds = 0;      // the battle's running time at the end
+  int builds = 0, upgrades = 0;  // carried out through the menus
+  int life = 0;                  // the home's life at the end
+};
+
+class Autoplay {
+ public:
+  // Screenshots go to `screenshotDir` ("" for none); transcript lines to `transcript` (may be
+  // null) and the game log.
+  Autoplay(Frontend& frontend, std::string screenshotDir, std::ostream* transcript);
+
+  // Plays one level from the screen that runs now and stops on its result screen.
+  AutoplayResult Play(const AutoplayTarget& target);
+  // After Play: leaves the result screen for the level choice (claiming reward cards on the way).
+  bool BackToLevelChoice();
+
+  // The longest battle the autoplay waits for, in game seconds.
+  void SetBattleLimit(double seconds) { battleLimit_ = seconds; }
+  // Screenshot names get this prefix ("" by default; the all-levels run uses the level id).
+  void SetShotPrefix(std::string prefix) { shotPrefix_ = std::move(prefix); }
+
+ private:
+  bool Frames(int count);
+  bool WaitUntil(double seconds, const std::function<bool()>& done);
+  engine::NodePtr Visible(std::string_view path) const;
+  bool TapAt(engine::Vec2 world);
+  bool TapNode(const engine::NodePtr& node, std::string_view what);
+  void Shot(const std::string& name);
+  void Say(const std::string& line);
+
+  // Opens every level when the target is not open on the save record (a set-up step).
+  void OpenOnRecord(const AutoplayTarget& target);
+  bool OpenTitle();
+  bool OpenLevel(const AutoplayTarget& target, AutoplayResult& out);
+  bool StartFromPreview(const AutoplayTarget& target);
+  void PlayBattle(AutoplayResult& out);
+  bool SpendThroughMenus();
+  // On a fort level, taps the fort once enough towers stand; true once done (or not needed).
+  bool TargetTheFort();
+  // Leaves a running battle for the level choice through the in-game menu; false when it cannot.
+  bool LeaveBattle();
+
+  Frontend& frontend_;
+  std::string screenshotDir_;
+  std::ostream* transcript_;
+  double battleLimit_ = 1800;
+  std::string shotPrefix_;
+  std::vector<native::Tile> avoid_;
+  int builds_ = 0, upgrades_ = 0;
+};
+
+// Plays `target` and prints one transcript; the exit code of `--autoplay`: 0 on a win, 1 else.
+int RunAutoplay(Frontend& frontend, const AutoplayTarget& target, const std::string& screenshotDir);
+// Plays every campaign level in order at `goal` and prints a table (level, result, waves, time);
+// 0 when every level was won.
+int RunAutoplayAll(Frontend& frontend, int goal);
+
+}  // namespace automation

@@ -9,6 +9,7 @@
 #include "Stat.h"
 #include "TimeBack.h"
 #include "Tower.h"
+#include "Ui/ChooseLevelUI.h"
 #include "engine/Label.h"
 #include "engine/LabelBMFont.h"
 #include "native/Level.h"
@@ -336,6 +337,8 @@ TEST_F(QuestTest, TextsAndIcons) {
     EXPECT_EQ(Q().GetIconName(rec), r.icon) << r.type;
   }
   EXPECT_GE(IndexOf("not find icon, questType=999"), 0);
+  // The level preview's rows read the same descriptions.
+  EXPECT_EQ(ChooseLevelUI_QuestText({EQuest::KillMonsterInTime, "80", 260}), "260秒内消灭80个怪物");
   EXPECT_EQ(Q().GetDescByString(nullptr), "nil");
   EXPECT_EQ(Q().GetDescByString(native::ConfigNode::FromJson(Json{{"Args", "1"}})), "nil");
   EXPECT_EQ(Q().GetDescByString(

@@ -28,8 +28,10 @@
 #include "ModelAnimation.h"
 #include "MonsterCreater.h"
 #include "PayProcess.h"
+#include "Quest.h"
 #include "Record.h"
 #include "SoundConfig.h"
+#include "Stat.h"
 #include "Tili.h"
 #include "Tower.h"
 #include "Tutorial.h"
@@ -364,6 +366,8 @@ void Main_RegisterModules() {
   RegisterModule("Bullet", Bullet_OnLoad);
   RegisterModule("Fruit", Fruit_OnLoad);
   RegisterModule("GameInterface", GameInterface_OnLoad);
+  RegisterModule("Stat", Stat_OnLoad);
+  RegisterModule("Quest", Quest_OnLoad);
 }
 
 bool Load(const std::string& name) { return LoadImpl(name, true); }
@@ -453,7 +457,7 @@ void Main_StartUp(const StartUpOptions& opts) {
       {"load modules",
        [] {
          for (const char* name : {"LoginUI", "GameObject", "GameScene", "Tower", "MonsterCreater",
-                                  "Bullet", "Fruit", "GameInterface"})
+                                  "Bullet", "Fruit", "GameInterface", "Stat", "Quest"})
            if (!Load(name)) return;
        }},
       {"PerLoadRes", [] { PerLoadRes(); }},

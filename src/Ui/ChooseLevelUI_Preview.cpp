@@ -15,6 +15,7 @@
 #include "ModelAnimation.h"
 #include "Native.h"
 #include "PayProcess.h"
+#include "Quest.h"
 #include "Record.h"
 #include "Tutorial.h"
 #include "Util.h"
@@ -109,6 +110,16 @@ void FillGoalText(const engine::NodePtr& quest, int goal) {
     auto row = engine::Node::Create();
     row->SetName("GoalRow" + std::to_string(++i));
     float x = 0;
+    const std::string iconPath =
+        Quest_GetIconName(record.type, Util::SplitString(record.args, ","));
+    if (auto icon = iconPath.empty() ? nullptr : engine::Sprite::Create(iconPath)) {
+      const engine::Size is = icon->GetContentSize();
+      if (is.height > 0) icon->SetScale(36 / is.height);
+      icon->SetAnchorPoint({0, 0.5f});
+      icon->SetName("Icon");
+      row->AddChild(icon);
+      x += is.height > 0 ? is.width * 36 / is.height + 4 : 0;
+    }
     auto label = GoalLabel(ChooseLevelUI_QuestText(record), {}, engine::TextHAlignment::Left);
     if (label) {
       label->SetAnchorPoint({0, 0.5f});
@@ -288,10 +299,8 @@ std::string ChooseLevelUI_GoalIntro(int chapterId, const LevelPreviewData& data)
 }
 
 std::string ChooseLevelUI_QuestText(const LevelPreviewData::QuestRecord& record) {
-  std::string text = "任务" + std::to_string(record.type);
-  if (!record.args.empty()) text += " " + record.args;
-  if (record.time > 0) text += " " + std::to_string(record.time) + "秒";
-  return text;
+  nlohmann::ordered_json row{{"Type", record.type}, {"Args", record.args}, {"Time", record.time}};
+  return Quest::GetInstance().GetDescByString(native::ConfigNode::FromJson(std::move(row)));
 }
 
 void ChooseLevelUI_SelectGoal(int goal) {

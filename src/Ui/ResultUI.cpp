@@ -14,6 +14,7 @@
 #include "Main.h"
 #include "ModelAnimation.h"
 #include "Native.h"
+#include "Quest.h"
 #include "Record.h"
 #include "Tutorial.h"
 #include "Util.h"
@@ -180,6 +181,12 @@ void BuildLose(const engine::NodePtr& layout, int chapterId, int levelId, int go
     native::GsMgr::Shutdown();
     GsMgr_RunScene(LoadingScene::Create());
   });
+  // The battle's quests with their reached or failed marks.
+  if (auto panel = Seek(layout, "Panel_Quest")) {
+    auto row = Quest::GetInstance().GetResultNode();
+    row->SetPosition(0, panel->GetContentSize().height / 2);
+    panel->AddChild(row);
+  }
   (void)chapterId;
   (void)levelId;
   (void)goal;

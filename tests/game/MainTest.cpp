@@ -285,7 +285,9 @@ TEST_F(StartUpTest, RunsEveryStepInOrder) {
                                            "MonsterCreater",
                                            "Bullet",
                                            "Fruit",
-                                           "GameInterface"};
+                                           "GameInterface",
+                                           "Stat",
+                                           "Quest"};
   EXPECT_EQ(g_LoadFileNames, loaded);
   EXPECT_TRUE(IsModuleLoaded("PayProcess"));   // plain-loaded by the main module
   EXPECT_TRUE(IsModuleLoaded("MenuStrings"));  // plain-loaded by the utilities

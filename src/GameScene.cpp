@@ -16,6 +16,7 @@
 #include "Tower.h"
 #include "Tutorial.h"
 #include "Ui/ChooseLevelUI.h"
+#include "Ui/LevelSceneUI.h"
 #include "Ui/ResultUI.h"
 #include "Util.h"
 #include "audio/AudioEngine.h"
@@ -107,6 +108,17 @@ GameSceneSeams MakeDefaultSeams() {
       GameScene_RemoveAnimTowerRangeTips(*hero);
   };
   s.LevelSceneUI_CreateSkillBtn = logOnly("LevelSceneUI_CreateSkillBtn");
+  s.GameScene_GetAnimalTowerSkillIcon = []() -> std::optional<std::string> {
+    const native::Tower* hero = Tower_GetAnimalTower();
+    auto cfg = hero ? hero->GetConfig() : nullptr;
+    std::string icon = cfg ? cfg->GetString("SkillIcon") : "";
+    if (icon.empty()) return std::nullopt;
+    return icon;
+  };
+  s.Tower_IsCanUseSkill = [] {
+    GameScene* scene = GsMgr::GetGameScene();
+    return (g_TryOutInfo && g_TryOutInfo->freeUses > 0) || (scene && scene->GetHoney() > 0);
+  };
   s.Model_ClearLvUpTip = [](int id) { gamelog("Model_ClearLvUpTip(#%d)", id); };
   s.Stat_OnKillMonster = [](const std::string& t, int id) {
     gamelog("Stat:OnKillMonster(%s, #%d)", t.c_str(), id);
@@ -117,6 +129,13 @@ GameSceneSeams MakeDefaultSeams() {
   s.GsMgr_ShowTipWithText = [](const std::string& t) {
     gamelog("GsMgr_ShowTipWithText(%s)", t.c_str());
   };
+  s.GsMgr_ShowTip = [](const RichText& t) {
+    std::string text;
+    if (t.Context)
+      for (const RichSegment& seg : *t.Context) text += seg.Txt.value_or("");
+    gamelog("GsMgr_ShowTip(%s)", text.c_str());
+  };
+  s.OpenRequestUI = logOnly("OpenRequestUI");
   s.GameScene_DoAction = logOnly("GameScene_DoAction");
   s.Fort_OnCreateFlyBoss = [](int id) { gamelog("Fort_OnCreateFlyBoss(#%d)", id); };
   s.Fruit_OnSelected = [](int id) { gamelog("Fruit_OnSelected(#%d)", id); };
@@ -527,6 +546,8 @@ void GameScene_SetPause(bool pause) {
   }
   scene->SetPause(pause);
   gamelog("GameScene_SetPause(%s)", pause ? "true" : "false");
+  // The HUD holds or releases the battle's timers and objects with the pause flag.
+  LevelSceneUI::SetPause();
   if (auto map = scene->GetTmxLayer()) {
     if (auto plane = map->GetChildByTag(EPhy::Boss)) {
       if (pause)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Native.h"
+#include "Ui/CompLabel.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Scheduler.h"
 #include "native/Building.h"
@@ -109,6 +110,11 @@ struct GameSceneSeams {
   std::function<void(int heroId)> GameScene_ShowAnimTowerRangeTips;
   std::function<void(int heroId)> GameScene_RemoveAnimTowerRangeTips;
   std::function<void()> LevelSceneUI_CreateSkillBtn;
+  // The hero skill: the skill icon of the hero on the map (nothing without a hero or icon; the
+  // default reads the hero's "SkillIcon"), and whether a use can be paid (free try-out uses left
+  // or the battle's honey above 0).
+  std::function<std::optional<std::string>()> GameScene_GetAnimalTowerSkillIcon;
+  std::function<bool()> Tower_IsCanUseSkill;
   std::function<void(int objectId)> Model_ClearLvUpTip;
   // Monsters and waves.
   std::function<void(const std::string& killerTowerType, int monsterId)> Stat_OnKillMonster;
@@ -117,6 +123,10 @@ struct GameSceneSeams {
   std::function<bool()> TimeBack_HasSnapshot;  // default false
   // A floating tip at the screen centre.
   std::function<void(const std::string& text)> GsMgr_ShowTipWithText;
+  // A floating rich-text tip at the screen centre.
+  std::function<void(const RichText& table)> GsMgr_ShowTip;
+  // The feedback form.
+  std::function<void()> OpenRequestUI;
   std::function<void()> GameScene_DoAction;
   std::function<void(int flyBossId)> Fort_OnCreateFlyBoss;
   // Takes the pick-up as a tap does.

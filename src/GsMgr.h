@@ -81,4 +81,9 @@ inline constexpr int kScreenDimTag = 0;
 engine::Color3B GetDesColor1(const std::string& word);
 engine::Color3B GetDesColor2(const std::string& word);
 
+// True after the in-game menu restarted the level (the intro skips the story and clears it).
+extern bool g_Restart;
+// True from the end of the battle intro until the battle's result.
+extern bool g_GameStarted;
+
 void GsMgr_OnLoad();

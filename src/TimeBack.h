@@ -3,33 +3,25 @@
 
 #include <functional>
 
-#include "engine/Log.h"
-
 class TimeBack {
  public:
   static TimeBack& GetInstance();
   // Takes the first snapshot of the battle.
   void StartRecord();
+  // Puts the battle back to the start of the current wave.
+  void Restart();
 
  private:
   TimeBack() = default;
 };
 
-// Calls of the rewind's offer that joins later. The default writes a log line naming the call;
-// the owning module replaces it when it loads, tests replace it to observe.
+// Calls into the rewind and its offer that join later. Each default writes a log line naming the
+// call; the rewind replaces its member when it loads; tests replace members to observe the calls.
 struct TimeBackSeams {
+  std::function<void()> Restart;
   // The replay alert after a failed goal: reason 2 is a failed quest.
   std::function<void(int reason)> DialogBox_RePlaying_Auto;
 };
-inline TimeBackSeams TimeBack_DefaultSeams() {
-  TimeBackSeams s;
-  s.DialogBox_RePlaying_Auto = [](int reason) {
-    engine::Log("DialogBox_RePlaying_Auto(%d)", reason);
-  };
-  return s;
-}
-inline TimeBackSeams& TimeBack_Seams() {
-  static TimeBackSeams s = TimeBack_DefaultSeams();
-  return s;
-}
-inline void TimeBack_ResetSeams() { TimeBack_Seams() = TimeBack_DefaultSeams(); }
+TimeBackSeams& TimeBack_Seams();
+// Back to the logging defaults.
+void TimeBack_ResetSeams();

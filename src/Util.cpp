@@ -717,7 +717,7 @@ void Util_UpdateUIReplayNumber(int64_t count) {
 }
 
 void Util_UpdateUIHoney() {
-  if (engine::NodePtr hud = Util_GetHud()) LevelSceneUI::SetHoney(false, hud.get());
+  if (engine::NodePtr hud = Util_GetHud()) LevelSceneUI::SetHoney(std::nullopt, hud.get());
 }
 
 namespace {

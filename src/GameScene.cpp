@@ -10,7 +10,6 @@
 #include "Fruit.h"
 #include "GsMgr.h"
 #include "LangBridge.h"
-#include "LifeNode.h"
 #include "Main.h"
 #include "Model.h"
 #include "Record.h"
@@ -30,7 +29,6 @@
 #include "native/Effect.h"
 #include "native/GsMgr.h"
 #include "native/ObjMgr.h"
-#include "ui/Widget.h"
 
 BuildTowers g_BuildTowers;
 std::map<TileKey, std::shared_ptr<RandomTable>> g_RandomTowerRates;
@@ -322,11 +320,8 @@ void GameScene_OnDebugKey(engine::KeyCode key) {
       break;
     case engine::KeyCode::F6: {
       rec.AddData(ESaveNumType::RestartNumber, 6, EDataGetType::Free);
-      const int64_t cards = rec.GetData(ESaveNumType::RestartNumber);
-      Util_UpdateUIReplayNumber(cards);
-      if (engine::NodePtr hud = Util_GetHud())
-        if (auto label = ui::FindNodeByPath(hud, "Image_Up/Replay_Count"))
-          LifeNode_SetNodeText(label.get(), std::to_string(cards));
+      // Sets the HUD's "Replay_Count" (under "Image_Up") to the new count.
+      Util_UpdateUIReplayNumber(rec.GetData(ESaveNumType::RestartNumber));
       break;
     }
     case engine::KeyCode::F7:

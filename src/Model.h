@@ -53,5 +53,6 @@ engine::NodePtr Model_GetSelTip();
 // "HPBarY" gets its bar at that height; other objects keep theirs.
 void Model_FixHpBarPos(engine::Node& hpBar, const GameObject& obj);
 
-// Installs the HP-bar callback and this module's functions behind the battle's seams.
+// Installs the HP-bar callback of the battle layer. (The battle scene's seams for the markers
+// call this module by default.)
 void Model_OnLoad();

@@ -49,7 +49,6 @@ GameInterfaceSeams DefaultSeams() {
     GameObject* b = GameScene_GetBuildingByTilePos(t);
     return b ? b->GetObjectId() : 0;
   };
-  s.Model_OnSelected = [](int id) { engine::Log("Model_OnSelected(%d)", id); };
   s.OpenTreeUI = [] { engine::Log("OpenTreeUI()"); };
   s.HeroUI_InfoUI = [](const std::string& t) { engine::Log("HeroUI.InfoUI(%s)", t.c_str()); };
   return s;
@@ -555,7 +554,8 @@ void SelectBuilding(GameScene* scene, engine::Vec2 point, native::Tile tile) {
     return;
   }
   scene->SetSelectTargetId(id);
-  g_Seams.Model_OnSelected(id);
+  GameObject* building = ObjMgr::GetInstance().GetObject(id);
+  Model_OnSelected(building ? building->GetModel().get() : nullptr);
 }
 
 void UpdateHomeLife() {

@@ -45,8 +45,6 @@ struct GameInterfaceSeams {
   std::function<int(const std::string& towerType)> Stat_GetBuildTowerCount;  // default 0
   // The id of the building on the tile (0 none); the default finds none.
   std::function<int(native::Tile tile)> GameScene_GetBuildingByTilePos;
-  // The selection marker on the object's model.
-  std::function<void(int objectId)> Model_OnSelected;
   // The life-tree popup.
   std::function<void()> OpenTreeUI;
   // The hero's detail popup (it pauses the battle and resumes it when closed).

@@ -2,6 +2,7 @@
 
 #include "Enum.h"
 #include "Main.h"
+#include "Model.h"
 #include "Monster.h"
 #include "native/Callbacks.h"
 #include "native/GsMgr.h"
@@ -10,7 +11,10 @@
 void GameObject_OnDead(const native::GameObjectPtr& obj, int unused,
                        const std::string& killerTowerType) {
   GameScene* scene = GsMgr::GetGameScene();
-  if (!obj || !scene || scene->GetResult() != 0) return;
+  if (!obj || !scene) return;
+  // The towers' chosen target is gone: its marker goes with it.
+  if (scene->GetSelectTargetId() == obj->GetObjectId()) Model_DisSelected();
+  if (scene->GetResult() != 0) return;
   if (obj->GetObjectType() != native::EGameObjectType::Monster) return;
   const std::string& type = obj->GetTypeName();
   if (type == "FlyRastok" || type == "BossRastok") return;

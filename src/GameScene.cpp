@@ -11,12 +11,14 @@
 #include "GsMgr.h"
 #include "LangBridge.h"
 #include "Main.h"
+#include "Model.h"
 #include "Record.h"
 #include "SoundConfig.h"
 #include "Tower.h"
 #include "Tutorial.h"
 #include "Ui/ChooseLevelUI.h"
 #include "Ui/LevelSceneUI.h"
+#include "Ui/CompLabel.h"
 #include "Ui/ResultUI.h"
 #include "Util.h"
 #include "audio/AudioEngine.h"
@@ -119,7 +121,7 @@ GameSceneSeams MakeDefaultSeams() {
     GameScene* scene = GsMgr::GetGameScene();
     return (g_TryOutInfo && g_TryOutInfo->freeUses > 0) || (scene && scene->GetHoney() > 0);
   };
-  s.Model_ClearLvUpTip = [](int id) { gamelog("Model_ClearLvUpTip(#%d)", id); };
+  s.Model_ClearLvUpTip = [](int id) { Model_ClearLvUpTip(id); };
   s.Stat_OnKillMonster = [](const std::string& t, int id) {
     gamelog("Stat:OnKillMonster(%s, #%d)", t.c_str(), id);
   };
@@ -136,7 +138,7 @@ GameSceneSeams MakeDefaultSeams() {
     gamelog("GsMgr_ShowTip(%s)", text.c_str());
   };
   s.OpenRequestUI = logOnly("OpenRequestUI");
-  s.GameScene_DoAction = logOnly("GameScene_DoAction");
+  s.GameScene_DoAction = GameScene_DoAction;
   s.Fort_OnCreateFlyBoss = [](int id) { gamelog("Fort_OnCreateFlyBoss(#%d)", id); };
   s.Fruit_OnSelected = [](int id) { gamelog("Fruit_OnSelected(#%d)", id); };
   s.TryOut_CountDown = [] {};
@@ -157,8 +159,14 @@ GameSceneSeams MakeDefaultSeams() {
     gamelog("GameInterface_UpdateMoveArrow(#%d,%.0f,%.0f,%.0f)", id, p.x, p.y, len);
   };
   s.GameInterface_RemoveMoveArrow = [] {};
-  s.Model_OnSelected = [](int id) { gamelog("Model_OnSelected(#%d)", id); };
-  s.Model_DisSelected = [](int id) { gamelog("Model_DisSelected(#%d)", id); };
+  s.Model_OnSelected = [](int id) {
+    GameObject* obj = ObjMgr::GetInstance().GetObject(id);
+    Model_OnSelected(obj ? obj->GetModel().get() : nullptr);
+  };
+  s.TutorialTooMuchMoney_Create = [](const RichText&, int placement) {
+    gamelog("TutorialTooMuchMoney_Create(%d)", placement);
+  };
+  s.TutorialTooMuchMoney_Del = logOnly("TutorialTooMuchMoney_Del");
   return s;
 }
 
@@ -331,6 +339,7 @@ void GameScene_OnDebugKey(engine::KeyCode key) {
       break;
     case engine::KeyCode::F6: {
       rec.AddData(ESaveNumType::RestartNumber, 6, EDataGetType::Free);
+      // Sets the HUD's "Replay_Count" (under "Image_Up") to the new count.
       Util_UpdateUIReplayNumber(rec.GetData(ESaveNumType::RestartNumber));
       break;
     }
@@ -352,6 +361,7 @@ void GameScene_OnInit(GameScene& scene) {
     touch->onBegan = GameScene_OnTouchBegan;
     touch->onMoved = GameScene_OnTouchMove;
     touch->onEnded = GameScene_OnTouchEnd;
+    touch->onCancelled = GameScene_OnTouchCancelled;
     dispatcher.AddTouchListener(touch, map);
     if (IsDebug()) {
       auto keys = std::make_shared<engine::KeyListener>();
@@ -641,7 +651,7 @@ void GameScene_OnMonsterAttack(const native::GameObjectPtr& monster, int count) 
   if (!g_CurHomeConfig.BitedSnd.empty()) Util_PlaySoundEffect(g_CurHomeConfig.BitedSnd);
   if (scene->GetSelectTargetId() == monster->GetObjectId()) {
     scene->SetSelectTargetId(0);
-    gamelog("Model_DisSelected");
+    Model_DisSelected();
   }
   g_Seams.Quest_OnMonsterAttack(monster->GetObjectId());
   auto born = scene->GetBorn();
@@ -712,7 +722,7 @@ void GameScene_EndStar() {
   auto map = scene ? scene->GetTmxLayer() : nullptr;
   if (!map) return;
   if (auto running = engine::Director::GetInstance().GetRunningScene())
-    running->RemoveChildByTag(5);  // the level-up tips' container
+    running->RemoveChildByTag(ESceneTag::LvUpTip);
   auto star = GameObject::Create(native::EGameObjectType::Object,
                                  "res/anim/ui_star/ui_star.ExportJson", "ui_star", true);
   if (!star) return;
@@ -786,9 +796,66 @@ float SpeedUpTime(float s) {
   return scene && scene->IsSpeedUp() ? s / 2 : s;
 }
 
+void GameScene_DoAction() {
+  auto running = engine::Director::GetInstance().GetRunningScene();
+  if (!running) return;
+  engine::Size vs = VisibleSize();
+  RichSegment title;
+  title.Txt = "倒计时开始！";
+  title.fontSize = 30;
+  title.fontColor = engine::Color3B::White();
+  title.strokeEnabled = true;
+  title.strokeSize = 2;
+  title.strokeColor = engine::Color3B{91, 56, 7};
+  RichText table;
+  table.Context = std::vector<RichSegment>{title};
+  if (auto label = CompLabel::CreateStrokeFontByTable(table)) {
+    label->SetAnchorPoint({0.5f, 0.5f});
+    label->SetPosition({vs.width / 2, vs.height / 2 + 30});
+    label->SetScale(0.2f);
+    running->RemoveChildByTag(kDoActionLabelTag);
+    running->AddChild(label, 1000, kDoActionLabelTag);
+    label->RunAction(engine::Spawn::Create(
+        engine::Sequence::Create(engine::ScaleTo::Create(0.3f, 1.f), engine::DelayTime::Create(1.f),
+                                 engine::ScaleTo::Create(0.5f, 0.5f)),
+        engine::Sequence::Create(engine::DelayTime::Create(1.3f),
+                                 engine::MoveTo::Create(0.5f, {vs.width / 2 - 100, vs.height - 50}),
+                                 engine::RemoveSelf::Create())));
+  }
+  GameScene* scene = GsMgr::GetGameScene();
+  auto data = scene ? scene->GetLevelData() : nullptr;
+  if (!data || scene->GetStar() != 1) return;
+  bool tapShield = false;
+  for (int i = 0, n = data->GetArrayCount("Tutorial"); i < n && !tapShield; ++i)
+    tapShield = data->GetStringFromArray("Tutorial", i) == "TapShield";
+  if (!tapShield) return;
+  engine::NodePtr host = Util_GetHud();
+  if (!host) host = running;
+  auto segment = [](const char* text, float size, engine::Color3B colour) {
+    RichSegment seg;
+    seg.Txt = text;
+    seg.fontSize = size;
+    seg.fontColor = colour;
+    return seg;
+  };
+  const engine::Color3B purple{110, 60, 150};
+  RichText hint;
+  hint.Wrap = 300;
+  hint.strokeEnabled = false;
+  hint.Context = std::vector<RichSegment>{segment("在", 18, purple),
+                                          segment("倒计时结束前", 20, engine::Color3B{255, 0, 0}),
+                                          segment("消灭所有怪物！", 18, purple)};
+  host->RunAction(engine::Sequence::Create(
+      engine::DelayTime::Create(1.8f),
+      engine::CallFunc::Create([hint] { g_Seams.TutorialTooMuchMoney_Create(hint, 2); }),
+      engine::DelayTime::Create(10.f),
+      engine::CallFunc::Create([] { g_Seams.TutorialTooMuchMoney_Del(); })));
+}
+
 void GameScene_OnLoad() {
   if (!Load("Enum")) return;
   Load("LangBridge");
+  Require("Model");  // the markers and the HP-bar callback
   g_bossTypePXTag = -1;
   g_bossTypeFlip = false;
   g_bossNetTag = -1;

@@ -20,6 +20,8 @@
 #include "native/Model.h"
 #include "native/Types.h"
 
+struct RichText;
+
 // ---- build lists and random towers ----
 
 struct BuildTowers {
@@ -145,9 +147,12 @@ struct GameSceneSeams {
   std::function<void(engine::Vec2 point)> GameInterface_OperateTowerByGesture;
   std::function<void(int heroId, engine::Vec2 point, float length)> GameInterface_UpdateMoveArrow;
   std::function<void()> GameInterface_RemoveMoveArrow;
-  // The selection marker on an object's model, and its removal.
+  // The selection marker on the object's model (Model_OnSelected of the Model module).
   std::function<void(int objectId)> Model_OnSelected;
-  std::function<void(int objectId)> Model_DisSelected;
+  // The tutorial tip bubble of the money hint: shows `text` in the bubble's placement
+  // `placement`, and removes it.
+  std::function<void(const RichText& text, int placement)> TutorialTooMuchMoney_Create;
+  std::function<void()> TutorialTooMuchMoney_Del;
 };
 GameSceneSeams& GameScene_Seams();
 // Back to the logging defaults.
@@ -169,6 +174,11 @@ void GameScene_OnDebugKey(engine::KeyCode key);
 std::string GameScene_GetChapterBgPath(int chapterId);
 // True when the level's only wave starts with the boss.
 bool GameScene_IsOnlyBoss();
+// The banner of a boss level's last wave: a count-down label, and on goal 1 of a level whose
+// tutorials name "TapShield" the hint to clear the map before the count-down ends.
+void GameScene_DoAction();
+// Tag of the banner's label on the running scene.
+inline constexpr int kDoActionLabelTag = 258;
 
 struct PlaneAnim {
   native::ModelPtr plane;
@@ -247,6 +257,8 @@ extern std::vector<SpaceEffect> g_SpaceEffect;
 bool GameScene_OnTouchBegan(const engine::Touch& touch);
 void GameScene_OnTouchMove(const engine::Touch& touch);
 void GameScene_OnTouchEnd(const engine::Touch& touch);
+// A touch the system took away: the gesture ends without an action.
+void GameScene_OnTouchCancelled(const engine::Touch& touch);
 ESlideAct GameScene_IsSlideUp(engine::Vec2 point);
 // The long-touch ticker's step: it stops and the move arrow of a moved hero appears.
 void GameScene_LongTouch();

@@ -6,6 +6,7 @@
 #include "Enum.h"
 #include "GameScene.h"
 #include "Main.h"
+#include "Model.h"
 #include "SoundConfig.h"
 #include "Tower.h"
 #include "Util.h"
@@ -72,7 +73,7 @@ bool HasPhy(const GameScene& scene) {
 void SelectSound() { Util_PlaySoundEffect("xuanzemubiao.wav"); }
 
 void DropCurrentTarget(GameScene& scene) {
-  if (int cur = scene.GetSelectTargetId(); cur > 0) GameScene_Seams().Model_DisSelected(cur);
+  if (scene.GetSelectTargetId() > 0) Model_DisSelected();
 }
 
 // A one-shot timer that dies with the battle scene.
@@ -310,6 +311,13 @@ void GameScene_OnTouchEnd(const engine::Touch& touch) {
     }
   }
   finish();
+}
+
+void GameScene_OnTouchCancelled(const engine::Touch& touch) {
+  (void)touch;
+  GameScene_ClearTouchStat();
+  GameScene_RemoveSpaceTips();
+  GameScene_Seams().GameInterface_RemoveMoveArrow();
 }
 
 void GameScene_ClearTouchStat() {

@@ -25,6 +25,7 @@
 #include "LevelSceneUI.h"
 #include "LoginUI.h"
 #include "MenuStrings.h"
+#include "Model.h"
 #include "ModelAnimation.h"
 #include "MonsterCreater.h"
 #include "PayProcess.h"
@@ -359,6 +360,7 @@ void Main_RegisterModules() {
   RegisterModule("ChooseLevelUI", ChooseLevelUI_OnLoad);
   RegisterModule("Tili", Tili_OnLoad);
   RegisterModule("Tutorial", Tutorial_OnLoad);
+  RegisterModule("Model", Model_OnLoad);
   RegisterModule("GameObject", GameObject_OnLoad);
   RegisterModule("GameScene", GameScene_OnLoad);
   RegisterModule("Tower", Tower_OnLoad);

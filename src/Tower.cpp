@@ -5,10 +5,13 @@
 #include <numbers>
 
 #include "Enum.h"
+#include "Fruit.h"
 #include "GameScene.h"
 #include "Main.h"
 #include "Model.h"
 #include "Record.h"
+#include "Ui/ChooseLevelUI.h"
+#include "Ui/HeroConfig.h"
 #include "Util.h"
 #include "engine/Actions.h"
 #include "engine/Random.h"
@@ -185,8 +188,13 @@ void Tower_ShowBuildEffect(native::Tower& tower, bool isChange) {
     if (Tower_IsAnimal(t->GetTowerType())) GameScene_Seams().GameScene_ShowAnimTowerRangeTips(id);
   });
   ReplaceModelEffect(*model, kTowerBuildEffectTag, isChange ? "Change" : "build", cb);
-  // A hero's upgrade hint needs the hero's shop row (its skill values); until the shop's hero
-  // table is part of the battle, no hero gets the hint.
+  // A hero whose skill can still be raised gets the upgrade hint at once (not in a try-out).
+  if (!tower.IsAnimal() || g_TryOutInfo) return;
+  GameScene* scene = GsMgr::GetGameScene();
+  auto row = HeroConfig_IndexOf(tower.GetTowerType());
+  if (!scene || !row || scene->GetLevel() <= g_ShowLvUpTipLevel) return;
+  if (Record::GetInstance().GetSkillLvl(tower.GetTowerType()) < HeroConfig[*row - 1].topLevel)
+    Model_OnLvUpTip(&tower.GetGameObject(), 100);
 }
 
 void Tower_SetWeaponShow(GameObject& towerObj, bool visible) {
@@ -390,8 +398,15 @@ void Tower_OnCreate(const native::GameObjectPtr& towerObj, bool showEffect) {
   if (!model) return;
   Util_SetHeroFuShiWithType(model, t->GetTowerType());
   Tower_SetWeaponShow(*towerObj, false);
-  // The model's own movement listener ends one-shot movements; a hero's plays "I" again.
-  if (auto arm = model->GetArmature()) Util_SetHeroAnim(arm, "I", -1);
+  // Whenever another movement is over (a skill, the cheer of a new wave), the hero idles again.
+  model->SetMovementEndHook([](native::Model& m, const std::string& movement) {
+    if (movement == "I") return;
+    if (auto body = m.GetSprite()) body->StopAllActions();
+    m.RunAnim("I", -1, -1);
+    Util_SetHeroAnim(m.GetArmature(), "I", -1);  // the equipment's armature as well
+  });
+  model->RunAnim("I", -1, -1);
+  Util_SetHeroAnim(model->GetArmature(), "I", -1);
 }
 
 void Tower_InitOnBuild(native::Tower& tower) {

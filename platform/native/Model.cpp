@@ -127,8 +127,10 @@ void Model::BuildBody() {
             if (!model || type != anim::MovementEventType::Complete || id != model->anim_) return;
             const bool skillEnd =
                 model->anim_ == kUseSkill && model->animPlaying_ && model->skillHits_ == 0;
+            const std::string ended = model->anim_;
             model->OnMovementComplete();
             if (skillEnd) model->OnSkillHit();
+            model->RunEndHook(ended);
           });
       arm->SetFrameEventCallback([self](anim::Bone*, const std::string&,
                                         const std::string& movement, float) {
@@ -176,9 +178,17 @@ bool Model::CompletePlainMovement() {
   if (!plainPending_) return false;
   plainPending_ = false;
   const bool skill = anim_ == kUseSkill && animPlaying_;
+  const std::string ended = anim_;
   OnMovementComplete();
   if (skill) OnSkillHit();
+  RunEndHook(ended);
   return true;
+}
+
+void Model::RunEndHook(const std::string& movement) {
+  if (!endHook_) return;
+  MovementEndHook hook = endHook_;  // a copy: the hook may replace itself
+  hook(*this, movement);
 }
 
 void Model::OnSkillHit() {
@@ -247,6 +257,7 @@ void Model::ResetForReuse() {
   plainPending_ = false;
   skillHits_ = 0;
   ownerId_ = 0;
+  endHook_ = nullptr;
   SetHeld(false);
   SetAnimSpeed(1);
   if (armature_node_) armature_node_->GetAnimation().Stop();

@@ -11,6 +11,7 @@
 // in degrees. Actions and engine code that go through engine::Node are not affected.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,14 @@ class Model : public engine::Node {
   // A model without an armature has no movement to play: a movement it is asked to play ends
   // when this is called (the battle step of a hero does). False when none was pending.
   bool CompletePlainMovement();
+  // Runs after a movement that this model was asked to play has completed (a one-shot movement
+  // of the armature, or a pending movement of a plain model through CompletePlainMovement), with
+  // the movement's name. It may play another movement. A pooled model that is reused starts
+  // without one.
+  using MovementEndHook = std::function<void(Model& model, const std::string& movement)>;
+  void SetMovementEndHook(MovementEndHook hook) { endHook_ = std::move(hook); }
+  bool HasMovementEndHook() const { return static_cast<bool>(endHook_); }
+
   // Holds (true) or releases the model and its body, the armature's movement included.
   void SetHeld(bool held);
   // Speed factor of the armature's movements (2 at double speed).
@@ -90,6 +99,7 @@ class Model : public engine::Node {
  private:
   void BuildBody();
   void OnSkillHit();
+  void RunEndHook(const std::string& movement);
 
   std::string file_;
   std::string armature_;
@@ -102,6 +112,7 @@ class Model : public engine::Node {
   bool plainPending_ = false;
   int ownerId_ = 0;
   int skillHits_ = 0;  // frame events of the "UseSkill" movement that plays
+  MovementEndHook endHook_;
 };
 
 }  // namespace native

@@ -10,6 +10,7 @@
 #include "Record.h"
 #include "Tower.h"
 #include "engine/Clock.h"
+#include "engine/Director.h"
 #include "native/Effect.h"
 #include "native/ObjMgr.h"
 
@@ -268,6 +269,50 @@ TEST_F(BattleTouchTest, HeroMovesByLongTouchOrQuickDrag) {
   Up(right);
   EXPECT_TRUE(TakeCalls().empty());
   EXPECT_EQ(g_MovingTower, 0);
+}
+
+TEST_F(BattleTouchTest, CancelledTouchEndsTheGestureWithoutAnAction) {
+  GameScene* scene = Running();
+  ASSERT_TRUE(scene);
+  auto map = scene->GetTmxLayer();
+  int arrowsRemoved = 0;
+  GameScene_Seams().GameInterface_RemoveMoveArrow = [&] { ++arrowsRemoved; };
+  auto cancel = [&](engine::Vec2 p) {
+    engine::Director::GetInstance().GetEventDispatcher().TouchCancelled(World(p));
+  };
+  auto idle = [&](const char* what) {
+    EXPECT_FALSE(g_CurTouch) << what;
+    EXPECT_FALSE(g_TouchBeginPos) << what;
+    EXPECT_FALSE(g_TouchInMoving) << what;
+    EXPECT_EQ(g_MovingTower, 0) << what;
+    EXPECT_EQ(g_TouckTickScheduler, 0u) << what;
+    EXPECT_FALSE(map->GetChildByTag(EGameLayerTag::SpaceTipLayer)) << what;
+  };
+  // On an Empty tile: no build menu.
+  Down({230, 550});
+  cancel({230, 550});
+  EXPECT_TRUE(TakeCalls().empty());
+  idle("empty tile");
+
+  // A hero held and dragged with its arrow and build tips up: no move, arrow and tips gone.
+  engine::Vec2 at = Centre({3, 1}), above = Centre({3, 0});
+  ASSERT_GT(Tower_Create("Bear1", 1, at), 0);
+  calls.clear();
+  Down(at);
+  clock->Advance(0.7);
+  app.Advance(0.7f);
+  GameScene_ShowSpaceTips();
+  Move(above);
+  arrowsRemoved = 0;
+  cancel(above);
+  EXPECT_EQ(TakeCalls(),
+            (std::vector<std::string>{At("UpdateMoveArrow", at), At("UpdateMoveArrow", above)}));
+  EXPECT_EQ(arrowsRemoved, 1);
+  idle("hero drag");
+
+  // The next touch starts afresh: a tap on an Empty tile opens the build menu.
+  Tap(above);
+  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{At("BuildMenus", above)}));
 }
 
 TEST_F(BattleTouchTest, StartTipsOnlyWithFiveSpotsAtMost) {

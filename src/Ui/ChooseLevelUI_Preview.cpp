@@ -216,12 +216,9 @@ void ClosePreview() {
   if (auto scene = Running()) {
     scene->RemoveChildByTag(kPreviewBackdropTag);
     scene->RemoveChildByTag(ESceneTag::AddItem);
-    if (auto layout = scene->GetChildByTag(ESceneTag::UI)) {
-      if (auto node = layout->GetChildByTag(kChooseSceneNodeTag)) {
-        node->SetVisible(true);
-        if (auto row = node->GetChildByTag(MainChapChooseTag)) row->SetVisible(true);
-      }
-    }
+    if (auto layout = scene->GetChildByTag(ESceneTag::UI))
+      if (auto node = layout->GetChildByTag(kChooseSceneNodeTag)) node->SetVisible(true);
+    if (auto row = scene->GetChildByTag(MainChapChooseTag)) row->SetVisible(true);
   }
   if (g_StopChannelId > 0 && audio::GetAudio()) audio::GetAudio()->StopEffect(g_StopChannelId);
 }

@@ -50,9 +50,7 @@ TEST_F(ChooseLevelUITest, ANewSaveShowsChapterOneWithLevelOneOpen) {
   // The stamina display runs under "Image_power".
   EXPECT_TRUE(Tili::GetInstance().CetNode());
   // The chapter row: chapter 1 open, the later ones locked and chapter 3 on greyed.
-  auto row = ChooseLevelUI_GetLayout()
-                 ->GetChildByTag(kChooseSceneNodeTag)
-                 ->GetChildByTag(MainChapChooseTag);
+  auto row = app.Scene()->GetChildByTag(MainChapChooseTag);
   ASSERT_TRUE(row);
   auto b3 = std::dynamic_pointer_cast<ui::Widget>(row->GetChildByTag(kChapterButtonTag + 3));
   ASSERT_TRUE(b3);

@@ -201,6 +201,34 @@ TEST_F(PreviewResultTest, WonBattlePaysCardsOneByOneAndLeavesForTheLevelChoice) 
   app.StepFrames(2);
   EXPECT_EQ(g_Progress.Level, &Level(2));
   EXPECT_TRUE(g_ChooseLvUiWidget);
+  // The next level lies in this chapter: the new-level walk plays towards it.
+  auto map = ChooseLevelUI_GetLayout()->GetChildByTag(kChooseMapTag);
+  EXPECT_FALSE(map->GetChildByTag(kLevelButtonTag + 2)->IsVisible());
+  EXPECT_GT(map->GetChildByTag(MainMapHeroTag)->GetNumberOfRunningActions(), 0u);
+}
+
+TEST_F(PreviewResultTest, ContinueAfterTheChaptersLastLevelPlaysNoWalk) {
+  Record& r = Record::GetInstance();
+  for (int p = 1; p <= 6; ++p) r.OnLevelWin(1, Level(p).Id, 1);
+  g_Progress.Level = &Level(7);
+  g_Progress.Star = 1;
+  ASSERT_TRUE(StartBattle(Level(7).Id));
+  ResultUI::Create(true, 1, Level(7).Id, 1);
+  app.StepFrames(1);
+  for (int claims = 0; Cards() && claims < 5; ++claims) {
+    app.Advance(0.3f);
+    ASSERT_TRUE(TapWidget(Cards()->GetChildByName("Card"), "Button_Claim"));
+    app.StepFrames(1);
+  }
+  ASSERT_TRUE(TapNamed(Result(), "Button_Continue"));
+  app.StepFrames(2);
+  ASSERT_TRUE(g_ChooseLvUiWidget);
+  auto map = ChooseLevelUI_GetLayout()->GetChildByTag(kChooseMapTag);
+  EXPECT_TRUE(map->GetChildByTag(kLevelButtonTag + 7)->IsVisible());
+  auto hero = map->GetChildByTag(MainMapHeroTag);
+  ASSERT_TRUE(hero);
+  EXPECT_EQ(hero->GetNumberOfRunningActions(), 0u);
+  EXPECT_EQ(hero->GetPosition(), map->GetChildByTag(kEndSignTag)->GetPosition() + kMapHeroOffset);
 }
 
 TEST_F(PreviewResultTest, LostBattleChargesStaminaOnceAfterAnActionAndOffersTheReplay) {

@@ -28,7 +28,15 @@ inline constexpr int kChooseMapTag = 1;
 inline constexpr int kChapterButtonTag = 1000;  // + chapter position
 inline constexpr int kLevelButtonTag = 10000;   // + level position
 inline constexpr int kEndSignTag = 10100;
+inline constexpr int kMapDecorationTag = 20000;  // + object index in "Obj", from 1
+inline constexpr int kMapCloudTag = 5000;        // + sprite index, from 1
+inline constexpr int kWeatherTag = 1000;         // on the root widget's "Button_Partner"
+inline constexpr int kMapEffectOrder = 90;
+inline constexpr int kMapScrollActionTag = 1;
+// The hero stands this far from the map point of its place.
+inline constexpr engine::Vec2 kMapHeroOffset{-8, 50};
 inline constexpr const char* kLevelChooseScene = "scene/levelChoose.json";
+inline constexpr const char* kMapCloudImage = "res/Level/Chapter_Background/Rastok.png";
 
 // What a level button on the chapter map stands for.
 struct LevelButtonProp {
@@ -46,12 +54,31 @@ engine::ScenePtr Create(std::optional<bool> ignored = std::nullopt,
                         std::optional<bool> showStar = std::nullopt);
 }  // namespace ChooseLevelUI
 
-// Builds the current chapter's map into the screen layout (replacing the old one).
-void ChooseLevelUI_CreateMap(const engine::NodePtr& scene, const ChapterRow& row, bool pop);
-// Builds the chapter row (replacing the scene node's child MainChapChooseTag).
-void ChooseLevelUI_SetChapterChooseMenu(const engine::NodePtr& sceneNode, bool pop);
-// Switches the screen to the chapter (the map is rebuilt and the row redrawn).
+// Builds the chapter's map into the screen layout (replacing the old one) and makes it the
+// chapter of g_Progress; nothing given: the chapter of g_Progress. The hero, the decorations of
+// the object group "Obj", the weather and the entry flags' walk and star flight go with it.
+void ChooseLevelUI_CreateMap(const engine::NodePtr& scene, const ChapterRow* row, bool pop);
+inline void ChooseLevelUI_CreateMap(const engine::NodePtr& scene, const ChapterRow& row, bool pop) {
+  ChooseLevelUI_CreateMap(scene, &row, pop);
+}
+// Redraws the title art and star count of the screen's root widget and rebuilds the chapter row
+// on `scene` (the running scene when nothing is given), replacing its child MainChapChooseTag.
+void ChooseLevelUI_SetChapterChooseMenu(const engine::NodePtr& rootWidget,
+                                        const engine::NodePtr& scene, bool pop);
+// Handler of the chapter buttons and of the chapter-end sign (their property names the chapter).
+// Acts on touch end while the screen exists and no chapter switch is running.
+void ChooseLevelUI_ChangeChapterAct(ui::Widget* button, ui::TouchEventType type);
+// The animated switch to another chapter: the screen layout spins into the current chapter's
+// button, the map is rebuilt, and the layout grows out of the new chapter's button.
 void ChooseLevelUI_ChangeChapter(const ChapterRow& row);
+// True from the start of a chapter switch to its end; chapter taps are ignored meanwhile.
+bool ChooseLevelUI_IsChangingChapter();
+// The drifting sprite over the map: bobs forever and crosses the map from left to right again
+// and again.
+void ChooseLevelUI_CreateClouds(const engine::NodePtr& map);
+// The weather particle file of a chapter's ParticlesType: 1 small snow, 2 big snow, 3 one of
+// none / big / small at random; "" for none (the drifting sprite crosses the map instead).
+std::string ChooseLevelUI_WeatherFile(int particlesType);
 // Scrolls the map so that map x sits at the screen's centre (clamped), at once for 0 seconds.
 void ChooseLevelUI_GoToFocusPos(const engine::NodePtr& scene, float x, float seconds);
 // Opens the level preview of the level (g_Progress.Level becomes the row).

@@ -28,6 +28,7 @@
 #include "native/Effect.h"
 #include "native/GsMgr.h"
 #include "native/Tower.h"
+#include "ui/Button.h"
 #include "ui/LayoutReader.h"
 #include "ui/Widget.h"
 
@@ -209,6 +210,8 @@ void AddBackdrop(const LevelRow& level) {
   char tmx[48];
   std::snprintf(tmx, sizeof tmx, "Level/Level%d.tmx", level.Id);
   if (auto map = engine::TMXTiledMap::Create(tmx)) {
+    for (const auto& layer : map->GetLayers())
+      layer->SetBlendFunc(engine::BlendFunc::Premultiplied());
     if (auto phy = map->GetLayer("phy")) phy->SetVisible(false);
     const engine::Size ms = map->GetContentSize();
     map->SetPosition(-ms.width / 2, -ms.height / 2);
@@ -227,12 +230,9 @@ void ClosePreview() {
   if (auto scene = Running()) {
     scene->RemoveChildByTag(kPreviewBackdropTag);
     scene->RemoveChildByTag(ESceneTag::AddItem);
-    if (auto layout = scene->GetChildByTag(ESceneTag::UI)) {
-      if (auto node = layout->GetChildByTag(kChooseSceneNodeTag)) {
-        node->SetVisible(true);
-        if (auto row = node->GetChildByTag(MainChapChooseTag)) row->SetVisible(true);
-      }
-    }
+    if (auto layout = scene->GetChildByTag(ESceneTag::UI))
+      if (auto node = layout->GetChildByTag(kChooseSceneNodeTag)) node->SetVisible(true);
+    if (auto row = scene->GetChildByTag(MainChapChooseTag)) row->SetVisible(true);
   }
   if (g_StopChannelId > 0 && audio::GetAudio()) audio::GetAudio()->StopEffect(g_StopChannelId);
 }
@@ -326,6 +326,8 @@ void ChooseLevelUI_ShowLevelPreView(const LevelRow& row) {
 
   for (const char* name : {"Honey/Button_LingQu", "Honey/Button_honey", "Honey/Button_honey2"})
     OnRelease(Find(center, name), [] { BuyGoods(1004); });
+  for (const char* name : {"Honey/Button_honey", "Honey/Button_honey2"})
+    if (auto b = ui::As<ui::Button>(Find(center, name))) b->SetPressedActionEnabled(false);
   if (auto lingqu = Find(center, "Honey/Button_LingQu")) Util_FixButtonFontTxt(lingqu, g_LJGMInfo);
   if (auto tips1 = Find(center, "Honey/Panel_Tips1")) {
     if (auto effect = native::Effect::Create("TapGift")) tips1->AddChild(effect);
@@ -361,6 +363,7 @@ void ChooseLevelUI_ShowLevelPreView(const LevelRow& row) {
     auto tab = Find(center, "Button_Task" + std::to_string(i));
     if (!tab) continue;
     tab->SetVisible(i <= st.goals.shown);
+    if (auto b = ui::As<ui::Button>(tab)) b->SetPressedActionEnabled(false);
     if (i > st.goals.highest) {
       Util_GraySprite(tab.get(), true);
       tab->SetTouchEnabled(false);
@@ -482,13 +485,14 @@ void ChooseLevelUI_UpdateHeroInfo(const engine::NodePtr& panel, bool first) {
       --g_SelectIndex;
       if (auto p = weakPanel.lock()) ChooseLevelUI_UpdateHeroInfo(p);
     });
+    // The hero and equipment screens are built elsewhere: these entries only log for now.
     OnRelease(Find(panel, "Button_Bear"), [] {
       g_isLevelPreView = true;
-      gamelog("HeroUI: OpenHeroUI");
+      gamelog("HeroUI::OpenHeroUI");
     });
     OnRelease(Find(panel, "Button_Equip"), [] {
       g_isLevelPreView = true;
-      gamelog("EquipUI: OpenEquipUI");
+      gamelog("EquipUI::OpenEquipUI");
     });
   }
 }

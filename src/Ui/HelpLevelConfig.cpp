@@ -1,6 +1,10 @@
 #include "HelpLevelConfig.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
+
+#include "Main.h"
 
 namespace {
 
@@ -56,6 +60,79 @@ const nlohmann::ordered_json* HelpLevelConfig_Find(int chapterId, int levelId) {
   auto level = chapter->find(std::to_string(levelId));
   if (level == chapter->end()) return nullptr;
   return &*level;
+}
+
+namespace {
+
+std::optional<engine::Color3B> Colour(const json& v, bool& bad) {
+  if (!v.is_array() || v.size() != 3) {
+    bad = true;
+    return std::nullopt;
+  }
+  uint8_t c[3] = {0, 0, 0};
+  for (size_t i = 0; i < 3; ++i) {
+    if (!v[i].is_number()) {
+      bad = true;
+      return std::nullopt;
+    }
+    c[i] = static_cast<uint8_t>(std::clamp(v[i].get<double>(), 0.0, 255.0));
+  }
+  return engine::Color3B{c[0], c[1], c[2]};
+}
+
+std::optional<float> Number(const json& o, const char* key, bool& bad) {
+  auto it = o.find(key);
+  if (it == o.end()) return std::nullopt;
+  if (!it->is_number()) {
+    bad = true;
+    return std::nullopt;
+  }
+  return it->get<float>();
+}
+
+}  // namespace
+
+RichText HelpLevelConfig_ToRichText(const nlohmann::ordered_json& tips) {
+  RichText table;
+  bool bad = !tips.is_object();
+  if (bad) {
+    gamelog("HelpLevelConfig: a tip table that is no object shows nothing");
+    return table;
+  }
+  table.Wrap = Number(tips, "Wrap", bad);
+  if (auto s = tips.find("strokeEnabled"); s != tips.end()) {
+    if (s->is_boolean())
+      table.strokeEnabled = s->get<bool>();
+    else
+      bad = true;
+  }
+  std::vector<RichSegment> segments;
+  if (auto c = tips.find("Context"); c != tips.end() && c->is_array()) {
+    for (const json& e : *c) {
+      if (!e.is_object()) {
+        bad = true;
+        continue;
+      }
+      RichSegment seg;
+      if (auto t = e.find("Txt"); t != e.end()) {
+        if (t->is_string())
+          seg.Txt = t->get<std::string>();
+        else
+          bad = true;
+      }
+      seg.fontSize = Number(e, "fontSize", bad);
+      seg.strokeSize = Number(e, "strokeSize", bad);
+      if (auto f = e.find("fontColor"); f != e.end()) seg.fontColor = Colour(*f, bad);
+      if (auto f = e.find("strokeColor"); f != e.end()) seg.strokeColor = Colour(*f, bad);
+      if (auto cl = Number(e, "Cl", bad)) seg.Cl = static_cast<int>(*cl);
+      segments.push_back(std::move(seg));
+    }
+  } else if (c != tips.end()) {
+    bad = true;
+  }
+  table.Context = std::move(segments);
+  if (bad) gamelog("HelpLevelConfig: a tip table has keys of the wrong type; they are left out");
+  return table;
 }
 
 void HelpLevelConfig_OnLoad() {}

@@ -9,9 +9,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CompLabel.h"
+
 // The whole table: an object keyed by chapter id text, each an object keyed by level id text.
 const nlohmann::ordered_json& HelpLevelConfig();
 // The tips of a level, or nothing when its chapter or the level has none.
 const nlohmann::ordered_json* HelpLevelConfig_Find(int chapterId, int levelId);
+
+// A tip table as a rich-text table. Keys of the wrong type are left out (with a log line per
+// table), so a broken entry still gives a table.
+RichText HelpLevelConfig_ToRichText(const nlohmann::ordered_json& tips);
 
 void HelpLevelConfig_OnLoad();

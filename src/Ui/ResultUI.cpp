@@ -6,9 +6,12 @@
 #include "BuyUI.h"
 #include "ChapterInfoConfig.h"
 #include "ChooseLevelUI.h"
+#include "CompLabel.h"
 #include "DialogBox_Gift.h"
 #include "Enum.h"
 #include "GsMgr.h"
+#include "HelpLevelConfig.h"
+#include "HeroConfig.h"
 #include "LangBridge.h"
 #include "LoadingScene.h"
 #include "Main.h"
@@ -16,6 +19,7 @@
 #include "Native.h"
 #include "Quest.h"
 #include "Record.h"
+#include "TreeConfig.h"
 #include "Tutorial.h"
 #include "Util.h"
 #include "engine/Actions.h"
@@ -181,15 +185,54 @@ void BuildLose(const engine::NodePtr& layout, int chapterId, int levelId, int go
     native::GsMgr::Shutdown();
     GsMgr_RunScene(LoadingScene::Create());
   });
-  // The battle's quests with their reached or failed marks.
+  // The battle's quests with their reached or failed marks; a row without entries means the goal
+  // had no quests.
+  bool anyGoal = false;
   if (auto panel = Seek(layout, "Panel_Quest")) {
     auto row = Quest::GetInstance().GetResultNode();
     row->SetPosition(0, panel->GetContentSize().height / 2);
+    anyGoal = !row->GetChildren().empty();
     panel->AddChild(row);
   }
-  (void)chapterId;
-  (void)levelId;
-  (void)goal;
+  const nlohmann::ordered_json* tips =
+      (!anyGoal && goal == 1) ? HelpLevelConfig_Find(chapterId, levelId) : nullptr;
+  auto help = Seek(layout, "Help_Tips");
+  if (tips && help) {
+    for (const char* name : {"line1", "line2"})
+      if (auto line = Seek(layout, name)) line->SetVisible(false);
+    auto tip = CompLabel::CreateWithTable(HelpLevelConfig_ToRichText(*tips));
+    tip->SetName("Tip");
+    tip->SetPosition(CenterPos(help.get()));
+    help->AddChild(tip, 1);
+    help->SetVisible(true);
+  }
+}
+
+// The greyed or wired promote button.
+void WirePromote(const ui::WidgetPtr& button, const PromoteChoice& choice,
+                 std::function<void()> below, std::function<void()> atTop) {
+  if (!button) return;
+  button->RemoveChildByTag(kPromoteLabelTag);
+  auto label = Util::CreateButtonLabel(choice.label);
+  label->SetPosition(CenterPos(button.get()));
+  button->AddChild(label, 100, kPromoteLabelTag);
+  if (!choice.active) {
+    Util_GraySprite(button.get(), true);
+    button->SetTouchEnabled(false);
+    return;
+  }
+  OnRelease(button, choice.top ? std::move(atTop) : std::move(below));
+}
+
+// The battle whose cards are shown (read when the last card is claimed).
+struct CardContext {
+  int chapterId = 0;
+  int levelId = 0;
+  int goal = 1;
+};
+CardContext& Context() {
+  static CardContext ctx;
+  return ctx;
 }
 
 void ShowCard(const std::shared_ptr<std::vector<Reward>>& rewards,
@@ -213,7 +256,11 @@ void ShowCard(const std::shared_ptr<std::vector<Reward>>& rewards,
   auto it =
       std::find_if(rewards->begin(), rewards->end(), [](const Reward& r) { return r.amount > 0; });
   if (it == rewards->end()) {
+    const CardContext ctx = Context();
+    engine::NodePtr parent = layer->GetParent() ? layer->GetParent()->shared_from_this() : nullptr;
     layer->RemoveFromParent();
+    if (parent)
+      AfterCards(parent->GetChildByTag(ESceneTag::UI), ctx.chapterId, ctx.levelId, ctx.goal);
     return;
   }
   const size_t index = static_cast<size_t>(it - rewards->begin());
@@ -270,6 +317,74 @@ std::string CardImage(const std::string& title) {
   if (title == kFullLifeTitle) return "text_scmxtg.png";
   if (title == kClearTitle) return "text_sczaqq.png";
   return "";
+}
+
+PromoteChoice PromoteHero() {
+  Record& record = Record::GetInstance();
+  const std::string hero = record.GetUseTower();
+  const std::optional<int> index = HeroConfig_IndexOf(hero);
+  const bool top =
+      index && record.GetSkillLvl(hero) >= HeroConfig[static_cast<size_t>(*index - 1)].topLevel;
+  if (!top) return {"升级伙伴", false, true};
+  const bool allOwned = std::all_of(HeroConfig.begin(), HeroConfig.end(), [&](const HeroRow& r) {
+    return record.IsBuyHero(r.towerType);
+  });
+  if (allOwned) return {"升级伙伴", true, false};
+  return {"购买伙伴", true, true};
+}
+
+PromoteChoice PromoteUfo() { return {"升级飞碟", false, true}; }
+
+PromoteChoice PromoteTree() {
+  const std::vector<TreeConfigRow>& table = TreeConfig();
+  const std::string name = table.empty() ? "" : table.front().protectName;
+  const int level = Record::GetInstance().getTree().lvl;
+  const bool top = table.empty() || level >= static_cast<int>(table.front().protectValue.size());
+  return {"升级" + name, top, !top};
+}
+
+void OpenPromote() {
+  ui::WidgetPtr layout = ui::LoadLayout(kPromoteLayout);
+  if (!layout) return;
+  auto center = Seek(layout, "Center");
+  OnRelease(Seek(center, "Button_Close"), [] { GsMgr_CloseTipUI(); });
+  // The hero, equipment and life-tree screens are built elsewhere; their entries log for now.
+  WirePromote(
+      Seek(center, "Button_Hero"), PromoteHero(),
+      [] {
+        gamelog("HeroUI::InfoUI: %s", TipUIConfig("resultHeroInfoUI") ? "resultHeroInfoUI" : "");
+      },
+      [] { gamelog("HeroUI::OpenHeroUI"); });
+  WirePromote(
+      Seek(center, "Button_Ufo"), PromoteUfo(),
+      [] {
+        gamelog("EquipUI::InfoUI: %s", TipUIConfig("resultEquipInfoUI") ? "resultEquipInfoUI" : "");
+      },
+      [] { gamelog("EquipUI::OpenEquipUI"); });
+  WirePromote(
+      Seek(center, "Button_Tree"), PromoteTree(), [] { gamelog("TreeUI::OpenTreeUI"); }, [] {});
+  GsMgr_CreateTipUI(layout, std::string(kPromoteName), nullptr, TipUIConfig("promoteUI"));
+}
+
+void AfterCards(const engine::NodePtr& layout, int chapterId, int levelId, int goal) {
+  if (layout && chapterId == 1 && levelId >= 1 && levelId <= 4 && goal == 1) {
+    if (auto cont = Seek(layout, "Button_Continue")) {
+      cont->RemoveChildByTag(kContinueHintTag);
+      if (auto hint = native::Effect::Create("tutorial_touch2")) {
+        hint->SetPosition(CenterPos(cont.get()));
+        cont->AddChild(hint, 10, kContinueHintTag);
+      }
+      cont->SetLocalZOrder(100);
+    }
+  }
+  Record& record = Record::GetInstance();
+  if (!record.IsDropGift()) return;
+  const bool firstLevel = chapterId == 1 && levelId == 1;
+  if (!(firstLevel ? g_ShowAGift : g_ShowBGift)) return;
+  g_isResultUI = true;
+  // The starlight pack and the drop bag are shop popups built elsewhere; they log for now.
+  gamelog("BuyUI::BuyXingGuang");
+  if (g_ShowDGift) gamelog("DialogBox_Gift: Gift, the free bag left out, when the offer closes");
 }
 
 Built Init(bool win, int chapterId, int levelId, int goal) {
@@ -359,7 +474,10 @@ Built Init(bool win, int chapterId, int levelId, int goal) {
       line2->AddChild(mark, 100);
     }
   }
-  OnRelease(Seek(out.layout, "Promote"), [] { gamelog("ResultUI: promote popup"); });
+  if (auto promote = Seek(out.layout, "Promote")) {
+    Util_FixButtonFont(promote);
+    OnRelease(promote, OpenPromote);
+  }
   return out;
 }
 
@@ -377,6 +495,7 @@ void Create(bool win, int chapterId, int levelId, int goal) {
   // The new scene takes over on the next frame: the cards go onto it, not onto the battle.
   engine::Node* scene = built.layout->GetParent();
   if (!any || !scene) return;
+  Context() = {chapterId, levelId, goal};
   auto layer = engine::Layer::Create();
   layer->SetName("RewardCards");
   auto listener = std::make_shared<engine::TouchListener>();

@@ -8,10 +8,15 @@
 #include "Enum.h"
 #include "GameScene.h"
 #include "GsMgr.h"
+#include "Quest.h"
 #include "Record.h"
+#include "Ui/HelpLevelConfig.h"
+#include "Ui/HeroConfig.h"
 #include "Ui/ResultUI.h"
+#include "Ui/TreeConfig.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "native/Effect.h"
 #include "native/GsMgr.h"
 #include "support/UiDriver.h"
 #include "ui/Widget.h"
@@ -197,6 +202,34 @@ TEST_F(PreviewResultTest, WonBattlePaysCardsOneByOneAndLeavesForTheLevelChoice) 
   app.StepFrames(2);
   EXPECT_EQ(g_Progress.Level, &Level(2));
   EXPECT_TRUE(g_ChooseLvUiWidget);
+  // The next level lies in this chapter: the new-level walk plays towards it.
+  auto map = ChooseLevelUI_GetLayout()->GetChildByTag(kChooseMapTag);
+  EXPECT_FALSE(map->GetChildByTag(kLevelButtonTag + 2)->IsVisible());
+  EXPECT_GT(map->GetChildByTag(MainMapHeroTag)->GetNumberOfRunningActions(), 0u);
+}
+
+TEST_F(PreviewResultTest, ContinueAfterTheChaptersLastLevelPlaysNoWalk) {
+  Record& r = Record::GetInstance();
+  for (int p = 1; p <= 6; ++p) r.OnLevelWin(1, Level(p).Id, 1);
+  g_Progress.Level = &Level(7);
+  g_Progress.Star = 1;
+  ASSERT_TRUE(StartBattle(Level(7).Id));
+  ResultUI::Create(true, 1, Level(7).Id, 1);
+  app.StepFrames(1);
+  for (int claims = 0; Cards() && claims < 5; ++claims) {
+    app.Advance(0.3f);
+    ASSERT_TRUE(TapWidget(Cards()->GetChildByName("Card"), "Button_Claim"));
+    app.StepFrames(1);
+  }
+  ASSERT_TRUE(TapNamed(Result(), "Button_Continue"));
+  app.StepFrames(2);
+  ASSERT_TRUE(g_ChooseLvUiWidget);
+  auto map = ChooseLevelUI_GetLayout()->GetChildByTag(kChooseMapTag);
+  EXPECT_TRUE(map->GetChildByTag(kLevelButtonTag + 7)->IsVisible());
+  auto hero = map->GetChildByTag(MainMapHeroTag);
+  ASSERT_TRUE(hero);
+  EXPECT_EQ(hero->GetNumberOfRunningActions(), 0u);
+  EXPECT_EQ(hero->GetPosition(), map->GetChildByTag(kEndSignTag)->GetPosition() + kMapHeroOffset);
 }
 
 TEST_F(PreviewResultTest, LostBattleChargesStaminaOnceAfterAnActionAndOffersTheReplay) {
@@ -251,6 +284,131 @@ TEST_F(PreviewResultTest, CounterSteps) {
   EXPECT_EQ(seen.back(), 140);
   EXPECT_EQ(ResultUI::NextCount(200, 1000), 207);
   EXPECT_EQ(ResultUI::CardImage("首次满血通关"), "text_scmxtg.png");
+}
+
+TEST_F(PreviewResultTest, LossShowsTheGoalRowOrTheLevelsTip) {
+  struct Case {
+    int chapter, position, goal;
+    int quests;  // quests of the battle, each failed
+    bool tip;
+  };
+  // Chapter 1 level 1 has a tip; chapter 2 has none. A goal with quests shows their row instead.
+  for (const Case& c : {Case{1, 1, 1, 0, true}, Case{1, 1, 2, 1, false}, Case{2, 1, 1, 0, false}}) {
+    const ChapterRow& chapter = *g_Chapters.Get(c.chapter);
+    const int levelId = chapter.Levels[static_cast<size_t>(c.position - 1)].Id;
+    ASSERT_TRUE(StartBattle(levelId));
+    Quest& quest = Quest::GetInstance();
+    quest.m_Data.clear();
+    for (int i = 0; i < c.quests; ++i) {
+      QuestRecord r;
+      r.Type = EQuest::GetMoneyLeast;
+      r.Args = {"100"};
+      r.State = EQuestState::Failed;
+      quest.m_Data.push_back(r);
+    }
+    ResultUI::Create(false, c.chapter, levelId, c.goal);
+    app.StepFrames(1);
+    ASSERT_TRUE(Result());
+    auto panel = ui::SeekNodeByName(Result(), "Panel_Quest");
+    ASSERT_TRUE(panel);
+    ASSERT_FALSE(panel->GetChildren().empty());
+    EXPECT_EQ(static_cast<int>(panel->GetChildren().back()->GetChildren().size()), c.quests)
+        << c.chapter << c.goal;
+    auto help = ui::SeekNodeByName(Result(), "Help_Tips");
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->IsVisible(), c.tip) << c.chapter << c.goal;
+    EXPECT_EQ(static_cast<bool>(help->GetChildByName("Tip")), c.tip);
+    EXPECT_EQ(ui::SeekNodeByName(Result(), "line1")->IsVisible(), !c.tip);
+    EXPECT_EQ(ui::SeekNodeByName(Result(), "line2")->IsVisible(), !c.tip);
+  }
+  Quest::GetInstance().m_Data.clear();
+  // A broken tip table still gives a table, with a log line.
+  engine::ClearCapturedLog();
+  const RichText bad = HelpLevelConfig_ToRichText(
+      nlohmann::ordered_json::parse(R"({"Wrap": "x", "Context": [{"Txt": 5}, {"Txt": "a"}]})"));
+  ASSERT_TRUE(bad.Context);
+  EXPECT_EQ(bad.Context->size(), 2u);
+  EXPECT_FALSE(bad.Wrap);
+  EXPECT_TRUE(app.LogContains("wrong type"));
+}
+
+TEST_F(PreviewResultTest, PromoteButtonsFollowTheTopLevels) {
+  Record& r = Record::GetInstance();
+  const std::string hero = r.GetUseTower();
+  const auto row = HeroConfig_IndexOf(hero);
+  ASSERT_TRUE(row);
+  const int top = HeroConfig[static_cast<size_t>(*row - 1)].topLevel;
+  const int treeTop = static_cast<int>(TreeConfig().front().protectValue.size());
+  const std::string treeLabel = "升级" + TreeConfig().front().protectName;
+  EXPECT_EQ(ResultUI::PromoteHero(), (ResultUI::PromoteChoice{"升级伙伴", false, true}));
+  EXPECT_EQ(ResultUI::PromoteTree(), (ResultUI::PromoteChoice{treeLabel, false, true}));
+  EXPECT_EQ(ResultUI::PromoteUfo(), (ResultUI::PromoteChoice{"升级飞碟", false, true}));
+  r.AddSkillLvl(hero, top - r.GetSkillLvl(hero));
+  EXPECT_EQ(ResultUI::PromoteHero(), (ResultUI::PromoteChoice{"购买伙伴", true, true}));
+  for (const HeroRow& h : HeroConfig) r.AddHero(h.towerType);
+  r.SetUseHero(hero);
+  EXPECT_EQ(ResultUI::PromoteHero(), (ResultUI::PromoteChoice{"升级伙伴", true, false}));
+  r.AddTreeLvl(treeTop, 9);
+  EXPECT_EQ(ResultUI::PromoteTree(), (ResultUI::PromoteChoice{treeLabel, true, false}));
+
+  // The popup: greyed buttons take no touches, the others lead on.
+  ASSERT_TRUE(StartBattle(Level(1).Id));
+  ResultUI::Create(false, 1, Level(1).Id, 1);
+  app.StepFrames(1);
+  ASSERT_TRUE(TapNamed(Result(), "Promote"));
+  app.StepFrames(1);
+  ASSERT_TRUE(GsMgr_IsExistUI(ResultUI::kPromoteName));
+  auto center = ui::FindByPath(Popup(), "Center");
+  auto heroButton = ui::FindByPath(center, "Button_Hero");
+  ASSERT_TRUE(heroButton);
+  EXPECT_FALSE(heroButton->IsTouchEnabled());
+  EXPECT_FALSE(ui::FindByPath(center, "Button_Tree")->IsTouchEnabled());
+  engine::ClearCapturedLog();
+  app.Advance(0.5f);
+  ASSERT_TRUE(TapWidget(center, "Button_Ufo"));
+  EXPECT_TRUE(app.LogContains("EquipUI::InfoUI"));
+  ASSERT_TRUE(TapWidget(center, "Button_Close"));
+  EXPECT_FALSE(GsMgr_GetTipUI());
+}
+
+TEST_F(PreviewResultTest, AfterTheLastCardTheHintAndTheStarlightOffer) {
+  struct Case {
+    int position;
+    bool showB;
+    bool hint, offer;
+  };
+  for (const Case& c :
+       {Case{1, true, true, false}, Case{2, true, true, true}, Case{5, false, false, false}}) {
+    Record::GetInstance().Init();
+    g_ShowAGift = false;
+    g_ShowBGift = c.showB;
+    g_isResultUI.reset();
+    g_Progress.Level = &Level(c.position);
+    g_Progress.Star = 1;
+    ASSERT_TRUE(StartBattle(Level(c.position).Id));
+    ResultUI::Create(true, 1, Level(c.position).Id, 1);
+    app.StepFrames(1);
+    auto cont = ui::SeekNodeByName(Result(), "Button_Continue");
+    ASSERT_TRUE(cont);
+    EXPECT_FALSE(cont->GetChildByTag(ResultUI::kContinueHintTag));
+    engine::ClearCapturedLog();
+    for (int claims = 0; Cards() && claims < 5; ++claims) {
+      app.Advance(0.3f);
+      ASSERT_TRUE(TapWidget(Cards()->GetChildByName("Card"), "Button_Claim"));
+      app.StepFrames(1);
+    }
+    ASSERT_FALSE(Cards());
+    auto hint =
+        std::dynamic_pointer_cast<native::Effect>(cont->GetChildByTag(ResultUI::kContinueHintTag));
+    EXPECT_EQ(static_cast<bool>(hint), c.hint) << c.position;
+    if (hint) {
+      EXPECT_EQ(hint->GetEffectName(), "tutorial_touch2");
+    }
+    EXPECT_EQ(app.LogContains("BuyUI::BuyXingGuang"), c.offer) << c.position;
+    EXPECT_EQ(g_isResultUI.value_or(false), c.offer) << c.position;
+  }
+  g_ShowBGift = false;
+  g_isResultUI.reset();
 }
 
 }  // namespace

@@ -78,7 +78,6 @@ struct GameSceneSeams {
   std::function<void(const std::string& animalType, int animalLevel, const std::string& equipType,
                      int equipLevel)>
       Stat_SetFightInfo;
-  std::function<void()> GsMgr_OnSceneIntro;
   std::function<void()> GameInterface_UpdateHomeLife;
   std::function<void()> GameInterface_UpdateMenuStatus;
   // The first free effect tag 12..112 on the map; the default searches the map's children.
@@ -115,7 +114,7 @@ struct GameSceneSeams {
   std::function<void(int cur, int total)> LevelSceneUI_SetRound;
   std::function<void()> TimeBack_StartRecord;
   std::function<bool()> TimeBack_HasSnapshot;  // default false
-  // A floating tip at the screen centre.
+  // A floating tip at the screen centre; the default shows it (GsMgr_ShowTipWithText).
   std::function<void(const std::string& text)> GsMgr_ShowTipWithText;
   std::function<void()> GameScene_DoAction;
   std::function<void(int flyBossId)> Fort_OnCreateFlyBoss;
@@ -171,7 +170,7 @@ void ELevelTypeBossStartAnim();
 
 // ---- battle callbacks and result ----
 
-// False once the battle's result is known (the battle intro sets it).
+// True from the end of the battle intro until the battle's result is known.
 extern bool g_GameStarted;
 
 void GameScene_OnAddMoney(int amount, int notEarned, float x, float y);

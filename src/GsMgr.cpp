@@ -28,6 +28,8 @@
 #include "ui/LayoutReader.h"
 #include "ui/Text.h"
 
+bool g_Restart = false;
+
 namespace {
 
 // The action tag of a mask's fade, stopped when the mask is fixed at 180.

@@ -20,6 +20,7 @@
 #include "native/Building.h"
 #include "native/Effect.h"
 #include "native/Model.h"
+#include "native/ScriptFunc.h"
 #include "native/Tower.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -140,11 +141,11 @@ void ShowStoryLine(const engine::NodePtr& scene, const engine::NodePtr& root, St
 // ---- "GO" ----
 
 void ShowGo(const engine::NodePtr& scene) {
-  int callback = GetScriptFuncId([] { GsMgr_OnIntroEnd(); });
+  int callback = native::GetScriptFuncId([] { GsMgr_OnIntroEnd(); });
   auto go = native::Effect::Create("GO", 0, 0, callback, false);
   if (!go) {
     // Without the effect the battle would never start: its end comes at once.
-    ReleaseScriptFunc(callback);
+    native::ReleaseScriptFunc(callback);
     gamelog("GsMgr: no effect \"GO\"; the intro ends at once");
     GsMgr_OnIntroEnd();
     return;

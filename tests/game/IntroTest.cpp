@@ -1,6 +1,7 @@
 // The battle intro on the real level 1 and the real battle layer: when the story plays, its lines
 // tap by tap, the introduction card, "GO" and the start of play; and the floating tips.
 #include <functional>
+#include <map>
 
 #include "BattleTest.h"
 #include "ChapterConfig.h"
@@ -408,6 +409,47 @@ TEST_F(TipTest, ATableWithoutTextShowsNoTip) {
   // Points off the screen still land in a pool of their own range.
   EXPECT_EQ(GsMgr_TipPoolTag(-5000), ESceneTag::MsgPool);
   EXPECT_EQ(GsMgr_TipPoolTag(1e9f), ESceneTag::MsgPoolEnd);
+}
+
+// ---- story texts ----
+
+TEST(StoryMsgsTest, TheTableHoldsTheStoriesKeysAndTheirTextSegments) {
+  // Text segments per key, story by story: "Gm"/"Tb" in stories 1 and 2, "X" from story 3 on.
+  const std::map<std::string, int> expected = {
+      {"Lv1Gm1", 4}, {"Lv1Tb1", 2}, {"Lv1Gm2", 2}, {"Lv2Tb1", 3}, {"Lv2Gm1", 4}, {"Lv3X1", 3},
+      {"Lv3X2", 3},  {"Lv4X1", 1},  {"Lv4X2", 1},  {"Lv5X1", 3},  {"Lv5X2", 3},  {"Lv6X1", 3},
+      {"Lv6X2", 3},  {"Lv7X1", 1},  {"Lv7X2", 6},  {"Lv8X1", 3},  {"Lv8X2", 3},  {"Lv9X1", 2},
+      {"Lv9X2", 3},  {"Lv10X1", 4}, {"Lv10X2", 2}, {"Lv11X1", 3}, {"Lv11X2", 2}, {"Lv12X1", 3},
+      {"Lv12X2", 5}, {"Lv13X1", 3}, {"Lv13X2", 2}, {"Lv14X1", 3}, {"Lv14X2", 1}, {"Lv14X3", 2},
+      {"Lv15X1", 1}, {"Lv15X2", 3}, {"Lv16X1", 3}, {"Lv16X2", 2}, {"Lv17X1", 3}, {"Lv17X2", 2},
+      {"Lv18X1", 3}, {"Lv18X2", 1}, {"Lv19X1", 1}, {"Lv19X2", 2}, {"Lv20X1", 1}, {"Lv20X2", 3},
+      {"Lv21X1", 3}, {"Lv21X2", 3}, {"Lv21X3", 3}, {"Lv22X1", 1}, {"Lv22X2", 5}};
+  std::map<std::string, int> texts;
+  int breaks = 0, emphasised = 0;
+  for (const auto& [key, segments] : StoryMsgs()) {
+    SCOPED_TRACE(key);
+    int lineBreaks = 0;
+    for (const RichSegment& s : segments) {
+      if (s.Cl == 1) {
+        ++lineBreaks;
+        EXPECT_FALSE(s.Txt);
+        continue;
+      }
+      ++texts[key];
+      ASSERT_TRUE(s.Txt && !s.Txt->empty());
+      EXPECT_EQ(s.fontSize, 28.f);
+      EXPECT_EQ(s.strokeEnabled, false);
+      ASSERT_TRUE(s.fontColor);
+      EXPECT_TRUE(*s.fontColor == kStoryTextColour || *s.fontColor == kStoryEmphasisColour);
+      emphasised += *s.fontColor == kStoryEmphasisColour;
+    }
+    EXPECT_LE(lineBreaks, 2);
+    breaks += lineBreaks;
+  }
+  EXPECT_EQ(texts, expected);
+  EXPECT_EQ(breaks, 15);
+  EXPECT_EQ(emphasised, 31);
+  EXPECT_TRUE(StoryMsgs_Get("Lv14X4").empty());
 }
 
 }  // namespace

@@ -201,6 +201,17 @@ TEST_F(IntroTest, WithoutATypeGoFollowsTheDialogueAndThePlayerStartsTheBattle) {
   EXPECT_TRUE(PlayThroughIntro());
 }
 
+TEST_F(IntroTest, TheFixturePlaysTheWholeIntroOfLevelOneThroughItsWidgets) {
+  // The fixture level as it stands: two story lines (portraits that do not load) and HuoChai.
+  GameScene* scene = StartBattle();
+  ASSERT_TRUE(scene);
+  EXPECT_TRUE(PlayThroughIntro());
+  EXPECT_TRUE(app.LogContains("EEEEEEEEEError Spr Path Bear1"));
+  EXPECT_TRUE(Record::GetInstance().GetTowerIntr("HuoChai"));
+  EXPECT_TRUE(scene->IsBattleRunning());
+  EXPECT_TRUE(SceneChild(ESceneTag::UI));
+}
+
 TEST_F(IntroTest, TheFirstCardOfATypeMarksItAndBringsItsButtonLate) {
   ASSERT_FALSE(Record::GetInstance().GetTowerIntr("HuoChai"));
   StartToIntro(Json::array(), "HuoChai");

@@ -9,6 +9,7 @@
 #include "Enum.h"
 #include "Fruit.h"
 #include "GsMgr.h"
+#include "GsMgrIntro.h"
 #include "LangBridge.h"
 #include "Main.h"
 #include "Model.h"
@@ -53,14 +54,6 @@ GameSceneSeams MakeDefaultSeams() {
   s.TimeBack_Init = logOnly("TimeBack:Init");
   s.Stat_SetFightInfo = [](const std::string& a, int al, const std::string& e, int el) {
     gamelog("Stat fight info %s %d %s %d", a.c_str(), al, e.c_str(), el);
-  };
-  // Until the battle intro exists, the intro ends at once: the count-down stops and the battle
-  // runs, so a level plays from its set-up.
-  s.GsMgr_OnSceneIntro = [] {
-    gamelog("GsMgr_OnSceneIntro");
-    if (GameScene* scene = GsMgr::GetGameScene()) scene->SetCountDown(false);
-    g_GameStarted = true;
-    GameScene_SetPause(false);
   };
   s.GameInterface_UpdateHomeLife = logOnly("GameInterface.UpdateHomeLife");
   s.GameInterface_UpdateMenuStatus = logOnly("GameInterface.UpdateMenuStatus");
@@ -130,6 +123,7 @@ GameSceneSeams MakeDefaultSeams() {
   s.TimeBack_HasSnapshot = [] { return false; };
   s.GsMgr_ShowTipWithText = [](const std::string& t) {
     gamelog("GsMgr_ShowTipWithText(%s)", t.c_str());
+    GsMgr_ShowTipWithText(t);
   };
   s.GsMgr_ShowTip = [](const RichText& t) {
     std::string text;
@@ -449,7 +443,7 @@ void GameScene_UpdateStartAnim(float dt) {
   if (!scene) return;
   scene->SetStartAnimTimer(scene->GetStartAnimTimer() + dt);
   if (scene->GetStartAnimTimer() <= GameScene::kStartAnimSeconds) return;
-  g_Seams.GsMgr_OnSceneIntro();
+  GsMgr_OnSceneIntro();
   if (g_StartAnimData.m_StartAnimTag)
     if (auto map = scene->GetTmxLayer()) map->RemoveChildByTag(*g_StartAnimData.m_StartAnimTag);
   g_StartAnimData.m_StartAnimTag.reset();

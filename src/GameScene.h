@@ -81,7 +81,6 @@ struct GameSceneSeams {
   std::function<void(const std::string& animalType, int animalLevel, const std::string& equipType,
                      int equipLevel)>
       Stat_SetFightInfo;
-  std::function<void()> GsMgr_OnSceneIntro;
   std::function<void()> GameInterface_UpdateHomeLife;
   std::function<void()> GameInterface_UpdateMenuStatus;
   // The first free effect tag 12..112 on the map; the default searches the map's children.
@@ -123,7 +122,7 @@ struct GameSceneSeams {
   std::function<void(int cur, int total)> LevelSceneUI_SetRound;
   std::function<void()> TimeBack_StartRecord;
   std::function<bool()> TimeBack_HasSnapshot;  // default false
-  // A floating tip at the screen centre.
+  // A floating tip at the screen centre; the default shows it (GsMgr_ShowTipWithText).
   std::function<void(const std::string& text)> GsMgr_ShowTipWithText;
   // A floating rich-text tip at the screen centre.
   std::function<void(const RichText& table)> GsMgr_ShowTip;
@@ -191,7 +190,7 @@ void ELevelTypeBossStartAnim();
 
 // ---- battle callbacks and result ----
 
-// False once the battle's result is known (the battle intro sets it).
+// True from the end of the battle intro until the battle's result is known.
 extern bool g_GameStarted;
 
 void GameScene_OnAddMoney(int amount, int notEarned, float x, float y);

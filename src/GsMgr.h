@@ -15,6 +15,12 @@
 #include "engine/Node.h"
 #include "engine/Scene.h"
 
+// True from the end of the battle intro's "GO" until the battle's result.
+extern bool g_GameStarted;
+// True when the in-game menu restarted the level (the intro then skips the story); cleared when
+// the intro shows "GO".
+extern bool g_Restart;
+
 // The entrance animation (ETipAct) of a popup kind; nothing for a kind the table lacks (which
 // opens with Scale).
 std::optional<int> TipUIConfig(std::string_view kind);

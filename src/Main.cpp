@@ -20,6 +20,7 @@
 #include "GameObject.h"
 #include "GameScene.h"
 #include "GsMgr.h"
+#include "GsMgrIntro.h"
 #include "HelpLevelConfig.h"
 #include "LangBridge.h"
 #include "LevelSceneUI.h"
@@ -33,6 +34,7 @@
 #include "Record.h"
 #include "SoundConfig.h"
 #include "Stat.h"
+#include "StoryMsgs.h"
 #include "Tili.h"
 #include "Tower.h"
 #include "Tutorial.h"
@@ -354,6 +356,8 @@ void Main_RegisterModules() {
   RegisterModule("ChapterInfoConfig", ChapterInfoConfig_OnLoad);
   RegisterModule("HelpLevelConfig", HelpLevelConfig_OnLoad);
   RegisterModule("GsMgr", GsMgr_OnLoad);
+  RegisterModule("GsMgrIntro", GsMgrIntro_OnLoad);
+  RegisterModule("StoryMsgs", StoryMsgs_OnLoad);
   RegisterModule("LevelSceneUI", LevelSceneUI_OnLoad);
   RegisterModule("Cheat", Cheat_OnLoad);
   RegisterModule("LoginUI", LoginUI_OnLoad);

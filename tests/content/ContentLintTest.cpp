@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "Balance.h"
+#include "StoryMsgs.h"
 #include "anim/ArmatureData.h"
 #include "engine/FileUtils.h"
 #include "engine/ImageInfo.h"
@@ -55,14 +56,10 @@ const std::map<int, std::pair<std::vector<std::string>, std::string>>& Presented
   return p;
 }
 
-// The story table's keys: "Lv" + story + speaker mark + line.
+// The keys of the game's story table (StoryMsgs), which the levels' "Story" rows name.
 std::set<std::string> StoryKeys() {
-  std::set<std::string> keys = {"Lv1Gm1", "Lv1Tb1", "Lv1Gm2", "Lv2Tb1", "Lv2Gm1"};
-  for (int n = 3; n <= 22; ++n) {
-    const int lines = n == 14 || n == 21 ? 3 : 2;
-    for (int k = 1; k <= lines; ++k)
-      keys.insert("Lv" + std::to_string(n) + "X" + std::to_string(k));
-  }
+  std::set<std::string> keys;
+  for (const auto& [key, segments] : StoryMsgs()) keys.insert(key);
   return keys;
 }
 

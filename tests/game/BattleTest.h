@@ -2,11 +2,15 @@
 // the real level 1 on the real battle layer.
 #pragma once
 
+#include <functional>
+
+#include "Enum.h"
 #include "FrameTest.h"
 #include "GameScene.h"
 #include "LangBridge.h"
 #include "host/FakeHost.h"
 #include "native/Callbacks.h"
+#include "ui/Widget.h"
 
 namespace pwtest {
 
@@ -24,6 +28,40 @@ class BattleTest : public FrameTest {
   void TearDown() override {
     GameScene_ResetSeams();
     FrameTest::TearDown();
+  }
+  // Starts the battle of level 1 with its level data changed by `edit` (its "Story" rows, its
+  // "IntroObj", its type) and steps the frame in which it enters.
+  native::GameScene* StartBattleWith(const std::function<void(native::ConfigNode::Json&)>& edit) {
+    if (!app.Scene()) app.Boot();
+    auto level = native::LoadLevel(1);
+    if (!level) return nullptr;
+    native::ConfigNode::Json data = level->data->GetJson();
+    edit(data);
+    level->data = native::ConfigNode::FromJson(std::move(data));
+    if (!native::GsMgr::CreateLevelWith(1, 1, std::move(*level))) return nullptr;
+    app.StepFrames(1);
+    return native::GsMgr::GetGameScene().get();
+  }
+  // The running scene's child at `tag` (ESceneTag), or nothing.
+  engine::NodePtr SceneChild(int tag) const {
+    auto running = app.Scene();
+    return running ? running->GetChildByTag(tag) : nullptr;
+  }
+  // Plays the battle intro through the way a player does: the start animation runs out, each
+  // story line takes a tap on "Panel_Touch" and one more tap ends the dialogue, "Button_Know" is
+  // tapped once it shows, and "GO" plays to its end. True when the battle has started.
+  bool PlayThroughIntro() {
+    for (int frames = 0; frames < 600 && !g_GameStarted; ++frames) {
+      if (auto story = SceneChild(ESceneTag::StoryUi)) {
+        if (auto touch = ui::FindByPath(story, "Panel_Touch")) app.Tap(ui::WorldCentre(*touch));
+      } else if (auto card = SceneChild(ESceneTag::IntroUi)) {
+        auto know = ui::FindByPath(card, "Button_Know");
+        if (know && know->IsVisible() && card->GetNumberOfRunningActions() == 0)
+          app.Tap(ui::WorldCentre(*know));
+      }
+      app.StepFrames(1);
+    }
+    return g_GameStarted;
   }
   int CountLog(const std::string& needle) const {
     int n = 0;

@@ -12,6 +12,7 @@ int RunWindowed(int frames) {
     engine::Log("pinewold: cannot open a window");
     return 1;
   }
+  window->SetFocusHook(automation::PauseBattleOnFocusLoss);
   const int ran = render::RunLoop(*window, frames);
   engine::Log("pinewold: ran %d frames in a window", ran);
   return 0;

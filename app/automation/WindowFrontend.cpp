@@ -17,11 +17,15 @@ using engine::Director;
 WindowFrontend::WindowFrontend(render::Window& window, bool paced)
     : window_(window), paced_(paced), next_(std::chrono::steady_clock::now()) {
   render::Window* shown = &window_;
+  window_.SetFocusHook(PauseBattleOnFocusLoss);
   Director::GetInstance().SetRenderHook(
       [shown](engine::Scene& scene) { shown->DrawFrame(&scene); });
 }
 
-WindowFrontend::~WindowFrontend() { Director::GetInstance().SetRenderHook(nullptr); }
+WindowFrontend::~WindowFrontend() {
+  Director::GetInstance().SetRenderHook(nullptr);
+  window_.SetFocusHook(nullptr);
+}
 
 bool WindowFrontend::StepFrame() {
   if (!window_.PumpEvents()) {

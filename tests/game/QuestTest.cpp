@@ -93,7 +93,7 @@ TEST_F(QuestTest, LoadsTheGoalsRowsAtSetUp) {
   const QuestRecord& byHero = Q().m_Data[0];
   EXPECT_EQ(byHero.Args, (std::vector<std::string>{"Bear1", "20"}));
   EXPECT_EQ(byHero.Count(), 20);
-  EXPECT_EQ(Q().GetDesc(byHero), "由【熊大】消灭20个怪物");
+  EXPECT_EQ(Q().GetDesc(byHero), "由【阿松】消灭20个怪物");
   EXPECT_EQ(Q().m_Data[1].Time, 30.5);
   EXPECT_EQ(Q().GetDesc(Q().m_Data[1]), "30.5秒内消灭80个怪物");
   EXPECT_TRUE(Q().m_Data[2].Args.empty());
@@ -343,7 +343,7 @@ TEST_F(QuestTest, TextsAndIcons) {
   EXPECT_EQ(Q().GetDescByString(native::ConfigNode::FromJson(Json{{"Args", "1"}})), "nil");
   EXPECT_EQ(Q().GetDescByString(
                 native::ConfigNode::FromJson(Row(EQuest::KillMonsterByTower, "Hero,3", 12.25))),
-            "12.25秒内由【熊大】消灭3个怪物");
+            "12.25秒内由【阿松】消灭3个怪物");
 }
 
 TEST_F(QuestTest, TheStripShowsCountsTimersAndMarks) {

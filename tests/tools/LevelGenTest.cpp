@@ -20,7 +20,7 @@ const char* kConfig = R"({
                          "Levels": [{"Money": 100, "Range": 150, "Damage": 10, "AttackCD": 1.0},
                                     {"Money": 150, "Range": 170, "Damage": 20, "AttackCD": 0.9}]},
              "Random": {"Levels": [{"Money": 120}]}},
-  "heroes": {"Bear1": {"Name": "熊大", "Attack": {"Range": 200, "Damage": 15, "AttackCD": 1.0},
+  "heroes": {"Bear1": {"Name": "阿松", "Attack": {"Range": 200, "Damage": 15, "AttackCD": 1.0},
                        "Grow": {"Time": [3.2, 0.2], "CD": [19, -1], "AOERange": [160, 10],
                                 "Damage": [50, 50], "AuraValue": [1.07, 0.02]}}},
   "equipment": {"Equip1": {"Name": "飞碟", "Power": [15, 5], "Life": [0.6, 0.1]}},

@@ -428,6 +428,11 @@ AutoplayResult Autoplay::Play(const AutoplayTarget& target) {
     return out;
   }
   PlayBattle(out);
+  if (out.result == "win" || out.result == "lose") {
+    out.bestGoal = Record::GetInstance().GetLevelStar(out.chapter, target.levelId);
+    Say("record: level " + std::to_string(target.levelId) + " best goal " +
+        std::to_string(out.bestGoal));
+  }
   char line[200];
   std::snprintf(line, sizeof line, "result: %s%s%s, wave %d of %d, %.0f s, %d builds, %d upgrades",
                 out.result.c_str(), out.where.empty() ? "" : " at ", out.where.c_str(), out.wave,

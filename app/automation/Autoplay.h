@@ -41,6 +41,7 @@ struct AutoplayResult {
   double battleSeconds = 0;      // the battle's running time at the end
   int builds = 0, upgrades = 0;  // carried out through the menus
   int life = 0;                  // the home's life at the end
+  int bestGoal = 0;              // the save record's best goal won on the level afterwards
 };
 
 class Autoplay {

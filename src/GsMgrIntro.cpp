@@ -59,13 +59,6 @@ int BestGoalOfThisLevel() {
   return Record::GetInstance().GetLevelStar(chapter, level);
 }
 
-RichSegment Text(const std::string& text, float size, engine::Color3B colour) {
-  RichSegment s;
-  s.Txt = text;
-  s.fontSize = size;
-  s.fontColor = colour;
-  return s;
-}
 RichSegment Outlined(RichSegment s, engine::Color3B outline) {
   s.strokeEnabled = true;
   s.strokeSize = 2;
@@ -80,7 +73,7 @@ RichSegment LineBreak() {
 // An empty line between two parts: a break, a line of one space, a break.
 void AddEmptyLine(std::vector<RichSegment>& out, float size) {
   out.push_back(LineBreak());
-  out.push_back(Text(" ", size, kBrown));
+  out.push_back(RichTextSegment(" ", size, kBrown));
   out.push_back(LineBreak());
 }
 
@@ -218,18 +211,18 @@ RichText CardDescription(const CardInfo& info) {
   std::vector<RichSegment> s;
   RichText table;
   if (info.tower) {
-    s.push_back(Text(info.descp1, size, kBrown));
+    s.push_back(RichTextSegment(info.descp1, size, kBrown));
     AddEmptyLine(s, size);
-    s.push_back(Text("攻击能力：", size, kBrown));
-    s.push_back(Outlined(Text(info.descp2, size, GetDesColor1(info.descp2)), white));
+    s.push_back(RichTextSegment("攻击能力：", size, kBrown));
+    s.push_back(Outlined(RichTextSegment(info.descp2, size, GetDesColor1(info.descp2)), white));
     AddEmptyLine(s, size);
-    s.push_back(Text("附加效果：", size, kBrown));
-    s.push_back(Outlined(Text(info.descp3, size, GetDesColor2(info.descp3)), white));
+    s.push_back(RichTextSegment("附加效果：", size, kBrown));
+    s.push_back(Outlined(RichTextSegment(info.descp3, size, GetDesColor2(info.descp3)), white));
     table.Wrap = 300;
   } else {
-    s.push_back(Outlined(Text(info.descp1, size, kBrown), white));
+    s.push_back(Outlined(RichTextSegment(info.descp1, size, kBrown), white));
     AddEmptyLine(s, size);
-    s.push_back(Text(info.descp2, size, kBrown));
+    s.push_back(RichTextSegment(info.descp2, size, kBrown));
     table.Wrap = 200;
   }
   table.Context = std::move(s);
@@ -344,7 +337,7 @@ engine::NodePtr GsMgr_GetTowerIntrNode(const std::string& type, std::function<vo
   card->SetPosition(D().GetVisibleCenter());
 
   if (auto name = ui::FindByPath(card, "Text_TowerName")) {
-    RichSegment s = Outlined(Text(info->name, 40, engine::Color3B::White()), kBrown);
+    RichSegment s = Outlined(RichTextSegment(info->name, 40, engine::Color3B::White()), kBrown);
     RichText table;
     table.Context = std::vector<RichSegment>{s};
     table.Wrap = 200;
@@ -477,7 +470,7 @@ void GsMgr_ShowTipWithText(const std::string& text, std::optional<engine::Vec2> 
   if (g_Progress.Chapter)
     if (const ChapterInfoRow* row = ChapterInfoConfig.Get(g_Progress.Chapter->Id))
       colours = row->GetWordColor();
-  RichSegment s = Text(text, 30, colours.text);
+  RichSegment s = RichTextSegment(text, 30, colours.text);
   s.strokeEnabled = outline;
   if (outline) {
     s.strokeSize = 2;

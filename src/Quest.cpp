@@ -122,15 +122,6 @@ int CountOf(const std::map<std::string, int>& m, const std::string& key) {
   return it == m.end() ? 0 : it->second;
 }
 
-std::string MinSec(double t) {
-  int64_t whole = Util::ToInt(t);
-  if (whole < 0) whole = 0;
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%02lld:%02lld", static_cast<long long>(whole / 60),
-                static_cast<long long>(whole % 60));
-  return buf;
-}
-
 std::string ConfigText(const native::ConfigNodePtr& root, const std::string& type,
                        const std::string& key) {
   auto row = root && !type.empty() ? root->GetChildByName(type) : nullptr;
@@ -433,17 +424,16 @@ void Quest::OnGetMoney() {
   }
 }
 
-void Quest::OnGetTowerFromBuilding() {
-  if (Decided()) return;
-  Stat& stat = Stat::GetInstance();
+void Quest::AdvanceCounted(int byType, const std::map<std::string, int>& counts, int anyType,
+                           int total) {
   for (size_t i = 0; i < m_Data.size(); ++i) {
     QuestRecord& r = m_Data[i];
     if (r.State != EQuestState::Running || !InTarget(r)) continue;
     int n = 0;
-    if (r.Type == EQuest::GetTowerFromBuilding)
-      n = CountOf(stat.m_TowerFromBuilding, r.Text(0));
-    else if (r.Type == EQuest::FindTower)
-      n = stat.GetTowerCountFromBuilding();
+    if (r.Type == byType)
+      n = CountOf(counts, r.Text(0));
+    else if (r.Type == anyType)
+      n = total;
     else
       continue;
     r.ProgressArg = n;
@@ -452,6 +442,13 @@ void Quest::OnGetTowerFromBuilding() {
       Complete(i, KindName(r.Type));
     }
   }
+}
+
+void Quest::OnGetTowerFromBuilding() {
+  if (Decided()) return;
+  Stat& stat = Stat::GetInstance();
+  AdvanceCounted(EQuest::GetTowerFromBuilding, stat.m_TowerFromBuilding, EQuest::FindTower,
+                 stat.GetTowerCountFromBuilding());
 }
 
 void Quest::OnUpdateMaxTowerCount() {
@@ -475,22 +472,8 @@ void Quest::OnGetFruit(const std::string& fruitType) {
   Update(0);
   if (Decided()) return;
   Stat& stat = Stat::GetInstance();
-  for (size_t i = 0; i < m_Data.size(); ++i) {
-    QuestRecord& r = m_Data[i];
-    if (r.State != EQuestState::Running || !InTarget(r)) continue;
-    int n = 0;
-    if (r.Type == EQuest::GetFruit)
-      n = CountOf(stat.m_GetFruits, r.Text(0));
-    else if (r.Type == EQuest::GetFruitX)
-      n = stat.GetTotalGetFruitCount();
-    else
-      continue;
-    r.ProgressArg = n;
-    if (n >= r.Count()) {
-      UpdateNode();
-      Complete(i, KindName(r.Type));
-    }
-  }
+  AdvanceCounted(EQuest::GetFruit, stat.m_GetFruits, EQuest::GetFruitX,
+                 stat.GetTotalGetFruitCount());
 }
 
 void Quest::OnUseSkill(const std::string& skillType) {
@@ -839,7 +822,7 @@ float Quest::CreateInfoNode(const engine::NodePtr& strip, float x, size_t index,
     node->AddChild(label, 100, kLabelTag);
   }
   if (r.Time > 0) {
-    if (auto timer = engine::LabelBMFont::Create(MinSec(r.Time), "ui/font/num1.fnt")) {
+    if (auto timer = engine::LabelBMFont::Create(Stat_MinSec(r.Time), "ui/font/num1.fnt")) {
       timer->SetScale(0.7f);
       timer->SetAnchorPoint({0, 0.5f});
       timer->SetPosition(0, 12);
@@ -935,7 +918,7 @@ void Quest::UpdateTimeNode() {
     if (r.State == EQuestState::Achieved && TimerFreezesOnAchieve(r.Type)) continue;
     double left =
         r.Type == EQuest::NoUseMoneyInTime ? r.Time - r.CountTime.value_or(0) : r.Time - now;
-    timer->SetString(MinSec(std::max(0.0, left)));
+    timer->SetString(Stat_MinSec(std::max(0.0, left)));
   }
 }
 

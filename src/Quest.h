@@ -6,6 +6,7 @@
 // the description text and icon of each quest kind. Nothing of it is saved.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -128,6 +129,9 @@ class Quest {
  private:
   Quest() = default;
   void Complete(size_t index, const char* name);
+  // Running target quests of kind `byType` count their type's entry of `counts`, those of kind
+  // `anyType` count `total`; each completes once its count reaches its target.
+  void AdvanceCounted(int byType, const std::map<std::string, int>& counts, int anyType, int total);
   void Fail(size_t index, int state, const char* name);
   void SetMark(size_t index, bool achieved);
   void ShowFailText(const QuestRecord& record);

@@ -20,8 +20,13 @@ int SumOf(const std::map<std::string, int>& m) {
   return n;
 }
 
-// "mm:ss" of whole minutes and whole seconds of `t` (negative and non-finite read as 0).
-std::string MinSec(double t) {
+std::string Whole(double v) { return std::to_string(Util::ToInt(v)); }
+
+void RefreshStrip() { Quest::GetInstance().UpdateNode(); }
+
+}  // namespace
+
+std::string Stat_MinSec(double t) {
   int64_t whole = Util::ToInt(t);
   if (whole < 0) whole = 0;
   char buf[48];
@@ -29,12 +34,6 @@ std::string MinSec(double t) {
                 static_cast<long long>(whole % 60));
   return buf;
 }
-
-std::string Whole(double v) { return std::to_string(Util::ToInt(v)); }
-
-void RefreshStrip() { Quest::GetInstance().UpdateNode(); }
-
-}  // namespace
 
 Stat& Stat::GetInstance() {
   static Stat s;
@@ -144,7 +143,7 @@ std::string Stat::FightReport(int64_t now) const {
   line("Chapter", std::to_string(scene ? scene->GetChapterId() : 0));
   line("Level", std::to_string(scene ? scene->GetLevel() : 0));
   line("Star", std::to_string(scene ? scene->GetStar() : 0));
-  line("UseTime", MinSec(scene ? scene->GetRunningTime() : 0));
+  line("UseTime", Stat_MinSec(scene ? scene->GetRunningTime() : 0));
   line("MonsterDamage", Whole(f.m_MonsterDamage));
   if (f.m_MonsterDamage > 0) {
     char buf[64];
@@ -162,7 +161,7 @@ std::string Stat::FightReport(int64_t now) const {
   line("UseSkillCount", std::to_string(f.m_UseSkillCount));
   line("UseTimeBackCount", std::to_string(f.m_UseTimeBackCount));
   line("Life", std::to_string(scene ? scene->GetLife() : 0));
-  line("ClearBuildingTime", MinSec(f.m_ClearBuildingTime));
+  line("ClearBuildingTime", Stat_MinSec(f.m_ClearBuildingTime));
   return out + "\n";
 }
 

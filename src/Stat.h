@@ -31,6 +31,9 @@ struct FightInfo {
 
 // Every counted field; the wave rewind copies it as a whole and writes it back. A missing map key
 // counts as 0.
+// "mm:ss" of the whole minutes and seconds of `t` (negative and non-finite read as 0).
+std::string Stat_MinSec(double t);
+
 struct StatState {
   std::map<std::string, int> m_BuildTowers;        // tower type -> towers booked as built
   std::map<std::string, int> m_KillMonsters;       // killer tower type -> monsters killed

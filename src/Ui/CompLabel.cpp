@@ -8,6 +8,14 @@
 #include "engine/LabelBMFont.h"
 #include "engine/Sprite.h"
 
+RichSegment RichTextSegment(const std::string& text, float size, engine::Color3B colour) {
+  RichSegment s;
+  s.Txt = text;
+  s.fontSize = size;
+  s.fontColor = colour;
+  return s;
+}
+
 RichText RichTextOf(const std::string& text, std::optional<float> fontSize,
                     std::optional<float> wrap) {
   RichText t;

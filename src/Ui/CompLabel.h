@@ -68,6 +68,9 @@ struct RichText {
   std::optional<bool> NoResverPause;
 };
 
+// A text segment of its own size and colour.
+RichSegment RichTextSegment(const std::string& text, float size, engine::Color3B colour);
+
 // A table of one text segment (the common case).
 RichText RichTextOf(const std::string& text, std::optional<float> fontSize = std::nullopt,
                     std::optional<float> wrap = std::nullopt);

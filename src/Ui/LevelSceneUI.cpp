@@ -76,14 +76,6 @@ bool TimeStopRuns() {
   return hero && hero->GetTowerType() == "Bear5" && hero->IsUsingSkill();
 }
 
-RichSegment Segment(const std::string& text, float size, engine::Color3B colour) {
-  RichSegment s;
-  s.Txt = text;
-  s.fontSize = size;
-  s.fontColor = colour;
-  return s;
-}
-
 // Puts `child` on `parent` (nothing when either is missing).
 void Put(const engine::NodePtr& parent, const engine::NodePtr& child, engine::Vec2 at, int z,
          int tag = -1) {
@@ -141,7 +133,7 @@ void OpenReplayOffer(std::optional<int> fromLoss) {
   if (get) get->AddTouchEventListener(OnTap([] { BuyGoods(1008); }));
   if (ui::WidgetPtr note = ui::FindByPath(root, "Center/Label_note")) {
     if (auto text = ui::As<ui::Text>(note)) text->SetString("");
-    RichSegment seg = Segment("重玩卡×6", 28, {85, 0, 158});
+    RichSegment seg = RichTextSegment("重玩卡×6", 28, {85, 0, 158});
     seg.strokeEnabled = true;
     seg.strokeSize = 2;
     seg.strokeColor = engine::Color3B::White();
@@ -646,8 +638,8 @@ void LevelSceneUI_BossPrewave() {
     RichSegment brk;
     brk.Cl = 1;
     RichText table;
-    table.Context = std::vector<RichSegment>{Segment("强攻模式只有一波，", 28, brown), brk,
-                                             Segment("确定要重玩吗？", 28, brown)};
+    table.Context = std::vector<RichSegment>{RichTextSegment("强攻模式只有一波，", 28, brown), brk,
+                                             RichTextSegment("确定要重玩吗？", 28, brown)};
     table.Wrap = 300;
     Put(note, CompLabel::CreateWithTable(table), {65, 0}, 100, LevelSceneUI::kBossNoteTag);
   }
@@ -680,7 +672,7 @@ void LevelSceneUI_RestartTips() {
 void LevelSceneUI_ResidueBearTips(int n) {
   RichSegment icon;
   icon.Spr = "ui/UiKit/icon_xxbg.png";
-  RichSegment text = Segment("-" + std::to_string(n), 28, engine::Color3B(0, 0, 0));
+  RichSegment text = RichTextSegment("-" + std::to_string(n), 28, engine::Color3B(0, 0, 0));
   text.strokeEnabled = true;
   text.strokeSize = 1;
   text.strokeColor = engine::Color3B(91, 56, 7);

@@ -8,6 +8,7 @@
 #include "FrameTest.h"
 #include "GameScene.h"
 #include "LangBridge.h"
+#include "Tower.h"
 #include "host/FakeHost.h"
 #include "native/Callbacks.h"
 #include "ui/Widget.h"
@@ -62,6 +63,16 @@ class BattleTest : public FrameTest {
       app.StepFrames(1);
     }
     return g_GameStarted;
+  }
+  // Builds a tower of `type` at level 1 on the scene's first free tile; nothing when none is free.
+  static GameObject* BuildOnFirstFreeTile(GameScene& scene, const std::string& type) {
+    engine::Size ms = scene.GetMapSize();
+    for (int y = 0; y < static_cast<int>(ms.height); ++y)
+      for (int x = 0; x < static_cast<int>(ms.width); ++x)
+        if (scene.GetPhyPropAt({x, y}) == EPhy::Empty)
+          return ObjMgr::GetInstance().GetObject(
+              Tower_Create(type, 1, scene.GetPointByTilePos({x, y})));
+    return nullptr;
   }
   int CountLog(const std::string& needle) const {
     int n = 0;

@@ -57,16 +57,7 @@ class QuestTest : public pwtest::BattleTest {
   static GameScene& Scene() { return *native::GsMgr::GetGameScene(); }
   static Quest& Q() { return Quest::GetInstance(); }
   // Builds a tower of `type` on the first free tile.
-  static GameObject* Build(const std::string& type) {
-    GameScene& scene = Scene();
-    engine::Size ms = scene.GetMapSize();
-    for (int y = 0; y < static_cast<int>(ms.height); ++y)
-      for (int x = 0; x < static_cast<int>(ms.width); ++x)
-        if (scene.GetPhyPropAt({x, y}) == EPhy::Empty)
-          return ObjMgr::GetInstance().GetObject(
-              Tower_Create(type, 1, scene.GetPointByTilePos({x, y})));
-    return nullptr;
-  }
+  static GameObject* Build(const std::string& type) { return BuildOnFirstFreeTile(Scene(), type); }
   static void Kill(const std::string& killer) { GameScene_Seams().Stat_OnKillMonster(killer, 0); }
   static void At(double t) { Scene().SetRunningTime(t); }
   static native::GameObjectPtr FindBuilding(const std::string& typeName) {

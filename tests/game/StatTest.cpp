@@ -41,13 +41,7 @@ class StatTest : public pwtest::BattleTest {
     return native::GsMgr::GetGameScene().get();
   }
   static GameObject* Build(GameScene& scene, const std::string& type) {
-    engine::Size ms = scene.GetMapSize();
-    for (int y = 0; y < static_cast<int>(ms.height); ++y)
-      for (int x = 0; x < static_cast<int>(ms.width); ++x)
-        if (scene.GetPhyPropAt({x, y}) == EPhy::Empty)
-          return ObjMgr::GetInstance().GetObject(
-              Tower_Create(type, 1, scene.GetPointByTilePos({x, y})));
-    return nullptr;
+    return BuildOnFirstFreeTile(scene, type);
   }
   static std::string Report() {
     return native::Util::ReadFile(kFightInfoFile).value_or("<no file>");

@@ -231,6 +231,22 @@ bool Autoplay::StartFromPreview(const AutoplayTarget& target) {
   return TapNode(start, "Button_Start");
 }
 
+void Autoplay::CloseMenu(Vec2 menuAt) {
+  // A touch while a battle menu is open only closes it; the corner of the map farthest from the
+  // menu is sure to miss its buttons.
+  GameScene* scene = GsMgr::GetGameScene();
+  if (!scene) return;
+  const engine::Size size = scene->GetMapSize();
+  const int w = static_cast<int>(size.width) - 1, h = static_cast<int>(size.height) - 1;
+  Vec2 far = scene->GetPointByTilePos({0, 0});
+  for (native::Tile corner : {native::Tile{w, 0}, native::Tile{0, h}, native::Tile{w, h}}) {
+    const Vec2 p = scene->GetPointByTilePos(corner);
+    if (p.Distance(menuAt) > far.Distance(menuAt)) far = p;
+  }
+  TapAt(scene->GetTmxLayer()->ConvertToWorldSpace(far));
+  Frames(kMenuSettle);
+}
+
 bool Autoplay::SpendThroughMenus() {
   GameScene* scene = GsMgr::GetGameScene();
   if (!scene) return false;
@@ -264,7 +280,7 @@ bool Autoplay::SpendThroughMenus() {
     if (!pick || !scene) {
       Say("  no build button for it there; the tile is given up");
       avoid_.push_back(*tile);
-      if (scene && BattleMenuButtons(EMenuTag::CretTower)) TapAt(world(c->at));
+      if (scene && BattleMenuButtons(EMenuTag::CretTower)) CloseMenu(c->at);
       return scene != nullptr;
     }
     TapAt(ui::WorldCentre(*pick));
@@ -291,7 +307,7 @@ bool Autoplay::SpendThroughMenus() {
   auto up = buttons ? std::dynamic_pointer_cast<ui::Widget>(buttons->GetChildByTag(2)) : nullptr;
   if (!up || !up->IsVisibleInTree()) {
     Say("  the operate menu offered no upgrade");
-    if (buttons) TapAt(world(c->at));
+    if (buttons) CloseMenu(c->at);
     return false;
   }
   TapAt(ui::WorldCentre(*up));
@@ -411,6 +427,12 @@ void Autoplay::OpenOnRecord(const AutoplayTarget& target) {
   Say("set-up: level " + std::to_string(target.levelId) +
       " is not open on this record; every level is opened");
   g_OpenAllLevels = true;
+  if (Visible("ChapterRow")) {
+    // The level choice on screen was built without the switch: build it anew.
+    Say("set-up: the level choice is built again");
+    GsMgr_RunScene(ChooseLevelUI::Create());
+    Frames(2);
+  }
 }
 
 AutoplayResult Autoplay::Play(const AutoplayTarget& target) {
@@ -451,6 +473,7 @@ bool Autoplay::BackToLevelChoice() {
     }
     return WaitUntil(20, [&] { return Visible("ChapterRow") != nullptr; });
   }
+  if (!Visible("Win") && !Visible("Lose") && Visible("ChapterRow")) return true;
   // Reward cards first: each asks for its claim.
   for (int i = 0; i < 6; ++i) {
     auto claim = Visible("RewardCards/Button_Claim");

@@ -76,6 +76,8 @@ class Autoplay {
   bool StartFromPreview(const AutoplayTarget& target);
   void PlayBattle(AutoplayResult& out);
   bool SpendThroughMenus();
+  // Closes the open battle menu that was opened at `menuAt` (a map point).
+  void CloseMenu(engine::Vec2 menuAt);
   // On a fort level, taps the fort once enough towers stand; true once done (or not needed).
   bool TargetTheFort();
   // Leaves a running battle for the level choice through the in-game menu; false when it cannot.

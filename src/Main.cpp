@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "Building.h"
 #include "Bullet.h"
 #include "ButtonExten.h"
 #include "ChapterConfig.h"
@@ -365,6 +366,7 @@ void Main_RegisterModules() {
   RegisterModule("Tili", Tili_OnLoad);
   RegisterModule("Tutorial", Tutorial_OnLoad);
   RegisterModule("Model", Model_OnLoad);
+  RegisterModule("Building", Building_OnLoad);
   RegisterModule("GameObject", GameObject_OnLoad);
   RegisterModule("GameScene", GameScene_OnLoad);
   RegisterModule("Tower", Tower_OnLoad);

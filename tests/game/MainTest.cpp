@@ -278,6 +278,7 @@ TEST_F(StartUpTest, RunsEveryStepInOrder) {
                                            "Tili",
                                            "ChooseLevelUI",
                                            "LoginUI",
+                                           "Building",
                                            "GameObject",
                                            "LangBridge",
                                            "GameScene",

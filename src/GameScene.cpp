@@ -134,8 +134,8 @@ GameSceneSeams MakeDefaultSeams() {
   s.OpenRequestUI = logOnly("OpenRequestUI");
   s.GameScene_DoAction = GameScene_DoAction;
   s.Fort_OnCreateFlyBoss = [](int id) { gamelog("Fort_OnCreateFlyBoss(#%d)", id); };
-  s.Fruit_OnSelected = [](int id) { gamelog("Fruit_OnSelected(#%d)", id); };
-  s.TryOut_CountDown = [] {};
+  s.Fruit_OnSelected = [](int id) { Fruit_OnSelected(id); };
+  s.TryOut_CountDown = [] { TryOut_CountDown(); };
   s.GameInterface_CheckMenuTips = [] { return false; };
   auto atPoint = [](const char* name) {
     return [name](engine::Vec2 p) { gamelog("%s(%.0f,%.0f)", name, p.x, p.y); };

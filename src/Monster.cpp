@@ -89,6 +89,8 @@ void RegisterAutoOpen(int fruitId) {
 
 }  // namespace
 
+void Monster_CancelAutoOpen() { CancelAutoOpen(); }
+
 void Monster_OnCreate(const native::MonsterPtr& monster) {
   GameScene* scene = GsMgr::GetGameScene();
   auto model = monster ? monster->GetModel() : nullptr;

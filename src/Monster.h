@@ -18,3 +18,5 @@ void Monster_OnDead(GameObject& monster, int unused, const std::string& killerTo
 // The drop roll: drop table "type,share#type,share..." against one uniform number in [0, 1);
 // the rolled pick-up, when its kind's rules allow it, is put down at `point`.
 void Monster_CreateFruit(GameObject& monster, const std::string& drop, engine::Vec2 point);
+// Cancels the pending automatic opening of the newest dropped gift bag or try-out.
+void Monster_CancelAutoOpen();

@@ -1,0 +1,418 @@
+// Pick-ups and try-outs on the real level 1: the pop-in, blink and expiry; honey, time bonuses
+// and hero items flying to their targets within the item caps; gift bags and try-outs opening
+// their popups; the try-out's swap, wave count-down and end offer.
+#include <cmath>
+
+#include "BattleTest.h"
+#include "Enum.h"
+#include "Fruit.h"
+#include "GsMgr.h"
+#include "Record.h"
+#include "Stat.h"
+#include "Tower.h"
+#include "TryOut.h"
+#include "Ui/ChooseLevelUI.h"
+#include "Ui/LevelSceneUI.h"
+#include "Ui/ResultUI.h"
+#include "engine/Sprite.h"
+#include "native/Fruit.h"
+#include "native/ObjMgr.h"
+#include "native/Tower.h"
+#include "support/UiDriver.h"
+
+namespace {
+
+using pwtest::BattleTest;
+
+class FruitTest : public BattleTest {
+ protected:
+  void SetUp() override {
+    BattleTest::SetUp();
+    Fruit_ResetSeams();
+    ASSERT_TRUE(Load("GsMgr"));
+    FruitSeams& s = Fruit_Seams();
+    // The swaps as the hero module does them, as far as the try-out reads them back.
+    s.Tower_ChangeBear = [this](const std::string& t, int lvl) {
+      calls.push_back("ChangeBear " + t + " " + std::to_string(lvl));
+      if (refuseSwap || scene->GetUseTower() == t) return false;
+      scene->SetUseTower(t);
+      return true;
+    };
+    s.Tower_ChangeEquip = [this](const std::string& t, int lvl) {
+      calls.push_back("ChangeEquip " + t + " " + std::to_string(lvl));
+      if (refuseSwap || scene->GetUseEquip() == t) return false;
+      scene->SetUseEquip(t);
+      return true;
+    };
+    s.Boss_AddTime = [this](int secs) {
+      calls.push_back("AddTime " + std::to_string(secs) + " flying " +
+                      std::to_string(g_FlyingFruit.size()));
+    };
+    s.TimeBack_RemoveGift = [this](int id) { forgotten.push_back(id); };
+    s.DialogBox_Gift = [this](const GameObject& f, const std::optional<std::string>& name,
+                              bool noFree) {
+      calls.push_back("Gift " + f.GetTypeName() + (name ? " named" : "") +
+                      (noFree ? " noFree" : "") + (scene->IsPause() ? " paused" : ""));
+    };
+    s.BuyUI_BuyDiamond = [this](const BuyDiamondOptions& o) {
+      calls.push_back("BuyDiamond " + o.closeFunArg + " " + o.closeFunArg2);
+      refill = o;
+    };
+    s.HeroUI_ShowTips = [this](const std::string& t) { calls.push_back("HeroTips " + t); };
+    s.EquipUI_ShowTips = [this](const std::string& t) { calls.push_back("EquipTips " + t); };
+    GameScene_Seams().GsMgr_ShowTipWithText = [this](const std::string& t) {
+      if (t.find("波") == std::string::npos) calls.push_back("tip " + t);  // not the wave texts
+    };
+    g_AddTime = 0;
+    g_ShowBGift = false;
+    g_ShowAGift = false;
+    g_isResultUI.reset();
+    g_Progress = {};
+    g_TryOutInfo.reset();
+    scene = StartBattle();
+    ASSERT_TRUE(scene);
+    app.Advance(2.f);
+    scene->SetCountDown(false);
+    GameScene_SetPause(false);
+    ASSERT_FALSE(scene->IsPause());
+  }
+  void TearDown() override {
+    Fruit_ResetSeams();
+    g_TryOutInfo.reset();
+    g_ShowBGift = false;
+    g_isResultUI.reset();
+    TryOut_Reset();
+    BattleTest::TearDown();
+  }
+  // A pick-up of `type` put down at `at` (its home point in HP and max HP).
+  int Drop(const std::string& type, engine::Vec2 at = {480, 320}) {
+    auto fruit = native::Fruit::Create(type);
+    if (!fruit) return 0;
+    fruit->SetPosition(at);
+    fruit->SetHP(at.x);
+    fruit->SetMaxHP(at.y);
+    return scene->AddObject(fruit) ? fruit->GetObjectId() : 0;
+  }
+  GameObject* Obj(int id) const { return ObjMgr::GetInstance().GetObject(id); }
+  engine::NodePtr SpriteOf(int id) const { return Obj(id)->GetModel()->GetSprite(); }
+  // A hero of `type` on the Empty tile `tile`, holding the items listed.
+  int Hero(native::Tile tile, const std::vector<std::string>& items = {},
+           const std::string& type = "Bear1") {
+    engine::Vec2 at = scene->GetPointByTilePos(tile);
+    scene->SetPhyProp(EPhy::Empty, at);
+    int id = Tower_Create(type, 1, at);
+    if (id)
+      for (const auto& item : items) Obj(id)->GetTower()->AddFruitByName(item);
+    return id;
+  }
+  std::vector<std::string> TakeCalls() { return std::exchange(calls, {}); }
+  engine::NodePtr Popup() const { return GsMgr_GetTipUI(); }
+  engine::NodePtr Center(const char* child = nullptr) const {
+    auto popup = Popup();
+    if (!popup) return nullptr;
+    auto c = ui::FindNodeByPath(popup, "Center");
+    return c && child ? c->GetChildByName(child) : c;
+  }
+
+  GameScene* scene = nullptr;
+  std::vector<std::string> calls;
+  std::vector<int> forgotten;
+  bool refuseSwap = false;
+  std::optional<BuyDiamondOptions> refill;
+};
+
+TEST_F(FruitTest, PopInGlowBlinkAndExpiry) {
+  const int before = Stat::GetInstance().GetTotalGetFruitCount();
+  int honey = Drop("Honey");
+  int gift = Drop("Gift", {300, 300});
+  ASSERT_TRUE(honey && gift);
+  // Honey is not counted by the statistics; the gift bag is.
+  EXPECT_EQ(Stat::GetInstance().GetTotalGetFruitCount(), before + 1);
+
+  // The pop-in: wide first, then tall, then back to the scale it had (1.5 for a gift bag).
+  app.Advance(0.2f);
+  EXPECT_NEAR(SpriteOf(honey)->GetScaleX(), 1.5f, 0.05f);
+  EXPECT_NEAR(SpriteOf(honey)->GetScaleY(), 1.0f, 0.05f);
+  auto bag = SpriteOf(gift);
+  EXPECT_EQ(Obj(gift)->GetExtraArg(1), 0);
+  auto glow = bag->GetChildByName(kFruitGlowName);
+  ASSERT_TRUE(glow);
+  EXPECT_EQ(glow->GetLocalZOrder(), 0);
+  EXPECT_FALSE(bag->GetChildByName(kFruitTouchHintName));  // it comes after the pop-in
+  float turn = glow->GetRotation();
+  app.Advance(0.5f);
+  EXPECT_NEAR(SpriteOf(honey)->GetScaleX(), 1.0f, 1e-3);
+  EXPECT_NEAR(bag->GetScaleX(), 1.5f, 1e-3);
+  EXPECT_NEAR(glow->GetRotation() - turn, 45.f, 3.f);
+  auto hint = bag->GetChildByName(kFruitTouchHintName);  // level 1 of chapter 1 on goal 1
+  ASSERT_TRUE(hint);
+  EXPECT_EQ(hint->GetLocalZOrder(), 1000);
+  EXPECT_EQ(hint->GetPosition(), (engine::Vec2{0, 50}));
+
+  // The warning blinks the model; the time-out removes only what was not taken.
+  auto model = Obj(honey)->GetModel();
+  Fruit_OnTime3(std::static_pointer_cast<native::Fruit>(Obj(honey)->shared_from_this()));
+  EXPECT_EQ(model->GetNumberOfRunningActions(), 1);
+  Obj(gift)->SetExtraArg(0, 1);
+  for (int id : {honey, gift})
+    Fruit_OnTimeout(std::static_pointer_cast<native::Fruit>(Obj(id)->shared_from_this()));
+  EXPECT_FALSE(Obj(honey));
+  EXPECT_TRUE(Obj(gift));
+}
+
+TEST_F(FruitTest, HoneyFliesToTheBadgeAndCountsOncePerPickUp) {
+  GsMgr_OnSceneStart();
+  app.Advance(0.7f);  // the HUD slides in
+  auto badge = ui::FindNodeByPath(LevelSceneUI::Get(), "Image_Down/Image_Dian1");
+  ASSERT_TRUE(badge);
+  Record& rec = Record::GetInstance();
+  const int64_t start = std::max<int64_t>(0, rec.GetData(ESaveNumType::Honey));
+  std::vector<int> ids;
+  for (int i = 0; i < 10; ++i) ids.push_back(Drop("Honey", {100.f + 60 * i, 300}));
+  app.Advance(0.7f);
+  for (int id : ids) Fruit_OnSelected(id);
+  Fruit_OnSelected(ids[0]);  // taken again while in flight: nothing more
+  EXPECT_EQ(Fruit_GetFlyingHoneyCount(), 10);
+  EXPECT_EQ(Obj(ids[0])->GetExtraArg(0), 1);
+  app.Advance(1.2f);
+  // The Bezier flight ends on the badge's centre.
+  auto world = SpriteOf(ids[3])->ConvertToWorldSpace({0, 0});
+  auto target = ui::WorldCentre(*badge);
+  EXPECT_NEAR(world.x, target.x, 6);
+  EXPECT_NEAR(world.y, target.y, 6);
+  app.Advance(0.3f);
+  EXPECT_EQ(rec.GetData(ESaveNumType::Honey), start + 10);
+  EXPECT_EQ(scene->GetHoney(), start + 10);
+  EXPECT_EQ(forgotten, ids);  // the rewind will not give them back
+  EXPECT_TRUE(g_FlyingFruit.empty());
+  for (int id : ids) EXPECT_FALSE(Obj(id));
+}
+
+TEST_F(FruitTest, WithoutTheHudWidgetsPickUpsFlyStraightUp) {
+  g_AddTime = 30;
+  int honey = Drop("Honey");
+  int time = Drop("AddTime", {200, 200});
+  Obj(time)->SetExtraArg(4, 1);
+  app.Advance(0.7f);
+  Fruit_OnSelected(time);
+  // The time bonus counts at once, before its flight; its icon rises from beside the pick-up.
+  EXPECT_EQ(TakeCalls(), std::vector<std::string>{"AddTime 30 flying 0"});
+  EXPECT_EQ(Obj(time)->GetExtraArg(4), 0);
+  auto map = scene->GetTmxLayer();
+  bool icon = false;
+  for (const auto& child : map->GetChildren())
+    icon |= child->GetLocalZOrder() == 10000 && child->GetPosition() == engine::Vec2{165, 235};
+  EXPECT_TRUE(icon);
+  Fruit_OnSelected(honey);
+  app.Advance(0.5f);
+  for (int id : {honey, time}) EXPECT_NEAR(SpriteOf(id)->GetPosition().y, 800, 1) << id;
+}
+
+TEST_F(FruitTest, HeroItemsWithinTheCaps) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> held;
+    int alsoInFlight;  // pills taken just before
+    std::string item;
+    bool kept;
+    std::vector<std::string> tips;
+  } rows[] = {
+      {"room", {}, 0, "Pill", true, {"攻击力提升！"}},
+      {"no text", {}, 0, "Gun", true, {"伤害提升！"}},
+      {"3 pills, 1 on its way", {"Pill", "Pill", "Pill"}, 1, "Pill", false, {"道具满喽"}},
+      {"8 mixed",
+       {"Pill", "Pill", "Gun", "Gun", "Bullet", "Bullet", "Telescope", "Telescope"},
+       0,
+       "Bullet",
+       false,
+       {"道具满喽"}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    int hero = Hero({3, 1}, r.held);
+    ASSERT_GT(hero, 0);
+    auto tower = Obj(hero)->GetTower();
+    const int held = tower->GetTotalFruitCount();
+    engine::ClearCapturedLog();
+    std::vector<int> first;
+    for (int i = 0; i < r.alsoInFlight; ++i) {
+      first.push_back(Drop("Pill", {600, 400}));
+      Fruit_OnSelected(first.back());
+      EXPECT_EQ(g_FlyingFruit[first.back()].Animal, hero);
+    }
+    int item = Drop(r.item, {700, 500});
+    Fruit_OnSelected(item);
+    EXPECT_EQ(g_FlyingFruit[item].Animal, hero);  // the only hero, full or not
+    app.Advance(1.4f);
+    EXPECT_FALSE(Obj(item));
+    EXPECT_EQ(tower->GetTotalFruitCount(), held + r.alsoInFlight + (r.kept ? 1 : 0));
+    std::vector<std::string> tips;
+    for (const auto& l : Lines())
+      if (auto at = l.find("Fruit_AddTip(#"); at != std::string::npos)
+        tips.push_back(l.substr(l.find(", ", at) + 2, l.rfind(')') - l.find(", ", at) - 2));
+    if (r.alsoInFlight) tips.erase(tips.begin());  // the pill before it
+    EXPECT_EQ(tips, r.tips);
+    Tower_Remove(*tower);
+    app.StepFrames(1);
+  }
+}
+
+TEST_F(FruitTest, TheNearestHeroWithRoomCountingItemsInFlight) {
+  int near = Hero({3, 1}, {"Telescope", "Telescope", "Telescope"});
+  int far = Hero({12, 1}, {}, "Bear2");
+  ASSERT_TRUE(near && far);
+  engine::Vec2 p = Obj(near)->GetPosition();
+  int first = Drop("Telescope", {p.x + 40, p.y + 40});
+  int second = Drop("Telescope", {p.x + 40, p.y - 40});
+  Fruit_OnSelected(first);
+  EXPECT_EQ(g_FlyingFruit[first].Animal, near);
+  EXPECT_EQ(Fruit_GetFlyingFruitCountToAnimal(near, "Telescope"), 1);
+  Fruit_OnSelected(second);  // the near hero's last place is taken by the first
+  EXPECT_EQ(g_FlyingFruit[second].Animal, far);
+  auto map = scene->GetTmxLayer();
+  auto circles = [&] {
+    std::vector<engine::Vec2> at;
+    for (const auto& c : map->GetChildren())
+      if (c->GetTag() == EGameLayerTag::range && c->GetLocalZOrder() == 9000)
+        at.push_back(c->GetPosition());
+    return at;
+  };
+  app.Advance(1.35f);
+  EXPECT_EQ(Obj(near)->GetTower()->GetFruitCount("Telescope"), 4);
+  EXPECT_EQ(Obj(far)->GetTower()->GetFruitCount("Telescope"), 1);
+  // Each hero that took a telescope shows its range for a second.
+  EXPECT_EQ(circles(),
+            (std::vector<engine::Vec2>{Obj(near)->GetPosition(), Obj(far)->GetPosition()}));
+  app.Advance(1.1f);
+  EXPECT_TRUE(circles().empty());
+}
+
+TEST_F(FruitTest, HeroItemWithoutAHeroStays) {
+  int pill = Drop("Pill");
+  Fruit_OnSelected(pill);
+  EXPECT_EQ(TakeCalls(), std::vector<std::string>{"tip 你还没有小伙伴"});
+  EXPECT_EQ(Obj(pill)->GetExtraArg(0), 0);
+  EXPECT_TRUE(g_FlyingFruit.empty());
+  app.Advance(1.5f);
+  EXPECT_TRUE(Obj(pill));
+}
+
+TEST_F(FruitTest, GiftBagPausesBeforeItsPopupAndLeaves) {
+  int bag = Drop("Gift2");
+  Fruit_OnSelected(bag);
+  EXPECT_EQ(TakeCalls(), std::vector<std::string>{"Gift Gift2 noFree paused"});
+  EXPECT_FALSE(Obj(bag));
+  EXPECT_TRUE(g_FlyingFruit.empty());
+}
+
+TEST_F(FruitTest, HeroTryOutRunsForTheRestOfTheBattleByDefault) {
+  scene->SetUseTower("Bear5");
+  int drop = Drop("Bear3TryOut");
+  Fruit_OnSelected(drop);
+  EXPECT_FALSE(Obj(drop));
+  EXPECT_TRUE(scene->IsPause());
+  ASSERT_TRUE(Popup());
+  EXPECT_FALSE(Center("Button_Close")->IsVisible());
+  EXPECT_FALSE(Center("Button_Open_0")->IsVisible());
+  EXPECT_TRUE(Center(kTryOutTitleName));
+  EXPECT_TRUE(Center(kTryOutModelName));
+  EXPECT_TRUE(Center(kTryOutCardName));
+  EXPECT_EQ(Center(kTryOutStarsName)->GetChildren().size(), 4u);
+  app.Advance(1.f);
+  ASSERT_TRUE(pwtest::TapWidget(Popup(), "Center/Button_Open"));
+  EXPECT_EQ(TakeCalls(), std::vector<std::string>{"ChangeBear Bear3 1"});
+  ASSERT_TRUE(g_TryOutInfo);
+  EXPECT_EQ(g_TryOutInfo->prevType, "Bear5");
+  EXPECT_EQ(g_TryOutInfo->tryType, "Bear3");
+  EXPECT_EQ(g_TryOutInfo->waves, 3);
+  EXPECT_EQ(g_TryOutInfo->freeUses, 2);
+  EXPECT_FALSE(Popup());
+  EXPECT_FALSE(scene->IsPause());
+  // Accepted once only; with the gift switches off no wave counts down.
+  tryOutBtn_OnWork();
+  for (int i = 0; i < 5; ++i) GameScene_Seams().TryOut_CountDown();
+  EXPECT_TRUE(TakeCalls().empty());
+  ASSERT_TRUE(g_TryOutInfo);
+  EXPECT_EQ(g_TryOutInfo->waves, 3);
+  EXPECT_FALSE(Popup());
+}
+
+TEST_F(FruitTest, RefusedSwapBorrowsNothing) {
+  refuseSwap = true;
+  int drop = Drop("Equip5TryOut");
+  Fruit_OnSelected(drop);
+  ASSERT_TRUE(Popup());
+  tryOutBtn_OnWork();
+  EXPECT_EQ(TakeCalls(), std::vector<std::string>{"ChangeEquip Equip5 1"});
+  EXPECT_FALSE(g_TryOutInfo);
+  EXPECT_FALSE(Popup());
+  EXPECT_FALSE(scene->IsPause());
+}
+
+TEST_F(FruitTest, CountDownEndsInTheOfferWhichSellsForCookies) {
+  g_ShowBGift = true;
+  scene->SetUseTower("Bear1");
+  Record& rec = Record::GetInstance();
+  Fruit_OnSelected(Drop("Bear5TryOut"));
+  tryOutBtn_OnWork();
+  TakeCalls();
+  GameScene_Seams().TryOut_CountDown();
+  GameScene_Seams().TryOut_CountDown();
+  EXPECT_EQ(g_TryOutInfo->waves, 1);
+  EXPECT_FALSE(Popup());
+  GameScene_Seams().TryOut_CountDown();
+  EXPECT_FALSE(g_TryOutInfo);
+  // The previous hero is back before the offer shows.
+  EXPECT_EQ(TakeCalls(), std::vector<std::string>{"ChangeBear Bear1 " +
+                                                  std::to_string(rec.GetSkillLvl("Bear1"))});
+  EXPECT_EQ(scene->GetUseTower(), "Bear1");
+  ASSERT_TRUE(Popup());
+  EXPECT_TRUE(scene->IsPause());
+  EXPECT_TRUE(Center("Button_Close")->IsVisible());
+  auto price = std::dynamic_pointer_cast<engine::Label>(Center(kTryOutPriceName));
+  ASSERT_TRUE(price);
+  EXPECT_EQ(price->GetString(), "仅需60000饼干");
+
+  // Too few cookies: the refill popup, whose closing opens the offer again without a swap.
+  rec.DelData(ESaveNumType::Diamond, std::max<int64_t>(0, rec.GetData(ESaveNumType::Diamond)));
+  app.Advance(1.f);
+  ASSERT_TRUE(pwtest::TapWidget(Popup(), "Center/Button_Open"));
+  EXPECT_EQ(TakeCalls(), std::vector<std::string>{"BuyDiamond Bear1 Bear5"});
+  ASSERT_TRUE(refill && refill->closeFun);
+  GsMgr_CloseTipUI();
+  refill->closeFun(refill->closeFunArg, refill->closeFunArg2);
+  EXPECT_TRUE(TakeCalls().empty());
+  ASSERT_TRUE(Popup());
+
+  rec.AddData(ESaveNumType::Diamond, 60000, EDataGetType::Free);
+  TryOut_Buy("Bear1", "Bear5");
+  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"ChangeBear Bear5 1", "HeroTips Bear5"}));
+  EXPECT_EQ(rec.GetData(ESaveNumType::Diamond), 0);
+  EXPECT_TRUE(rec.IsBuyHero("Bear5"));
+  EXPECT_EQ(rec.GetUseTower(), "Bear5");
+  EXPECT_FALSE(Popup());
+  EXPECT_FALSE(scene->IsPause());
+}
+
+TEST_F(FruitTest, EquipmentOffersByPriceOrGoods) {
+  scene->SetUseEquip("Equip1");
+  CreateTryOutIsBuyUI("Equip1", "Equip5");
+  EXPECT_TRUE(TakeCalls().empty());  // Equip1 is in use already
+  auto price = std::dynamic_pointer_cast<engine::Label>(Center(kTryOutPriceName));
+  ASSERT_TRUE(price);
+  EXPECT_EQ(price->GetString(), "飞碟5型仅需39800饼干");
+
+  scene->SetUseEquip("Equip4");
+  CreateTryOutIsBuyUI("Equip1", "Equip4");
+  EXPECT_EQ(TakeCalls(),
+            std::vector<std::string>{"ChangeEquip Equip1 " +
+                                     std::to_string(Record::GetInstance().GetEquipLvl("Equip1"))});
+  price = std::dynamic_pointer_cast<engine::Label>(Center(kTryOutPriceName));
+  ASSERT_TRUE(price);
+  EXPECT_EQ(price->GetString(), "");
+  TryOut_Buy("Equip1", "Equip4");
+  EXPECT_EQ(g_isResultUI, std::optional<bool>(true));
+  EXPECT_TRUE(engine::LogContains("BuyGoods(1011)"));
+}
+
+}  // namespace

@@ -18,8 +18,8 @@
 #include "Tower.h"
 #include "Tutorial.h"
 #include "Ui/ChooseLevelUI.h"
-#include "Ui/LevelSceneUI.h"
 #include "Ui/CompLabel.h"
+#include "Ui/LevelSceneUI.h"
 #include "Ui/ResultUI.h"
 #include "Util.h"
 #include "audio/AudioEngine.h"
@@ -103,17 +103,6 @@ GameSceneSeams MakeDefaultSeams() {
       GameScene_RemoveAnimTowerRangeTips(*hero);
   };
   s.LevelSceneUI_CreateSkillBtn = logOnly("LevelSceneUI_CreateSkillBtn");
-  s.GameScene_GetAnimalTowerSkillIcon = []() -> std::optional<std::string> {
-    const native::Tower* hero = Tower_GetAnimalTower();
-    auto cfg = hero ? hero->GetConfig() : nullptr;
-    std::string icon = cfg ? cfg->GetString("SkillIcon") : "";
-    if (icon.empty()) return std::nullopt;
-    return icon;
-  };
-  s.Tower_IsCanUseSkill = [] {
-    GameScene* scene = GsMgr::GetGameScene();
-    return (g_TryOutInfo && g_TryOutInfo->freeUses > 0) || (scene && scene->GetHoney() > 0);
-  };
   s.Model_ClearLvUpTip = [](int id) { Model_ClearLvUpTip(id); };
   s.Stat_OnKillMonster = [](const std::string& t, int id) {
     gamelog("Stat:OnKillMonster(%s, #%d)", t.c_str(), id);
@@ -562,9 +551,6 @@ void GameScene_SetPause(bool pause) {
   }
 }
 
-// The hero skill belongs to the battle core; until it exists a use only says so.
-void GameScene_UseAnimSkill() { gamelog("GameScene_UseAnimSkill"); }
-
 void GameScene_GetHeroLvl(const std::string& heroType) {
   Record& rec = Record::GetInstance();
   Host_CallVoidInt("SetHeroLvl", rec.IsBuyHero(heroType) ? rec.GetSkillLvl(heroType) : 0);
@@ -866,4 +852,5 @@ void GameScene_OnLoad() {
   cb.GameScene_CheckIsWin = GameScene_CheckIsWin;
   cb.GameScene_BossDead = GameScene_BossDead;
   cb.GameScene_OnResult = GameScene_OnResult;
+  GameScene_SkillOnLoad();
 }

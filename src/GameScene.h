@@ -111,11 +111,6 @@ struct GameSceneSeams {
   std::function<void(int heroId)> GameScene_ShowAnimTowerRangeTips;
   std::function<void(int heroId)> GameScene_RemoveAnimTowerRangeTips;
   std::function<void()> LevelSceneUI_CreateSkillBtn;
-  // The hero skill: the skill icon of the hero on the map (nothing without a hero or icon; the
-  // default reads the hero's "SkillIcon"), and whether a use can be paid (free try-out uses left
-  // or the battle's honey above 0).
-  std::function<std::optional<std::string>()> GameScene_GetAnimalTowerSkillIcon;
-  std::function<bool()> Tower_IsCanUseSkill;
   std::function<void(int objectId)> Model_ClearLvUpTip;
   // Monsters and waves.
   std::function<void(const std::string& killerTowerType, int monsterId)> Stat_OnKillMonster;
@@ -287,17 +282,68 @@ std::pair<std::vector<native::Tile>, native::Tile> GameScene_GetAnimTowerRangPos
 void GameScene_ShowAnimTowerRangeTips(const GameObject& hero, bool tutorial);
 void GameScene_RemoveAnimTowerRangeTips(const GameObject& hero);
 
-// ---- pause, hero skill, tower reveal ----
+// ---- pause, tower reveal ----
 
 // The battle's pause switch. Without a battle scene nothing happens. Every call is reported to
 // the host ("interrupt", "pause"/"resume", "1"), also when the state does not change; a resume
 // while a tutorial is current is refused; otherwise the scene's pause flag is set (with a log
 // line) and the boss plane's actions follow it.
 void GameScene_SetPause(bool pause);
-// Fires the hero's skill when it can be paid.
-void GameScene_UseAnimSkill();
 // Reveals the battle's towers with their build-spot tips.
 void GameScene_ShowTower();
+
+// ---- hero skill (GameSceneSkill.cpp) ----
+
+// Model children of a hero that hold its cool-down number (the number itself is at the second).
+inline constexpr int kSkillCountDownTag1 = 1001;
+inline constexpr int kSkillCountDownTag = 1002;
+
+// The skill button's action: the hero on the map, enabled and not in its skill movement, uses
+// its skill once it is paid (a free try-out use, else one honey); Bear3 and Bear5 first play
+// their screen shows, which pause the battle meanwhile.
+void GameScene_UseAnimSkill();
+// Plays the hero's skill; `charge` pays the use afterwards. Nothing while the hero still plays
+// its skill movement.
+void Tower_UseSkill(native::Tower& tower, bool charge = true);
+// True while a try-out has free uses left or the battle's honey is above 0 (the tower is not
+// read).
+bool Tower_IsCanUseSkill(const native::Tower* tower = nullptr);
+// The ready tip: the hero's "PreSound".
+void Tower_AddAnimSkillTip(GameObject& towerObj);
+// The screen effects of a Bear1 hit.
+void Tower_ScreenRipple(native::Tower& tower);
+void Tower_RefreshBuff(native::Tower& hero, GameObject& obj);
+// The effect of the hero's aura tiles: the battle's chapter's StrengEft, by default "Ptgj".
+std::string Tower_GetAnimBuffEftName(const native::Tower* tower = nullptr);
+// The number of skill levels of the type; 0 for a missing type.
+int Tower_GetSkillMaxLvl(const std::string& type);
+// The type's "SkillIcon", or nothing for a missing type.
+std::optional<std::string> Tower_GetSkillIcon(const std::string& type);
+// The first tower on the map whose type is a hero type, or null.
+native::Tower* GameScene_GetAnimalTower();
+// The skill icon of the hero on the map; nothing without a hero or icon.
+std::optional<std::string> GameScene_GetAnimalTowerSkillIcon();
+// Enables or disables the HUD's skill button.
+void SetSkillEnabel(bool enabled = true);
+// Swaps the hero on the map for `heroType` on the same tile (the scene takes the new hero and
+// level). False, and nothing changes, without a hero, with that hero already there, or for a
+// type that is no hero.
+bool Tower_ChangeBear(const std::string& heroType, int level);
+// Re-creates the hero on the map riding `equipType` at `level`. False, and nothing changes,
+// without a hero or with that equipment already in use.
+bool Tower_ChangeEquip(const std::string& equipType, int level);
+
+// The battle layer's skill callbacks.
+void Tower_OnUseSkill(native::Tower& tower);
+void Tower_OnSkillExecute(native::Tower& tower);
+// The skill time is over (the end of the Bear5 time stop).
+void Tower_OnSkillConter(native::Tower& tower);
+void Tower_ClearCD(const native::GameObjectPtr& towerObj);
+// A cool-down starts (`seconds` absent: the skill's "CD") or is cut (0): the number over the hero.
+void Tower_ResetCD(native::Tower& tower, std::optional<float> seconds);
+void Tower_OnSkillIsReady(const std::string& towerType);
+// Fills the battle layer's skill callbacks (part of GameScene_OnLoad).
+void GameScene_SkillOnLoad();
 
 // Host-callable queries: each answers at once through the host's matching Set... method.
 void GameScene_GetHeroLvl(const std::string& heroType);

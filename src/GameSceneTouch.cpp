@@ -2,7 +2,6 @@
 // under a point, the shield tap, the build-spot tips and the tiles of a hero's aura.
 #include <cmath>
 
-#include "ChapterInfoConfig.h"
 #include "Enum.h"
 #include "GameScene.h"
 #include "Main.h"
@@ -529,9 +528,7 @@ void GameScene_ShowAnimTowerRangeTips(const GameObject& hero, bool tutorial) {
   map->RemoveChildByTag(tag);
   auto box = engine::Node::Create();
   map->AddChild(box, 10000, tag);
-  std::string name = kDefaultStrengEft;
-  if (const ChapterInfoRow* row = ChapterInfoConfig.Get(scene->GetChapterId()))
-    name = row->GetStrengEft();
+  std::string name = Tower_GetAnimBuffEftName(hero.GetTower());
   std::vector<Tile> drawn;
   for (Tile t : tiles) {
     if (t == own || std::find(drawn.begin(), drawn.end(), t) != drawn.end()) continue;

@@ -149,7 +149,7 @@ native::Tower* Tower_GetAnimalTower() {
 
 void Tower_RefreshAOEBuff(native::Tower& hero) {
   GameScene* scene = GsMgr::GetGameScene();
-  if (!scene) return;
+  if (!scene || !hero.IsAnimal()) return;
   for (int id : scene->ScriptGetTowersByAnimal(hero.GetGameObject()))
     if (GameObject* obj = ObjMgr::GetInstance().GetObject(id)) hero.RefreshBuff(*obj);
 }

@@ -560,13 +560,13 @@ void LevelSceneUI_CreateSkillBtn(engine::Node* down) {
       return;
     }
   }
-  std::optional<std::string> icon = GameScene_Seams().GameScene_GetAnimalTowerSkillIcon();
+  std::optional<std::string> icon = GameScene_GetAnimalTowerSkillIcon();
   if (!icon) return;
   engine::NodePtr panel = down->GetChildByName("Panel_Skill");
   if (!panel) return;
   panel->RemoveChildByTag(LevelSceneUI::kSkillButtonTag);
   auto button = Util::CreateButton(OnTap([] {
-                                     if (!GameScene_Seams().Tower_IsCanUseSkill())
+                                     if (!Tower_IsCanUseSkill())
                                        GsMgr_ShowHoneyBuy(true);
                                      else
                                        GameScene_UseAnimSkill();
@@ -574,7 +574,7 @@ void LevelSceneUI_CreateSkillBtn(engine::Node* down) {
                                    *icon, *icon, *icon);
   button->SetPosition(20, 0);
   panel->AddChild(button, 1, LevelSceneUI::kSkillButtonTag);
-  if (!GameScene_Seams().Tower_IsCanUseSkill()) return;
+  if (!Tower_IsCanUseSkill()) return;
   engine::NodePtr badge = down->GetChildByName("Image_Dian1");
   engine::NodePtr number = badge ? badge->GetChildByTag(LevelSceneUI::kBadgeNumberTag) : nullptr;
   const bool freeUse = g_TryOutInfo && g_TryOutInfo->freeUses > 0;

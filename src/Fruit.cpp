@@ -26,7 +26,6 @@
 #include "native/Tower.h"
 
 std::map<int, FlyingFruit> g_FlyingFruit;
-int g_AddTime = 0;
 EggSettings EggConfig;
 
 namespace {
@@ -35,14 +34,8 @@ constexpr const char* kTakeSound = "dianjiwupin.wav";
 
 FruitSeams MakeDefaultSeams() {
   FruitSeams s;
-  s.Tower_ChangeBear = [](const std::string& t, int lvl) {
-    gamelog("Tower_ChangeBear(%s, %d)", t.c_str(), lvl);
-    return false;
-  };
-  s.Tower_ChangeEquip = [](const std::string& t, int lvl) {
-    gamelog("Tower_ChangeEquip(%s, %d)", t.c_str(), lvl);
-    return false;
-  };
+  s.Tower_ChangeBear = [](const std::string& t, int lvl) { return ::Tower_ChangeBear(t, lvl); };
+  s.Tower_ChangeEquip = [](const std::string& t, int lvl) { return ::Tower_ChangeEquip(t, lvl); };
   s.Boss_AddTime = [](int secs) { gamelog("Boss_AddTime(%d)", secs); };
   s.TimeBack_RemoveGift = [](int id) { gamelog("TimeBack:RemoveGift(#%d)", id); };
   s.DialogBox_Gift = [](const GameObject& f, const std::optional<std::string>& name, bool noFree) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Building.h"
 #include "Native.h"
 #include "TryOut.h"
 #include "engine/Geometry.h"
@@ -27,8 +28,7 @@ struct FlyingFruit {
 // The pick-ups in flight by their object id; emptied at battle set-up and by the wave rewind.
 extern std::map<int, FlyingFruit> g_FlyingFruit;
 
-// Seconds of the last "AddTime" pick-up that an obstacle released (0 at load).
-extern int g_AddTime;
+// g_AddTime (seconds the "AddTime" pick-up adds) lives with the obstacles: Building.h.
 
 // Calls into modules that join later. Each default writes a log line naming the call (and
 // answers false); the owning module replaces its member when it loads; tests replace members to

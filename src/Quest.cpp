@@ -24,6 +24,10 @@
 
 namespace {
 
+// While the wave rewind rebuilds the battle its objects come and go without counting: the
+// restore writes the recorded figures back itself.
+bool Muted() { return TimeBack::GetInstance().IsRestarting(); }
+
 struct KindInfo {
   int type;
   const char* name;
@@ -326,6 +330,7 @@ void Quest::ShowFailText(const QuestRecord& record) {
 // ---- events ----
 
 void Quest::OnCreateTower(const std::string& towerType) {
+  if (Muted()) return;
   if (Decided()) return;
   Stat& stat = Stat::GetInstance();
   for (size_t i = 0; i < m_Data.size(); ++i) {
@@ -351,6 +356,7 @@ void Quest::OnCreateTower(const std::string& towerType) {
 }
 
 void Quest::OnTowerLevelup() {
+  if (Muted()) return;
   if (Decided()) return;
   Stat& stat = Stat::GetInstance();
   for (size_t i = 0; i < m_Data.size(); ++i) {
@@ -364,6 +370,7 @@ void Quest::OnTowerLevelup() {
 }
 
 void Quest::OnKillMonster(const std::string& killerTowerType) {
+  if (Muted()) return;
   if (Decided()) return;
   Stat& stat = Stat::GetInstance();
   for (size_t i = 0; i < m_Data.size(); ++i) {
@@ -388,6 +395,7 @@ void Quest::OnKillMonster(const std::string& killerTowerType) {
 }
 
 void Quest::OnDestroyBuilding(const std::string& buildingType) {
+  if (Muted()) return;
   if (Decided()) return;
   Stat& stat = Stat::GetInstance();
   for (size_t i = 0; i < m_Data.size(); ++i) {
@@ -415,6 +423,7 @@ void Quest::OnDestroyBuilding(const std::string& buildingType) {
 }
 
 void Quest::OnGetMoney() {
+  if (Muted()) return;
   if (Decided()) return;
   const double money = Stat::GetInstance().m_GetMoney;
   for (size_t i = 0; i < m_Data.size(); ++i) {
@@ -434,6 +443,7 @@ void Quest::OnGetMoney() {
 }
 
 void Quest::OnGetTowerFromBuilding() {
+  if (Muted()) return;
   if (Decided()) return;
   Stat& stat = Stat::GetInstance();
   for (size_t i = 0; i < m_Data.size(); ++i) {
@@ -455,6 +465,7 @@ void Quest::OnGetTowerFromBuilding() {
 }
 
 void Quest::OnUpdateMaxTowerCount() {
+  if (Muted()) return;
   if (Decided()) return;
   const int peak = Stat::GetInstance().m_MaxTowerCount;
   for (size_t i = 0; i < m_Data.size(); ++i) {
@@ -470,6 +481,7 @@ void Quest::OnUpdateMaxTowerCount() {
 }
 
 void Quest::OnGetFruit(const std::string& fruitType) {
+  if (Muted()) return;
   (void)fruitType;
   if (Decided()) return;
   Update(0);
@@ -494,6 +506,7 @@ void Quest::OnGetFruit(const std::string& fruitType) {
 }
 
 void Quest::OnUseSkill(const std::string& skillType) {
+  if (Muted()) return;
   if (Decided()) return;
   for (size_t i = 0; i < m_Data.size(); ++i) {
     const QuestRecord& r = m_Data[i];
@@ -505,12 +518,14 @@ void Quest::OnUseSkill(const std::string& skillType) {
 }
 
 void Quest::OnUseMoney(int amount) {
+  if (Muted()) return;
   (void)amount;
   for (QuestRecord& r : m_Data)
     if (r.Type == EQuest::NoUseMoneyInTime && r.State == EQuestState::Running) r.CountTime = 0;
 }
 
 void Quest::OnMonsterAttack(int monsterId) {
+  if (Muted()) return;
   (void)monsterId;
   GameScene* scene = Scene();
   if (!scene) return;
@@ -523,6 +538,7 @@ void Quest::OnMonsterAttack(int monsterId) {
 }
 
 void Quest::Update(float dt) {
+  if (Muted()) return;
   if (Decided()) return;
   const double now = Now();
   for (size_t i = 0; i < m_Data.size(); ++i) {
@@ -544,6 +560,7 @@ void Quest::Update(float dt) {
 }
 
 void Quest::OnMonsterClear() {
+  if (Muted()) return;
   if (Decided()) return;
   GameScene* scene = Scene();
   const int full = Record::GetInstance().getTree().life;

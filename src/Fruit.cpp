@@ -12,6 +12,7 @@
 #include "Monster.h"
 #include "Record.h"
 #include "Stat.h"
+#include "TimeBack.h"
 #include "Ui/CompLabel.h"
 #include "Ui/LevelSceneUI.h"
 #include "Util.h"
@@ -37,7 +38,7 @@ FruitSeams MakeDefaultSeams() {
   s.Tower_ChangeBear = [](const std::string& t, int lvl) { return ::Tower_ChangeBear(t, lvl); };
   s.Tower_ChangeEquip = [](const std::string& t, int lvl) { return ::Tower_ChangeEquip(t, lvl); };
   s.Boss_AddTime = [](int secs) { gamelog("Boss_AddTime(%d)", secs); };
-  s.TimeBack_RemoveGift = [](int id) { gamelog("TimeBack:RemoveGift(#%d)", id); };
+  s.TimeBack_RemoveGift = [](int id) { TimeBack::GetInstance().RemoveGift(id); };
   s.DialogBox_Gift = [](const GameObject& f, const std::optional<std::string>& name, bool noFree) {
     gamelog("DialogBox_Gift(#%d %s, %s, %d)", f.GetObjectId(), f.GetTypeName().c_str(),
             name.value_or("nil").c_str(), noFree ? 1 : 0);

@@ -15,6 +15,7 @@
 #include "ChooseLevelUI.h"
 #include "DialogBox.h"
 #include "DialogBox_Gift.h"
+#include "DialogBox_RePlaying.h"
 #include "Enum.h"
 #include "Fruit.h"
 #include "GameInterface.h"
@@ -37,6 +38,7 @@
 #include "Stat.h"
 #include "StoryMsgs.h"
 #include "Tili.h"
+#include "TimeBack.h"
 #include "Tower.h"
 #include "Tutorial.h"
 #include "Util.h"
@@ -376,6 +378,8 @@ void Main_RegisterModules() {
   RegisterModule("GameInterface", GameInterface_OnLoad);
   RegisterModule("Stat", Stat_OnLoad);
   RegisterModule("Quest", Quest_OnLoad);
+  RegisterModule("TimeBack", TimeBack_OnLoad);
+  RegisterModule("DialogBox_RePlaying", DialogBox_RePlaying_OnLoad);
 }
 
 bool Load(const std::string& name) { return LoadImpl(name, true); }
@@ -464,8 +468,9 @@ void Main_StartUp(const StartUpOptions& opts) {
        }},
       {"load modules",
        [] {
-         for (const char* name : {"LoginUI", "GameObject", "GameScene", "Tower", "MonsterCreater",
-                                  "Bullet", "Fruit", "GameInterface", "Stat", "Quest"})
+         for (const char* name :
+              {"LoginUI", "GameObject", "GameScene", "Tower", "MonsterCreater", "Bullet", "Fruit",
+               "GameInterface", "Stat", "Quest", "TimeBack", "DialogBox_RePlaying"})
            if (!Load(name)) return;
        }},
       {"PerLoadRes", [] { PerLoadRes(); }},

@@ -24,6 +24,10 @@
 
 namespace {
 
+// While the wave rewind rebuilds the battle its objects come and go without counting: the
+// restore writes the recorded figures back itself.
+bool Muted() { return TimeBack::GetInstance().IsRestarting(); }
+
 struct KindInfo {
   int type;
   const char* name;
@@ -317,6 +321,7 @@ void Quest::ShowFailText(const QuestRecord& record) {
 // ---- events ----
 
 void Quest::OnCreateTower(const std::string& towerType) {
+  if (Muted()) return;
   if (Decided()) return;
   Stat& stat = Stat::GetInstance();
   for (size_t i = 0; i < m_Data.size(); ++i) {
@@ -342,6 +347,7 @@ void Quest::OnCreateTower(const std::string& towerType) {
 }
 
 void Quest::OnTowerLevelup() {
+  if (Muted()) return;
   if (Decided()) return;
   Stat& stat = Stat::GetInstance();
   for (size_t i = 0; i < m_Data.size(); ++i) {
@@ -355,6 +361,7 @@ void Quest::OnTowerLevelup() {
 }
 
 void Quest::OnKillMonster(const std::string& killerTowerType) {
+  if (Muted()) return;
   if (Decided()) return;
   Stat& stat = Stat::GetInstance();
   for (size_t i = 0; i < m_Data.size(); ++i) {
@@ -379,6 +386,7 @@ void Quest::OnKillMonster(const std::string& killerTowerType) {
 }
 
 void Quest::OnDestroyBuilding(const std::string& buildingType) {
+  if (Muted()) return;
   if (Decided()) return;
   Stat& stat = Stat::GetInstance();
   for (size_t i = 0; i < m_Data.size(); ++i) {
@@ -406,6 +414,7 @@ void Quest::OnDestroyBuilding(const std::string& buildingType) {
 }
 
 void Quest::OnGetMoney() {
+  if (Muted()) return;
   if (Decided()) return;
   const double money = Stat::GetInstance().m_GetMoney;
   for (size_t i = 0; i < m_Data.size(); ++i) {
@@ -445,6 +454,7 @@ void Quest::AdvanceCounted(int byType, const std::map<std::string, int>& counts,
 }
 
 void Quest::OnGetTowerFromBuilding() {
+  if (Muted()) return;
   if (Decided()) return;
   Stat& stat = Stat::GetInstance();
   AdvanceCounted(EQuest::GetTowerFromBuilding, stat.m_TowerFromBuilding, EQuest::FindTower,
@@ -452,6 +462,7 @@ void Quest::OnGetTowerFromBuilding() {
 }
 
 void Quest::OnUpdateMaxTowerCount() {
+  if (Muted()) return;
   if (Decided()) return;
   const int peak = Stat::GetInstance().m_MaxTowerCount;
   for (size_t i = 0; i < m_Data.size(); ++i) {
@@ -467,6 +478,7 @@ void Quest::OnUpdateMaxTowerCount() {
 }
 
 void Quest::OnGetFruit(const std::string& fruitType) {
+  if (Muted()) return;
   (void)fruitType;
   if (Decided()) return;
   Update(0);
@@ -477,6 +489,7 @@ void Quest::OnGetFruit(const std::string& fruitType) {
 }
 
 void Quest::OnUseSkill(const std::string& skillType) {
+  if (Muted()) return;
   if (Decided()) return;
   for (size_t i = 0; i < m_Data.size(); ++i) {
     const QuestRecord& r = m_Data[i];
@@ -488,12 +501,14 @@ void Quest::OnUseSkill(const std::string& skillType) {
 }
 
 void Quest::OnUseMoney(int amount) {
+  if (Muted()) return;
   (void)amount;
   for (QuestRecord& r : m_Data)
     if (r.Type == EQuest::NoUseMoneyInTime && r.State == EQuestState::Running) r.CountTime = 0;
 }
 
 void Quest::OnMonsterAttack(int monsterId) {
+  if (Muted()) return;
   (void)monsterId;
   GameScene* scene = Scene();
   if (!scene) return;
@@ -506,6 +521,7 @@ void Quest::OnMonsterAttack(int monsterId) {
 }
 
 void Quest::Update(float dt) {
+  if (Muted()) return;
   if (Decided()) return;
   const double now = Now();
   for (size_t i = 0; i < m_Data.size(); ++i) {
@@ -527,6 +543,7 @@ void Quest::Update(float dt) {
 }
 
 void Quest::OnMonsterClear() {
+  if (Muted()) return;
   if (Decided()) return;
   GameScene* scene = Scene();
   const int full = Record::GetInstance().getTree().life;

@@ -7,6 +7,7 @@
 #include "GameScene.h"
 #include "Main.h"
 #include "Quest.h"
+#include "TimeBack.h"
 #include "Tower.h"
 #include "Util.h"
 #include "engine/Clock.h"
@@ -23,6 +24,10 @@ int SumOf(const std::map<std::string, int>& m) {
 std::string Whole(double v) { return std::to_string(Util::ToInt(v)); }
 
 void RefreshStrip() { Quest::GetInstance().UpdateNode(); }
+
+// While the wave rewind rebuilds the battle its objects come and go without counting: the
+// restore writes the recorded figures back itself.
+bool Muted() { return TimeBack::GetInstance().IsRestarting(); }
 
 }  // namespace
 
@@ -53,6 +58,7 @@ void Stat::SetFightInfo(const std::string& animalType, int animalLevel,
 // ---- feeds ----
 
 void Stat::OnCreateTower(const std::string& towerType) {
+  if (Muted()) return;
   ++m_BuildTowers[towerType];
   Quest::GetInstance().OnCreateTower(towerType);
   UpdateMaxTowerCount();
@@ -60,6 +66,7 @@ void Stat::OnCreateTower(const std::string& towerType) {
 }
 
 void Stat::OnTowerLevelup(int towerId, int level) {
+  if (Muted()) return;
   (void)towerId;
   if (level != 3) return;
   Quest::GetInstance().OnTowerLevelup();
@@ -67,17 +74,20 @@ void Stat::OnTowerLevelup(int towerId, int level) {
 }
 
 void Stat::OnDeleteTower(const std::string& towerType) {
+  if (Muted()) return;
   (void)towerType;
   RefreshStrip();
 }
 
 void Stat::OnKillMonster(const std::string& killerTowerType, int monsterId) {
+  if (Muted()) return;
   (void)monsterId;
   ++m_KillMonsters[killerTowerType];
   Quest::GetInstance().OnKillMonster(killerTowerType);
 }
 
 void Stat::OnDestroyBuilding(const GameObject& building) {
+  if (Muted()) return;
   std::string type = building.GetTypeName();
   if (auto* b = dynamic_cast<const native::Building*>(&building)) type = b->GetBuildingType();
   ++m_DestroyBuildings[type];
@@ -92,12 +102,14 @@ void Stat::OnDestroyBuilding(const GameObject& building) {
 }
 
 void Stat::OnGetMoney(double amount) {
+  if (Muted()) return;
   m_GetMoney += amount;
   Quest::GetInstance().OnGetMoney();
   RefreshStrip();
 }
 
 void Stat::OnGetTowerFromBuilding(const std::string& towerType) {
+  if (Muted()) return;
   ++m_TowerFromBuilding[towerType];
   Quest::GetInstance().OnGetTowerFromBuilding();
   UpdateMaxTowerCount();
@@ -105,12 +117,14 @@ void Stat::OnGetTowerFromBuilding(const std::string& towerType) {
 }
 
 void Stat::OnTowerAttack(const std::string& towerType) {
+  if (Muted()) return;
   GameScene* scene = GsMgr::GetGameScene();
   int wave = scene ? scene->GetMonsterCreater()->GetCurRound() : 0;
   ++m_TowerDamages[wave][towerType].AttackCount;
 }
 
 void Stat::OnTowerDamage(const GameObject& target, const std::string& towerType, double damage) {
+  if (Muted()) return;
   GameScene* scene = GsMgr::GetGameScene();
   int wave = scene ? scene->GetMonsterCreater()->GetCurRound() : 0;
   m_TowerDamages[wave][towerType].TotalDamage += damage;
@@ -120,6 +134,7 @@ void Stat::OnTowerDamage(const GameObject& target, const std::string& towerType,
 }
 
 void Stat::OnGetFruit(const std::string& fruitType) {
+  if (Muted()) return;
   if (fruitType == "Honey") return;
   ++m_GetFruits[fruitType];
   Quest::GetInstance().OnGetFruit(fruitType);
@@ -129,6 +144,7 @@ void Stat::OnGetFruit(const std::string& fruitType) {
 void Stat::OnUseTimeBack() { ++m_FightInfo.m_UseTimeBackCount; }
 
 void Stat::OnUseSkill(const std::string& skillType) {
+  if (Muted()) return;
   (void)skillType;
   ++m_FightInfo.m_UseSkillCount;
 }

@@ -467,6 +467,18 @@ void GameScene::CreatePlainFromMap(const LevelObject& lo) {
   AddObject(obj);
 }
 
+bool GameScene::AddHpBar(const GameObjectPtr& obj) {
+  ModelPtr model = obj ? obj->GetModel() : nullptr;
+  if (!model) return false;
+  model->ClearHpNode();
+  NATIVE_CALLBACK(Util_AddHpBar, obj, static_cast<engine::Node*>(model.get()));
+  engine::NodePtr bar = model->GetChildByTag(Model::kHpTag);
+  if (!bar) return false;
+  obj->UpdateStatus();
+  NATIVE_CALLBACK(Model_FixHpBarPos, *bar, obj);
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Frames
 

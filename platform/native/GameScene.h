@@ -175,6 +175,11 @@ class GameScene : public engine::Scene {
   // Fruit, Object and MonsterCreater (type = armature). Nothing for an unknown kind or type.
   GameObjectPtr CreateObjectAt(EGameObjectType kind, const std::string& type, engine::Vec2 point,
                                int level = 1);
+  // Gives an object on the map a fresh HP bar, the way the battle layer does for the monsters and
+  // buildings it makes (the game's rewind uses it for what it re-creates or sets back): the old
+  // bar (model child tag 1) goes, Util_AddHpBar(obj, model) makes the new one, which is set from
+  // HP / max HP and placed by Model_FixHpBarPos. False when the game made no bar.
+  bool AddHpBar(const GameObjectPtr& obj);
 
   // The level's own random-tower types and weights ("RandomTowers"), in parallel.
   const std::vector<std::string>& GetRandomTowerTypes() const { return randomTowerTypes_; }

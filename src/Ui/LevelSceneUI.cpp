@@ -619,10 +619,12 @@ void LevelSceneUI_CheckRestartNumber(std::optional<int> fromLoss) {
 }
 
 void LevelSceneUI_PrewaveReal(bool takeCard) {
-  TimeBack::GetInstance().Restart();
-  LevelSceneUI_RestartTips();
   Record& rec = Record::GetInstance();
-  if (takeCard) rec.DelData(ESaveNumType::RestartNumber, 1);
+  // A card pays only for a rewind that happened.
+  if (TimeBack_Seams().Restart()) {
+    LevelSceneUI_RestartTips();
+    if (takeCard) rec.DelData(ESaveNumType::RestartNumber, 1);
+  }
   Util_UpdateUIReplayNumber(std::max<int64_t>(0, rec.GetData(ESaveNumType::RestartNumber)));
 }
 

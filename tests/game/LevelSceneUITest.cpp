@@ -30,7 +30,10 @@ class LevelSceneUITest : public BattleTest {
     clock = std::make_shared<engine::VirtualClock>(kNow);
     engine::SetClock(clock);
     TimeBack_ResetSeams();
-    TimeBack_Seams().Restart = [this] { ++rewinds; };
+    TimeBack_Seams().Restart = [this] {
+      ++rewinds;
+      return true;
+    };
     GameScene_Seams().GsMgr_ShowTipWithText = [this](const std::string& t) { tips.push_back(t); };
     g_Restart = false;
     g_TryOutInfo.reset();

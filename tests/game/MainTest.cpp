@@ -288,7 +288,9 @@ TEST_F(StartUpTest, RunsEveryStepInOrder) {
                                            "Fruit",
                                            "GameInterface",
                                            "Stat",
-                                           "Quest"};
+                                           "Quest",
+                                           "TimeBack",
+                                           "DialogBox_RePlaying"};
   EXPECT_EQ(g_LoadFileNames, loaded);
   EXPECT_TRUE(IsModuleLoaded("PayProcess"));   // plain-loaded by the main module
   EXPECT_TRUE(IsModuleLoaded("MenuStrings"));  // plain-loaded by the utilities

@@ -36,6 +36,8 @@ using TouchPhase = engine::Director::TouchPhase;
 namespace {
 
 constexpr int kFramesPerSecond = 60;
+// The heights of the HUD's bars along the top and the bottom of the screen (design px).
+constexpr float kHudTop = 85, kHudBottom = 100;
 // Frames a menu's pop-in takes before its buttons sit where they are drawn.
 constexpr int kMenuSettle = 20;
 
@@ -192,12 +194,16 @@ bool Autoplay::OpenLevel(const AutoplayTarget& target, AutoplayResult& out) {
     Frames(Seconds(0.5));
   }
   Shot("2-level-choice.png");
-  if (!TapNode(Visible("ChapterMap/" + levelName), levelName) ||
-      !WaitUntil(5, [&] { return Visible("Button_Start") || Visible("Button_Start2"); })) {
-    out.where = "level choice: " + levelName + " opened no preview";
-    return false;
+  // The screen may still be busy (a new level's walk, a star flying in): a tap then does nothing,
+  // so tap again once it has settled.
+  auto previewShows = [&] { return Visible("Button_Start") || Visible("Button_Start2"); };
+  for (int tries = 0; tries < 4; ++tries) {
+    if (TapNode(Visible("ChapterMap/" + levelName), levelName) && WaitUntil(3, previewShows))
+      return true;
+    Frames(Seconds(1));
   }
-  return true;
+  out.where = "level choice: " + levelName + " opened no preview";
+  return false;
 }
 
 bool Autoplay::StartFromPreview(const AutoplayTarget& target) {
@@ -232,18 +238,23 @@ bool Autoplay::StartFromPreview(const AutoplayTarget& target) {
 }
 
 void Autoplay::CloseMenu(Vec2 menuAt) {
-  // A touch while a battle menu is open only closes it; the corner of the map farthest from the
-  // menu is sure to miss its buttons.
+  // A touch on the map while a battle menu is open only closes it. The tile taken is the one
+  // farthest from the menu that lies clear of the HUD's bars along the screen's edges.
   GameScene* scene = GsMgr::GetGameScene();
   if (!scene) return;
   const engine::Size size = scene->GetMapSize();
-  const int w = static_cast<int>(size.width) - 1, h = static_cast<int>(size.height) - 1;
-  Vec2 far = scene->GetPointByTilePos({0, 0});
-  for (native::Tile corner : {native::Tile{w, 0}, native::Tile{0, h}, native::Tile{w, h}}) {
-    const Vec2 p = scene->GetPointByTilePos(corner);
-    if (p.Distance(menuAt) > far.Distance(menuAt)) far = p;
-  }
-  TapAt(scene->GetTmxLayer()->ConvertToWorldSpace(far));
+  std::optional<Vec2> far;
+  for (int y = 0; y < static_cast<int>(size.height); ++y)
+    for (int x = 0; x < static_cast<int>(size.width); ++x) {
+      const Vec2 p = scene->GetPointByTilePos({x, y});
+      const Vec2 s = WorldToScript(scene->GetTmxLayer()->ConvertToWorldSpace(p));
+      if (s.x < 120 || s.x > kDesignWidth - 120 || s.y < kHudTop + 45 ||
+          s.y > kDesignHeight - kHudBottom - 30)
+        continue;
+      if (!far || p.Distance(menuAt) > far->Distance(menuAt)) far = p;
+    }
+  if (!far) return;
+  TapAt(scene->GetTmxLayer()->ConvertToWorldSpace(*far));
   Frames(kMenuSettle);
 }
 
@@ -254,6 +265,14 @@ bool Autoplay::SpendThroughMenus() {
   for (const std::string& type : g_BuildTowers.Towers)
     if (!Tower_IsAnimal(type) && !GameInterface::IsHideTower(type)) rules.offered.push_back(type);
   rules.avoid = avoid_;
+  // Tiles under the HUD's bars cannot be tapped: a touch there reaches the HUD.
+  const engine::Size size = scene->GetMapSize();
+  for (int y = 0; y < static_cast<int>(size.height); ++y)
+    for (int x = 0; x < static_cast<int>(size.width); ++x) {
+      const Vec2 at = WorldToScript(
+          scene->GetTmxLayer()->ConvertToWorldSpace(scene->GetPointByTilePos({x, y})));
+      if (at.y < kHudTop || at.y > kDesignHeight - kHudBottom) rules.avoid.push_back({x, y});
+    }
   for (const auto& b : scene->GetObjectTable(native::EGameObjectType::Building))
     if (b->GetTypeName() == "Fort") rules.fort = b->GetPosition();
   const std::optional<SpendChoice> c = ChooseSpend(*scene, rules);
@@ -358,7 +377,9 @@ void Autoplay::PlayBattle(AutoplayResult& out) {
   double lastSpend = -100;
   int spendFailures = 0;
   bool fortTried = false;
-  for (int frame = 0; out.battleSeconds <= battleLimit_; ++frame) {
+  // Battle time stands still while the battle is paused: the frames are capped as well.
+  const int frameCap = Seconds(battleLimit_ * 2);
+  for (int frame = 0; out.battleSeconds <= battleLimit_ && frame < frameCap; ++frame) {
     if (Visible("Win") || Visible("Lose")) {
       out.result = Visible("Win") ? "win" : "lose";
       break;

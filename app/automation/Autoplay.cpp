@@ -43,8 +43,9 @@ constexpr int kMenuSettle = 20;
 
 int Seconds(double s) { return static_cast<int>(s * kFramesPerSecond + 0.5); }
 
+// True when a script point lies well inside the screen, clear of the buttons along its edges.
 bool InDesign(Vec2 p) {
-  return p.x >= 20 && p.x <= kDesignWidth - 20 && p.y >= 20 && p.y <= kDesignHeight - 20;
+  return p.x >= 150 && p.x <= kDesignWidth - 150 && p.y >= 100 && p.y <= kDesignHeight - 100;
 }
 
 engine::NodePtr BattleMenuButtons(int nodeTag) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "Boss.h"
 #include "Bullet.h"
 #include "ButtonExten.h"
 #include "ChapterConfig.h"
@@ -15,6 +16,7 @@
 #include "DialogBox.h"
 #include "DialogBox_Gift.h"
 #include "Enum.h"
+#include "Fort.h"
 #include "Fruit.h"
 #include "GameInterface.h"
 #include "GameObject.h"
@@ -367,6 +369,8 @@ void Main_RegisterModules() {
   RegisterModule("Model", Model_OnLoad);
   RegisterModule("GameObject", GameObject_OnLoad);
   RegisterModule("GameScene", GameScene_OnLoad);
+  RegisterModule("Boss", Boss_OnLoad);
+  RegisterModule("Fort", Fort_OnLoad);
   RegisterModule("Tower", Tower_OnLoad);
   RegisterModule("MonsterCreater", MonsterCreater_OnLoad);
   RegisterModule("Bullet", Bullet_OnLoad);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "Boss.h"
 #include "Enum.h"
 #include "GameScene.h"
 #include "GsMgrIntro.h"
@@ -37,7 +38,7 @@ FruitSeams MakeDefaultSeams() {
   FruitSeams s;
   s.Tower_ChangeBear = [](const std::string& t, int lvl) { return ::Tower_ChangeBear(t, lvl); };
   s.Tower_ChangeEquip = [](const std::string& t, int lvl) { return ::Tower_ChangeEquip(t, lvl); };
-  s.Boss_AddTime = [](int secs) { gamelog("Boss_AddTime(%d)", secs); };
+  s.Boss_AddTime = [](int secs) { Boss_AddTime(secs); };
   s.TimeBack_RemoveGift = [](int id) { TimeBack::GetInstance().RemoveGift(id); };
   s.DialogBox_Gift = [](const GameObject& f, const std::optional<std::string>& name, bool noFree) {
     gamelog("DialogBox_Gift(#%d %s, %s, %d)", f.GetObjectId(), f.GetTypeName().c_str(),

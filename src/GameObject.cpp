@@ -1,7 +1,9 @@
 #include "GameObject.h"
 
+#include "Boss.h"
 #include "Building.h"
 #include "Enum.h"
+#include "Fort.h"
 #include "GameInterface.h"
 #include "GameScene.h"
 #include "Main.h"
@@ -21,15 +23,12 @@ namespace {
 
 GameObjectSeams MakeDefaultSeams() {
   GameObjectSeams s;
-  auto named = [](const char* name) {
-    return [name](GameObject& obj) { gamelog("%s(#%d)", name, obj.GetObjectId()); };
-  };
-  s.Fort_OnCreateFort = named("Fort_OnCreateFort");
-  s.Fort_OnDestroy = named("Fort_OnDestroy");
-  s.Fort_OnDestroyNet = named("Fort_OnDestroyNet");
-  s.Fort_OnDamage = named("Fort_OnDamage");
-  s.Boss_OnDamage = named("Boss_OnDamage");
-  s.Boss_OnDead = [] { gamelog("Boss_OnDead"); };
+  s.Fort_OnCreateFort = [](GameObject& o) { Fort_OnCreateFort(o); };
+  s.Fort_OnDestroy = [](GameObject& o) { Fort_OnDestroy(o); };
+  s.Fort_OnDestroyNet = [](GameObject& o) { Fort_OnDestroyNet(o); };
+  s.Fort_OnDamage = [](GameObject& o) { Fort_OnDamage(o); };
+  s.Boss_OnDamage = [](GameObject& o) { Boss_OnDamage(o); };
+  s.Boss_OnDead = [] { Boss_OnDead(); };
   return s;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "Boss.h"
 #include "ChapterConfig.h"
 #include "ChapterInfoConfig.h"
 #include "Enum.h"
@@ -80,11 +81,6 @@ GameSceneSeams MakeDefaultSeams() {
   s.Quest_OnMonsterClear = logOnly("Quest:OnMonsterClear");
   s.Quest_IsAllComplete = [] { return true; };
   s.GameObject_AttStatusUpdate = [](float) {};
-  s.Boss_TimeUpdate = [] {};
-  s.Boss_GetGameTime = [] {
-    GameScene* scene = GsMgr::GetGameScene();
-    return scene && scene->GetLevelData() ? scene->GetLevelData()->GetDouble("GameTime") : 0.0;
-  };
   s.ResultUI_Create = [](bool win, int ch, int lv, int star) {
     ResultUI::Create(win, ch, lv, star);
   };
@@ -122,7 +118,6 @@ GameSceneSeams MakeDefaultSeams() {
   };
   s.OpenRequestUI = logOnly("OpenRequestUI");
   s.GameScene_DoAction = GameScene_DoAction;
-  s.Fort_OnCreateFlyBoss = [](int id) { gamelog("Fort_OnCreateFlyBoss(#%d)", id); };
   s.Fruit_OnSelected = [](int id) { Fruit_OnSelected(id); };
   s.TryOut_CountDown = [] { TryOut_CountDown(); };
   s.GameInterface_CheckMenuTips = [] { return false; };
@@ -654,14 +649,13 @@ void GameScene_OnUpdate(float dt) {
   if (!scene) return;
   g_Seams.Quest_Update(dt);
   g_Seams.GameObject_AttStatusUpdate(dt);
-  if (scene->GetLevelType() == ELevelType::Boss) g_Seams.Boss_TimeUpdate();
+  if (scene->GetLevelType() == ELevelType::Boss) Boss_TimeUpdate();
 }
 
 void GameScene_CheckIsWin() {
   GameScene* scene = GsMgr::GetGameScene();
   if (!scene || !scene->GetMonsterCreater()->IsFinished()) return;
-  if (scene->GetLevelType() == ELevelType::Boss &&
-      scene->GetRunningTime() > g_Seams.Boss_GetGameTime()) {
+  if (scene->GetLevelType() == ELevelType::Boss && scene->GetRunningTime() > Boss_GetGameTime()) {
     scene->SetResultStep(1);
     scene->SetResult(EResult::Lose);
     return;
@@ -836,6 +830,8 @@ void GameScene_OnLoad() {
   if (!Load("Enum")) return;
   Load("LangBridge");
   Require("Model");  // the markers and the HP-bar callback
+  Require("Boss");   // the boss level's time limit and skills
+  Require("Fort");   // the fort callbacks
   g_bossTypePXTag = -1;
   g_bossTypeFlip = false;
   g_bossNetTag = -1;

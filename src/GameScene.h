@@ -99,8 +99,6 @@ struct GameSceneSeams {
   std::function<void()> Quest_OnMonsterClear;
   std::function<bool()> Quest_IsAllComplete;  // default true
   std::function<void(float dt)> GameObject_AttStatusUpdate;
-  std::function<void()> Boss_TimeUpdate;
-  std::function<double()> Boss_GetGameTime;  // default: level data "GameTime"
   // The result screen: (won, chapter id, level id, goal).
   std::function<void(bool win, int chapterId, int levelId, int star)> ResultUI_Create;
   // Towers: the statistics' counts, the hero's aura tiles and skill button, the level-up tip.
@@ -124,7 +122,6 @@ struct GameSceneSeams {
   // The feedback form.
   std::function<void()> OpenRequestUI;
   std::function<void()> GameScene_DoAction;
-  std::function<void(int flyBossId)> Fort_OnCreateFlyBoss;
   // Takes the pick-up as a tap does.
   std::function<void(int fruitId)> Fruit_OnSelected;
   // The running try-out counts down one wave.

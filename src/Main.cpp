@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "Boss.h"
 #include "Building.h"
 #include "Bullet.h"
 #include "ButtonExten.h"
@@ -17,6 +18,7 @@
 #include "DialogBox_Gift.h"
 #include "DialogBox_RePlaying.h"
 #include "Enum.h"
+#include "Fort.h"
 #include "Fruit.h"
 #include "GameInterface.h"
 #include "GameObject.h"
@@ -371,6 +373,8 @@ void Main_RegisterModules() {
   RegisterModule("Building", Building_OnLoad);
   RegisterModule("GameObject", GameObject_OnLoad);
   RegisterModule("GameScene", GameScene_OnLoad);
+  RegisterModule("Boss", Boss_OnLoad);
+  RegisterModule("Fort", Fort_OnLoad);
   RegisterModule("Tower", Tower_OnLoad);
   RegisterModule("MonsterCreater", MonsterCreater_OnLoad);
   RegisterModule("Bullet", Bullet_OnLoad);

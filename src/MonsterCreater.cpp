@@ -1,6 +1,7 @@
 #include "MonsterCreater.h"
 
 #include "Enum.h"
+#include "Fort.h"
 #include "GameScene.h"
 #include "Main.h"
 #include "Monster.h"
@@ -89,7 +90,7 @@ void MonsterCreater_OnCreateMonster(const native::MonsterPtr& monster) {
   if (auto tile = path ? path->GetTile(1) : std::nullopt; tile && model)
     if (scene->GetPointByTilePos(*tile).x < monster->GetPosition().x) model->SetFlip(true);
   const std::string& type = monster->GetTypeName();
-  if (type == "FlyRastok") GameScene_Seams().Fort_OnCreateFlyBoss(monster->GetObjectId());
+  if (type == "FlyRastok") Fort_OnCreateFlyBoss(monster->GetObjectId());
   if (type == "BossRastok") {
     if (auto born = BornModel()) born->SetVisible(false);
     if (scene->GetLevelType() == ELevelType::Boss) BossArrival(*scene, *monster);

@@ -7,6 +7,7 @@
 
 #include "Building.h"
 #include "Enum.h"
+#include "Fort.h"
 #include "Fruit.h"
 #include "GameInterface.h"
 #include "Main.h"
@@ -34,7 +35,7 @@ TimeBackSeams MakeDefaultSeams() {
     return false;
   };
   s.DialogBox_RePlaying_Auto = [](int reason) { gamelog("DialogBox_RePlaying_Auto(%d)", reason); };
-  s.Fort_OnTimeback = [] { gamelog("Fort_OnTimeback"); };
+  s.Fort_OnTimeback = [] { Fort_OnTimeback(); };
   return s;
 }
 

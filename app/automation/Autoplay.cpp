@@ -364,6 +364,21 @@ bool Autoplay::TargetTheFort() {
   return true;
 }
 
+void Autoplay::TargetANet() {
+  GameScene* scene = GsMgr::GetGameScene();
+  if (!scene) return;
+  auto isNet = [](const std::string& name) { return name == "Net" || name == "Net2"; };
+  if (GameObject* chosen = ObjMgr::GetInstance().GetObject(scene->GetSelectTargetId()))
+    if (isNet(chosen->GetTypeName())) return;
+  for (const auto& b : scene->GetObjectTable(native::EGameObjectType::Building)) {
+    if (!isNet(b->GetTypeName()) || b->GetExtraArg(0) <= 0) continue;
+    Say("battle: a net is made the towers' target");
+    TapAt(scene->GetTmxLayer()->ConvertToWorldSpace(b->GetPosition()));
+    Frames(2);
+    return;
+  }
+}
+
 void Autoplay::PlayBattle(AutoplayResult& out) {
   if (!WaitUntil(30, [] { return GsMgr::GetGameScene() != nullptr; })) {
     out.where = "the battle did not start";
@@ -416,6 +431,7 @@ void Autoplay::PlayBattle(AutoplayResult& out) {
             }
         }
         if (running && !fortTried) fortTried = TargetTheFort();
+        if (running && frame % 30 == 0) TargetANet();
         if (!shotBattle && running && scene->GetRunningTime() > 20) {
           Shot("4-battle.png");
           shotBattle = true;

@@ -80,6 +80,8 @@ class Autoplay {
   void CloseMenu(engine::Vec2 menuAt);
   // On a fort level, taps the fort once enough towers stand; true once done (or not needed).
   bool TargetTheFort();
+  // On a fort or boss level, taps a net that holds a tower so that the towers free it.
+  void TargetANet();
   // Leaves a running battle for the level choice through the in-game menu; false when it cannot.
   bool LeaveBattle();
 

@@ -410,6 +410,12 @@ void Autoplay::PlayBattle(AutoplayResult& out) {
         TapNode(know, "Button_Know");
         continue;
       }
+      // The replay offer after a lost wave or a failed goal: a plain player declines it.
+      if (auto close = Visible("Resurgence/Center/Button_Close")) {
+        Say("battle: the replay offer is declined");
+        TapNode(close, "Resurgence/Center/Button_Close");
+        continue;
+      }
     }
     if (GameScene* scene = GsMgr::GetGameScene()) {
       if (auto* creater = scene->GetMonsterCreater()) {

@@ -43,6 +43,7 @@
 #include "TimeBack.h"
 #include "Tower.h"
 #include "Tutorial.h"
+#include "Ui/BuyUI.h"
 #include "Util.h"
 #include "anim/ArmatureDataManager.h"
 #include "engine/Clock.h"
@@ -356,6 +357,7 @@ void Main_RegisterModules() {
   RegisterModule("DialogBox_Gift", DialogBox_Gift_OnLoad);
   RegisterModule("LangBridge", LangBridge_OnLoad);
   RegisterModule("PayProcess", PayProcess_OnLoad);
+  RegisterModule("BuyUI", BuyUI_OnLoad);
   RegisterModule("Record", Record_OnLoad);
   RegisterModule("ChapterConfig", ChapterConfig_OnLoad);
   RegisterModule("ChapterInfoConfig", ChapterInfoConfig_OnLoad);
@@ -429,6 +431,7 @@ void Main_OnLoad() {
   if (Loader().registry.empty()) Main_RegisterModules();
   Require("LangBridge");
   Require("PayProcess");
+  Require("BuyUI");
   LangBridge_RegisterCallbacks();
 
   g_Director = &engine::Director::GetInstance();

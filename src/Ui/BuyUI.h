@@ -1,7 +1,44 @@
-// The shop-family popups and the host's activity rewards.
+// The shop-family popups (the cookie refill and the stamina popup) and the host's activity
+// rewards.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "PayProcess.h"
+#include "engine/Node.h"
+#include "ui/Widget.h"
+
+// The two refill kinds.
+namespace EBuyType {
+inline constexpr int Diamond = 1;
+inline constexpr int Tili = 2;
+}  // namespace EBuyType
+
+// The options record of the stamina popup opened last (nothing when it was opened without one).
+extern std::optional<PopupOptions> g_TiliTabel;
+
+inline constexpr const char* kBuyDiamondLayout = "ui/Buy_Diamond.json";
+inline constexpr const char* kBuyTiliLayout = "ui/Buy_Tili.json";
+// Tag of the stamina icon (and of the "AddTiLi" effect) on the stamina popup's Get button.
+inline constexpr int kTiliGainTag = 100;
+// Child tag of the rich texts this module puts on layout widgets.
+inline constexpr int kBuyTextTag = 10;
+
+namespace BuyUI {
+// Builds the cookie refill popup and opens it (no popup name, default entrance); nothing opens
+// when the layout cannot be loaded.
+void BuyDiamond(std::optional<PopupOptions> options = std::nullopt);
+// Builds the stamina popup and opens it the same way.
+void BuyTili(std::optional<PopupOptions> options = std::nullopt);
+// The popups' roots, or nothing when the layout cannot be loaded. Building pauses a running
+// battle and holds the stamina refresh (g_TiliUpdate false).
+ui::WidgetPtr InitDiamond(std::optional<PopupOptions> options = std::nullopt);
+ui::WidgetPtr InitTili(std::optional<PopupOptions> options = std::nullopt);
+// The stamina popup's close routine; acts on Ended only: releases the stamina refresh, closes the
+// popup, resumes a battle, then runs g_TiliTabel's firstCloseFun or else its closeFun.
+void BuyTiliClose(ui::Widget* sender, ui::TouchEventType type);
+}  // namespace BuyUI
 
 // Host-callable: an activity reward "type^value" (type an ESaveNumType number 2..5). Queued and
 // granted 0.1 s later.
@@ -10,5 +47,8 @@ void ActiveCallBack(const std::string& text);
 size_t BuyUI_PendingActiveRewards();
 void BuyUI_Reset();
 
-// The stamina popup. Until the shop popups exist it only writes its log line.
+// The stamina popup without options (the callers that pass no record).
 void BuyUI_BuyTili();
+
+// Installs the cookie popup into the battle's try-out seam.
+void BuyUI_OnLoad();

@@ -411,8 +411,10 @@ TEST_F(FruitTest, EquipmentOffersByPriceOrGoods) {
   ASSERT_TRUE(price);
   EXPECT_EQ(price->GetString(), "");
   TryOut_Buy("Equip1", "Equip4");
-  EXPECT_EQ(g_isResultUI, std::optional<bool>(true));
+  // The offer's flag is set before the request, so the grant closes the offer and clears it.
+  EXPECT_EQ(g_isResultUI, std::optional<bool>(false));
   EXPECT_TRUE(engine::LogContains("BuyGoods(1011)"));
+  EXPECT_TRUE(Record::GetInstance().IsBuyEquip("Equip4"));
 }
 
 }  // namespace

@@ -248,8 +248,15 @@ TEST_F(HoneyTest, TheBuyButtonsAskForTheirGoodsAndNeverUseTheSkill) {
   app.Advance(0.5f);
   ASSERT_TRUE(pwtest::TapWidget(popup, "Center/Button_Get"));
   EXPECT_TRUE(app.LogContains("BuyGoods(1003)"));
+  EXPECT_FALSE(GsMgr_GetTipUI());  // the grant closes the popup
+  app.Tap({50, 50});               // and the item-gain overlay goes on a tap
+  GsMgr_ShowHoneyBuy(true);
+  popup = GsMgr_GetTipUI();
+  ASSERT_TRUE(popup);
+  app.Advance(0.5f);
   ASSERT_TRUE(pwtest::TapWidget(popup, "Center/Honey/Button_LingQu"));
   EXPECT_TRUE(app.LogContains("BuyGoods(1004)"));
+  EXPECT_FALSE(GsMgr_GetTipUI());
   EXPECT_FALSE(app.LogContains("GameScene_UseAnimSkill"));
 }
 

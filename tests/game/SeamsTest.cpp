@@ -31,11 +31,12 @@ TEST_F(GameTest, FullscreenUiReplacesTheRunningScene) {
 
 TEST_F(GameTest, BuyGoodsRunsTheBuybackCallbackOnce) {
   int runs = 0;
-  g_buybackFun.closeFun = [&] { ++runs; };
+  g_buybackFun = PopupOptions{};
+  g_buybackFun->closeFun = [&](const std::string&, const std::string&) { ++runs; };
   BuyGoods(1003);
   BuyGoods(1003);
   EXPECT_EQ(runs, 1);
-  EXPECT_FALSE(g_buybackFun.closeFun);
+  EXPECT_FALSE(g_buybackFun);
 }
 
 TEST_F(GameTest, ActivityRewardsWaitForTheOneShotGrant) {

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "ChapterConfig.h"
+#include "ChapterPreViewUI.h"
 #include "DialogBox_Gift.h"
 #include "DialogBox_RePlaying.h"
 #include "Enum.h"
@@ -26,7 +27,6 @@
 #include "ui/Widget.h"
 
 std::optional<PopupOptions> g_buybackFun;
-const ChapterRow* g_UnLockChapter = nullptr;
 bool g_ShopUIBuyTili = false;
 bool g_ShopUIBuyRestart = false;
 bool g_ShopUIRestartCount = false;
@@ -369,7 +369,7 @@ void PayProcess_ResetSeams() {
   s.EquipUI_UpdateData = [] { gamelog("EquipUI.UpdateData"); };
   s.HeroUI_UpdateDate = [] { gamelog("HeroUI.UpdateDate"); };
   s.ChooseLevelUI_OnBuyUnlockChapter = [](const ChapterRow& c) {
-    gamelog("ChooseLevelUI_OnBuyUnlockChapter(%d)", c.Id);
+    ::ChooseLevelUI_OnBuyUnlockChapter(&c);
   };
   s.addPackageData = [](int type, std::optional<int> number, const PackageConfigRow&) {
     gamelog("addPackageData(%d, %s)", type, number ? std::to_string(*number).c_str() : "nil");

@@ -27,8 +27,8 @@ struct PopupOptions {
 
 // The options of the big-gift and month popups; every BuyGoods runs its closeFun and clears it.
 extern std::optional<PopupOptions> g_buybackFun;
-// The chapter that goods 1013 opens (a row of g_Chapters), or nothing. Never cleared by a grant.
-extern const ChapterRow* g_UnLockChapter;
+// g_UnLockChapter, the chapter a goods purchase unlocks, lives with the chapter preview
+// (ChapterPreViewUI.h).
 // The shop asks (true) for goods 1010, 1009 and 1008; each grant clears its own flag.
 extern bool g_ShopUIBuyTili;
 extern bool g_ShopUIBuyRestart;

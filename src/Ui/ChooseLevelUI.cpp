@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "BuyUI.h"
+#include "ChapterPreViewUI.h"
 #include "CompLabel.h"
 #include "Enum.h"
 #include "GsMgr.h"
@@ -641,6 +642,7 @@ void ChooseLevelUI_GoToFocusPos(const engine::NodePtr& scene, float x, float sec
 
 void ChooseLevelUI_ShowChapterPreView(const ChapterRow& row) {
   gamelog("ChooseLevelUI_ShowChapterPreView: chapter %d", row.Id);
+  ChapterPreViewUI::Show(row);
 }
 
 void ChooseLevelUI_UpdateTreasure(engine::Node* widget) {
@@ -721,6 +723,7 @@ void ChooseLevelUI_OnLoad() {
   Load("HelpLevelConfig");
   Load("Tili");
   g_ChooseLvUiWidget = nullptr;
+  g_UnLockChapter = nullptr;
   s_changingChapter = false;
 }
 

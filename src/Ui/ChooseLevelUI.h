@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ChapterConfig.h"
+#include "ChapterPreViewUI.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "ui/Widget.h"
@@ -83,7 +84,8 @@ std::string ChooseLevelUI_WeatherFile(int particlesType);
 void ChooseLevelUI_GoToFocusPos(const engine::NodePtr& scene, float x, float seconds);
 // Opens the level preview of the level (g_Progress.Level becomes the row).
 void ChooseLevelUI_ShowLevelPreView(const LevelRow& row);
-// The open chapter preview for a chapter that is not open yet.
+// Opens the chapter preview of a chapter that is not open yet (ChapterPreViewUI.h, which also
+// holds g_UnLockChapter and ChooseLevelUI_OnBuyUnlockChapter).
 void ChooseLevelUI_ShowChapterPreView(const ChapterRow& row);
 // The screen layout on the running scene (tag and order ESceneTag::UI), or nothing.
 engine::NodePtr ChooseLevelUI_GetLayout();

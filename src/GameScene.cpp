@@ -7,6 +7,7 @@
 #include "Boss.h"
 #include "ChapterConfig.h"
 #include "ChapterInfoConfig.h"
+#include "Cheat.h"
 #include "Enum.h"
 #include "Fruit.h"
 #include "GsMgr.h"
@@ -71,7 +72,6 @@ GameSceneSeams MakeDefaultSeams() {
   };
   s.LevelSceneUI_SetMoney = [](int m) { gamelog("LevelSceneUI.SetMoney(%d)", m); };
   s.LevelSceneUI_HideHud = logOnly("LevelSceneUI hide HUD");
-  s.CheatWin = logOnly("CheatWin");
   s.ClearLevelPreView = [] {};
   s.Stat_OnGetMoney = [](int n) { gamelog("Stat:OnGetMoney(%d)", n); };
   s.Stat_OnWin = logOnly("Stat:OnWin");
@@ -303,7 +303,7 @@ void GameScene_OnDebugKey(engine::KeyCode key) {
       g_OpenAllLevels = true;
       break;
     case engine::KeyCode::F2:
-      g_Seams.CheatWin();
+      CheatWin();
       break;
     case engine::KeyCode::F3:
       rec.AddNoDelTili();

@@ -13,6 +13,7 @@
 #include "TimeBack.h"
 #include "Tower.h"
 #include "Ui/CompLabel.h"
+#include "Ui/QuestUI.h"
 #include "Util.h"
 #include "engine/Actions.h"
 #include "engine/LabelBMFont.h"
@@ -772,7 +773,7 @@ engine::NodePtr Quest::CreateNode() {
     bar->SetPosition(0, 0);
     bar->AddTouchEventListener([](ui::Widget*, ui::TouchEventType t) {
       if (t != ui::TouchEventType::Ended || Quest::GetInstance().m_Data.empty()) return;
-      gamelog("Quest: the quest panel is not part of this battle yet");
+      QuestUI::Open();
     });
     strip->AddChild(bar, 50, kTouchBarTag);
   }

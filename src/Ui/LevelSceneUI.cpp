@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "Cheat.h"
 #include "ChooseLevelUI.h"
 #include "CompLabel.h"
 #include "Enum.h"
@@ -310,6 +311,8 @@ engine::NodePtr Create() {
                       GameScene* sc = GsMgr::GetGameScene();
                       if (sc && sc->GetHoney() <= 0) GsMgr_ShowHoneyBuy(false);
                     }));
+
+  if (g_CheatOpen) Cheat_AddWinButton(root);
 
   g_useHoney = 0;
   g_restartNumber = 0;

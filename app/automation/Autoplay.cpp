@@ -141,6 +141,13 @@ void Autoplay::Shot(const std::string& name) {
     Say("screenshot " + path + " could not be written");
 }
 
+void Autoplay::EnsureStamina() {
+  Record& record = Record::GetInstance();
+  if (record.IsNoDelTili() || record.GetTili() >= 1) return;
+  Say("set-up: stamina topped up to " + std::to_string(g_MaxTili));
+  record.AddTili(g_MaxTili, 0);
+}
+
 bool Autoplay::OpenTitle() {
   // Either the title screen or the level choice is up once start-up has shown its first screen.
   if (!WaitUntil(20, [&] { return Visible("Button_Login") || Visible("ChapterRow"); }))
@@ -194,6 +201,8 @@ bool Autoplay::OpenLevel(const AutoplayTarget& target, AutoplayResult& out) {
     d.QueueTouch(TouchPhase::Ended, from + Vec2(dx, 0));
     Frames(Seconds(0.5));
   }
+  // A level tap without stamina opens the stamina offer instead of the preview.
+  EnsureStamina();
   Shot("2-level-choice.png");
   // The screen may still be busy (a new level's walk, a star flying in): a tap then does nothing,
   // so tap again once it has settled.
@@ -229,11 +238,7 @@ bool Autoplay::StartFromPreview(const AutoplayTarget& target) {
     Say("preview: no owned hero to start with");
     return false;
   }
-  Record& record = Record::GetInstance();
-  if (!record.IsNoDelTili() && record.GetTili() < 1) {
-    Say("set-up: stamina topped up to " + std::to_string(g_MaxTili));
-    record.AddTili(g_MaxTili, 0);
-  }
+  EnsureStamina();
   Shot("3-preview.png");
   return TapNode(start, "Button_Start");
 }
@@ -411,10 +416,14 @@ void Autoplay::PlayBattle(AutoplayResult& out) {
         continue;
       }
       // The replay offer after a lost wave or a failed goal: a plain player declines it.
-      if (auto close = Visible("Resurgence/Center/Button_Close")) {
-        Say("battle: the replay offer is declined");
-        TapNode(close, "Resurgence/Center/Button_Close");
-        continue;
+      if (engine::NodePtr tip = GsMgr_GetTipUI();
+          tip && tip->IsVisibleInTree() && ui::SeekNodeByName(tip, "Button_Replay")) {
+        if (auto close = ui::SeekNodeByName(tip, "Button_Close");
+            close && close->IsVisibleInTree()) {
+          Say("battle: the replay offer is declined");
+          TapNode(close, "Button_Close");
+          continue;
+        }
       }
     }
     if (GameScene* scene = GsMgr::GetGameScene()) {

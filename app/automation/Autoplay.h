@@ -72,6 +72,8 @@ class Autoplay {
   // Opens every level when the target is not open on the save record (a set-up step).
   void OpenOnRecord(const AutoplayTarget& target);
   bool OpenTitle();
+  // Tops stamina up when the record holds none (a set-up step, in the transcript).
+  void EnsureStamina();
   bool OpenLevel(const AutoplayTarget& target, AutoplayResult& out);
   bool StartFromPreview(const AutoplayTarget& target);
   void PlayBattle(AutoplayResult& out);

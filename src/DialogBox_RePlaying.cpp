@@ -28,11 +28,7 @@ struct ReasonTexts {
 };
 ReasonTexts g_ReasonTexts;
 
-ui::TouchCallback OnTap(std::function<void()> fn) {
-  return [fn = std::move(fn)](ui::Widget*, ui::TouchEventType t) {
-    if (t == ui::TouchEventType::Ended) fn();
-  };
-}
+using Util::OnTap;
 
 int64_t Cards() {
   return std::max<int64_t>(0, Record::GetInstance().GetData(ESaveNumType::RestartNumber));

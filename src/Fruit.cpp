@@ -163,15 +163,8 @@ void TakeEgg(GameObject& fruit, const std::string& text) {
     seams.GsMgr_ShowTipWithText("你已经拥有该彩蛋。");
   }
   if (!text.empty()) {
-    RichSegment s;
-    s.Txt = text;
-    s.fontSize = 40;
-    s.fontColor = engine::Color3B{195, 0, 100};
-    s.strokeEnabled = true;
-    s.strokeSize = 2;
-    s.strokeColor = engine::Color3B::White();
-    RichText t;
-    t.Context = std::vector<RichSegment>{s};
+    const RichText t = RichTextOfSegment(RichTextOutlined(
+        RichTextSegment(text, 40, engine::Color3B{195, 0, 100}), engine::Color3B::White()));
     GameScene* scene = GsMgr::GetGameScene();
     auto map = scene ? scene->GetTmxLayer() : nullptr;
     GsMgr_ShowTip(t, map ? std::optional(map->ConvertToWorldSpace(at)) : std::nullopt);
@@ -355,15 +348,8 @@ void Fruit_AddTip(const GameObject& hero, const std::string& text) {
   gamelog("Fruit_AddTip(#%d, %s)", hero.GetObjectId(), text.c_str());
   engine::NodePtr sprite = SpriteOf(hero);
   if (!sprite) return;
-  RichSegment s;
-  s.Txt = text;
-  s.fontSize = 28;
-  s.fontColor = engine::Color3B::White();
-  s.strokeEnabled = true;
-  s.strokeSize = 2;
-  s.strokeColor = engine::Color3B{91, 56, 7};
-  RichText t;
-  t.Context = std::vector<RichSegment>{s};
+  const RichText t = RichTextOfSegment(
+      RichTextOutlined(RichTextSegment(text, 28, engine::Color3B::White()), kStrokeColour));
   engine::Vec2 p = sprite->ConvertToWorldSpace({0, 0});
   GsMgr_ShowTip(t, engine::Vec2{p.x, p.y + 40});
 }

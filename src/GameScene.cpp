@@ -774,15 +774,8 @@ void GameScene_DoAction() {
   auto running = engine::Director::GetInstance().GetRunningScene();
   if (!running) return;
   engine::Size vs = VisibleSize();
-  RichSegment title;
-  title.Txt = "倒计时开始！";
-  title.fontSize = 30;
-  title.fontColor = engine::Color3B::White();
-  title.strokeEnabled = true;
-  title.strokeSize = 2;
-  title.strokeColor = engine::Color3B{91, 56, 7};
-  RichText table;
-  table.Context = std::vector<RichSegment>{title};
+  const RichText table = RichTextOfSegment(RichTextOutlined(
+      RichTextSegment("倒计时开始！", 30, engine::Color3B::White()), kStrokeColour));
   if (auto label = CompLabel::CreateStrokeFontByTable(table)) {
     label->SetAnchorPoint({0.5f, 0.5f});
     label->SetPosition({vs.width / 2, vs.height / 2 + 30});

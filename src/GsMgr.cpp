@@ -244,19 +244,12 @@ void GsMgr_ShowHoneyBuy(bool useSkillAfter) {
       });
   };
   auto rich = [](const std::string& text, float size, engine::Color3B colour, bool stroke) {
-    RichSegment s;
-    s.Txt = text;
-    s.fontSize = size;
-    s.fontColor = colour;
-    s.strokeEnabled = stroke;
-    if (stroke) {
-      s.strokeSize = 2;
-      s.strokeColor = engine::Color3B::White();
-    }
-    RichText t;
-    t.Context = std::vector<RichSegment>{s};
-    t.Wrap = 300;
-    return CompLabel::CreateWithTable(t);
+    RichSegment s = RichTextSegment(text, size, colour);
+    if (stroke)
+      s = RichTextOutlined(s, engine::Color3B::White());
+    else
+      s.strokeEnabled = false;
+    return CompLabel::CreateWithTable(RichTextOfSegment(s, 300));
   };
   auto put = [](const engine::NodePtr& parent, const engine::NodePtr& child, engine::Vec2 at) {
     if (!parent) return;

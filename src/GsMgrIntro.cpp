@@ -59,12 +59,6 @@ int BestGoalOfThisLevel() {
   return Record::GetInstance().GetLevelStar(chapter, level);
 }
 
-RichSegment Outlined(RichSegment s, engine::Color3B outline) {
-  s.strokeEnabled = true;
-  s.strokeSize = 2;
-  s.strokeColor = outline;
-  return s;
-}
 RichSegment LineBreak() {
   RichSegment s;
   s.Cl = 1;
@@ -214,13 +208,15 @@ RichText CardDescription(const CardInfo& info) {
     s.push_back(RichTextSegment(info.descp1, size, kBrown));
     AddEmptyLine(s, size);
     s.push_back(RichTextSegment("攻击能力：", size, kBrown));
-    s.push_back(Outlined(RichTextSegment(info.descp2, size, GetDesColor1(info.descp2)), white));
+    s.push_back(
+        RichTextOutlined(RichTextSegment(info.descp2, size, GetDesColor1(info.descp2)), white));
     AddEmptyLine(s, size);
     s.push_back(RichTextSegment("附加效果：", size, kBrown));
-    s.push_back(Outlined(RichTextSegment(info.descp3, size, GetDesColor2(info.descp3)), white));
+    s.push_back(
+        RichTextOutlined(RichTextSegment(info.descp3, size, GetDesColor2(info.descp3)), white));
     table.Wrap = 300;
   } else {
-    s.push_back(Outlined(RichTextSegment(info.descp1, size, kBrown), white));
+    s.push_back(RichTextOutlined(RichTextSegment(info.descp1, size, kBrown), white));
     AddEmptyLine(s, size);
     s.push_back(RichTextSegment(info.descp2, size, kBrown));
     table.Wrap = 200;
@@ -337,7 +333,8 @@ engine::NodePtr GsMgr_GetTowerIntrNode(const std::string& type, std::function<vo
   card->SetPosition(D().GetVisibleCenter());
 
   if (auto name = ui::FindByPath(card, "Text_TowerName")) {
-    RichSegment s = Outlined(RichTextSegment(info->name, 40, engine::Color3B::White()), kBrown);
+    RichSegment s =
+        RichTextOutlined(RichTextSegment(info->name, 40, engine::Color3B::White()), kBrown);
     RichText table;
     table.Context = std::vector<RichSegment>{s};
     table.Wrap = 200;
@@ -471,14 +468,11 @@ void GsMgr_ShowTipWithText(const std::string& text, std::optional<engine::Vec2> 
     if (const ChapterInfoRow* row = ChapterInfoConfig.Get(g_Progress.Chapter->Id))
       colours = row->GetWordColor();
   RichSegment s = RichTextSegment(text, 30, colours.text);
-  s.strokeEnabled = outline;
-  if (outline) {
-    s.strokeSize = 2;
-    s.strokeColor = colours.stroke;
-  }
-  RichText table;
-  table.Context = std::vector<RichSegment>{s};
-  GsMgr_ShowTip(table, point);
+  if (outline)
+    s = RichTextOutlined(s, colours.stroke);
+  else
+    s.strokeEnabled = false;
+  GsMgr_ShowTip(RichTextOfSegment(s), point);
 }
 
 void GsMgrIntro_OnLoad() {

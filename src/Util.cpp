@@ -242,6 +242,16 @@ void RegUiBtnFun(const engine::NodePtr& parent, const std::string& name,
   RegBtnFun(parent, name, std::move(handler));
 }
 
+ui::TouchCallback OnTap(std::function<void()> fn) {
+  return [fn = std::move(fn)](ui::Widget*, ui::TouchEventType t) {
+    if (t == ui::TouchEventType::Ended) fn();
+  };
+}
+
+void OnRelease(const ui::WidgetPtr& widget, std::function<void()> fn) {
+  if (widget) widget->AddTouchEventListener(OnTap(std::move(fn)));
+}
+
 namespace {
 void PrintValue(const std::string& key, const nlohmann::json& v, const std::string& indent) {
   std::string prefix = indent;

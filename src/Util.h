@@ -120,6 +120,10 @@ void RegSceneBtnFun(const engine::NodePtr& scene, int tag, const std::string& na
 // Sets `handler` as the touch listener of `parent`'s direct child widget `name`.
 void RegBtnFun(const engine::NodePtr& parent, const std::string& name, ui::TouchCallback handler);
 void RegUiBtnFun(const engine::NodePtr& parent, const std::string& name, ui::TouchCallback handler);
+// A touch listener that runs `fn` when a touch ends on its widget.
+ui::TouchCallback OnTap(std::function<void()> fn);
+// Sets OnTap(fn) as the touch listener of `widget`, when there is one.
+void OnRelease(const ui::WidgetPtr& widget, std::function<void()> fn);
 
 // The node tree under `node` as JSON: per node its kind, tag (null when it has none), name, z,
 // position, visible, opacity and children in insertion order.

@@ -79,15 +79,8 @@ void OnEnded(const ui::WidgetPtr& w, std::function<void()> fn) {
 engine::NodePtr Rich(const std::string& text, float size, engine::Color3B colour, float wrap,
                      std::optional<engine::Color3B> outline = std::nullopt) {
   RichSegment s = RichTextSegment(text, size, colour);
-  if (outline) {
-    s.strokeEnabled = true;
-    s.strokeSize = 2;
-    s.strokeColor = *outline;
-  }
-  RichText t;
-  t.Context = std::vector<RichSegment>{s};
-  t.Wrap = wrap;
-  return CompLabel::CreateWithTable(t);
+  if (outline) s = RichTextOutlined(s, *outline);
+  return CompLabel::CreateWithTable(RichTextOfSegment(s, wrap));
 }
 
 // Puts `child` on `parent` under kBuyTextTag (replacing an earlier one); nothing without parent.

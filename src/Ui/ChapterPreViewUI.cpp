@@ -32,12 +32,7 @@ ui::WidgetPtr Find(const engine::NodePtr& root, const std::string& path) {
   return root ? ui::FindByPath(root, path) : nullptr;
 }
 
-void OnRelease(const ui::WidgetPtr& w, std::function<void()> fn) {
-  if (!w) return;
-  w->AddTouchEventListener([fn = std::move(fn)](ui::Widget*, ui::TouchEventType t) {
-    if (t == ui::TouchEventType::Ended) fn();
-  });
-}
+using Util::OnRelease;
 
 void SetText(const engine::NodePtr& node, const std::string& text) {
   if (auto label = std::dynamic_pointer_cast<ui::Text>(node)) label->SetString(text);

@@ -63,12 +63,7 @@ ui::WidgetPtr Find(const engine::NodePtr& root, const std::string& path) {
   return root ? ui::FindByPath(root, path) : nullptr;
 }
 
-void OnRelease(const ui::WidgetPtr& w, std::function<void()> fn) {
-  if (!w) return;
-  w->AddTouchEventListener([fn = std::move(fn)](ui::Widget*, ui::TouchEventType t) {
-    if (t == ui::TouchEventType::Ended) fn();
-  });
-}
+using Util::OnRelease;
 
 std::vector<std::string> StringList(const nlohmann::json& v) {
   std::vector<std::string> out;

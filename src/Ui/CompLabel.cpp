@@ -16,6 +16,20 @@ RichSegment RichTextSegment(const std::string& text, float size, engine::Color3B
   return s;
 }
 
+RichSegment RichTextOutlined(RichSegment segment, engine::Color3B outline) {
+  segment.strokeEnabled = true;
+  segment.strokeSize = 2;
+  segment.strokeColor = outline;
+  return segment;
+}
+
+RichText RichTextOfSegment(RichSegment segment, std::optional<float> wrap) {
+  RichText t;
+  t.Context = std::vector<RichSegment>{std::move(segment)};
+  t.Wrap = wrap;
+  return t;
+}
+
 RichText RichTextOf(const std::string& text, std::optional<float> fontSize,
                     std::optional<float> wrap) {
   RichText t;

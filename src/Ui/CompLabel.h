@@ -71,6 +71,11 @@ struct RichText {
 // A text segment of its own size and colour.
 RichSegment RichTextSegment(const std::string& text, float size, engine::Color3B colour);
 
+// `segment` drawn with a 2 px outline of `outline`.
+RichSegment RichTextOutlined(RichSegment segment, engine::Color3B outline);
+// A table of the one segment.
+RichText RichTextOfSegment(RichSegment segment, std::optional<float> wrap = std::nullopt);
+
 // A table of one text segment (the common case).
 RichText RichTextOf(const std::string& text, std::optional<float> fontSize = std::nullopt,
                     std::optional<float> wrap = std::nullopt);

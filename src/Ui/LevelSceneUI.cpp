@@ -47,11 +47,7 @@ MoneyCounter g_Counter;
 
 engine::Director& D() { return engine::Director::GetInstance(); }
 
-ui::TouchCallback OnTap(std::function<void()> fn) {
-  return [fn = std::move(fn)](ui::Widget*, ui::TouchEventType t) {
-    if (t == ui::TouchEventType::Ended) fn();
-  };
-}
+using Util::OnTap;
 
 engine::NodePtr Child(const engine::NodePtr& parent, const char* name) {
   return parent ? parent->GetChildByName(name) : nullptr;
@@ -134,13 +130,9 @@ void OpenReplayOffer(std::optional<int> fromLoss) {
   if (get) get->AddTouchEventListener(OnTap([] { BuyGoods(1008); }));
   if (ui::WidgetPtr note = ui::FindByPath(root, "Center/Label_note")) {
     if (auto text = ui::As<ui::Text>(note)) text->SetString("");
-    RichSegment seg = RichTextSegment("重玩卡×6", 28, {85, 0, 158});
-    seg.strokeEnabled = true;
-    seg.strokeSize = 2;
-    seg.strokeColor = engine::Color3B::White();
-    RichText table;
-    table.Context = std::vector<RichSegment>{seg};
-    table.Wrap = 300;
+    RichText table = RichTextOfSegment(
+        RichTextOutlined(RichTextSegment("重玩卡×6", 28, {85, 0, 158}), engine::Color3B::White()),
+        300);
     table.strokeEnabled = true;
     Put(note, CompLabel::CreateWithTable(table), {240, 15}, 100);
     if (auto card = engine::Sprite::Create(g_UiKitPath + "popup1_pchongwan.png")) {

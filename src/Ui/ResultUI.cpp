@@ -50,12 +50,7 @@ ui::WidgetPtr Seek(const engine::NodePtr& root, const std::string& name) {
   return root ? ui::As<ui::Widget>(ui::SeekNodeByName(root, name)) : nullptr;
 }
 
-void OnRelease(const ui::WidgetPtr& w, std::function<void()> fn) {
-  if (!w) return;
-  w->AddTouchEventListener([fn = std::move(fn)](ui::Widget*, ui::TouchEventType t) {
-    if (t == ui::TouchEventType::Ended) fn();
-  });
-}
+using Util::OnRelease;
 
 int Amount(const native::ConfigNodePtr& data, const std::string& key, int fallback) {
   const int v = data ? data->GetInt(key) : 0;

@@ -44,6 +44,7 @@
 #include "Tower.h"
 #include "Tutorial.h"
 #include "Ui/BuyUI.h"
+#include "Ui/ShopUI.h"
 #include "Util.h"
 #include "anim/ArmatureDataManager.h"
 #include "engine/Clock.h"
@@ -358,6 +359,7 @@ void Main_RegisterModules() {
   RegisterModule("LangBridge", LangBridge_OnLoad);
   RegisterModule("PayProcess", PayProcess_OnLoad);
   RegisterModule("BuyUI", BuyUI_OnLoad);
+  RegisterModule("ShopUI", ShopUI_OnLoad);
   RegisterModule("Record", Record_OnLoad);
   RegisterModule("ChapterConfig", ChapterConfig_OnLoad);
   RegisterModule("ChapterInfoConfig", ChapterInfoConfig_OnLoad);
@@ -427,11 +429,13 @@ uint64_t Main_SeedFromTime(int64_t unixSeconds) {
 
 void Main_OnLoad() {
   // Modules the main module needs, loaded without being remembered: the host bridge and the
-  // goods grants. (The engine and the analytics reporter are platform libraries here.)
+  // goods grants with the shop. (The engine and the analytics reporter are platform libraries
+  // here.)
   if (Loader().registry.empty()) Main_RegisterModules();
   Require("LangBridge");
   Require("PayProcess");
   Require("BuyUI");
+  Require("ShopUI");
   LangBridge_RegisterCallbacks();
 
   g_Director = &engine::Director::GetInstance();

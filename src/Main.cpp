@@ -45,6 +45,7 @@
 #include "Tutorial.h"
 #include "Ui/BuyUI.h"
 #include "Ui/ShopUI.h"
+#include "Ui/TreeUI.h"
 #include "Util.h"
 #include "anim/ArmatureDataManager.h"
 #include "engine/Clock.h"
@@ -388,6 +389,7 @@ void Main_RegisterModules() {
   RegisterModule("Quest", Quest_OnLoad);
   RegisterModule("TimeBack", TimeBack_OnLoad);
   RegisterModule("DialogBox_RePlaying", DialogBox_RePlaying_OnLoad);
+  RegisterModule("TreeUI", TreeUI_OnLoad);
 }
 
 bool Load(const std::string& name) { return LoadImpl(name, true); }

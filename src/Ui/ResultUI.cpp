@@ -20,6 +20,7 @@
 #include "Quest.h"
 #include "Record.h"
 #include "TreeConfig.h"
+#include "TreeUI.h"
 #include "Tutorial.h"
 #include "Util.h"
 #include "engine/Actions.h"
@@ -357,7 +358,7 @@ void OpenPromote() {
       },
       [] { gamelog("EquipUI::OpenEquipUI"); });
   WirePromote(
-      Seek(center, "Button_Tree"), PromoteTree(), [] { gamelog("TreeUI::OpenTreeUI"); }, [] {});
+      Seek(center, "Button_Tree"), PromoteTree(), [] { TreeUI::OpenTreeUI(); }, [] {});
   GsMgr_CreateTipUI(layout, std::string(kPromoteName), nullptr, TipUIConfig("promoteUI"));
 }
 

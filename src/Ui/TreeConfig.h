@@ -16,6 +16,7 @@ struct TreeConfigRow {
   std::string protectType;
   std::string protecticon;
   std::vector<TreeLevelRow> protectValue;
+  std::string Descp;  // the story line of the tree popup
 };
 
 const std::vector<TreeConfigRow>& TreeConfig();

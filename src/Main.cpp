@@ -36,6 +36,7 @@
 #include "PayProcess.h"
 #include "Quest.h"
 #include "Record.h"
+#include "RequestUI.h"
 #include "SoundConfig.h"
 #include "Stat.h"
 #include "StoryMsgs.h"
@@ -369,6 +370,7 @@ void Main_RegisterModules() {
   RegisterModule("GsMgrIntro", GsMgrIntro_OnLoad);
   RegisterModule("StoryMsgs", StoryMsgs_OnLoad);
   RegisterModule("LevelSceneUI", LevelSceneUI_OnLoad);
+  RegisterModule("RequestUI", RequestUI_OnLoad);
   RegisterModule("Cheat", Cheat_OnLoad);
   RegisterModule("LoginUI", LoginUI_OnLoad);
   RegisterModule("ChooseLevelUI", ChooseLevelUI_OnLoad);

@@ -43,6 +43,9 @@ struct Globals {
   bool g_ShowActiveUI = false;
   std::string g_ServiceTel;
   std::string g_ComplainEmail = "support@pinewold.example";
+  // The complaint endpoint's base address ("http[s]://host[:port][/prefix]"); empty: the feedback
+  // form sends nothing.
+  std::string g_ComplainUrl;
   bool g_IsOpenNoviceGiftUI = true;
   int g_IsGouMai = 1;
   std::string g_GouMaiInfo = "购买";
@@ -76,6 +79,7 @@ inline bool& g_UseSdkExitUI = g_Globals.g_UseSdkExitUI;
 inline bool& g_ShowActiveUI = g_Globals.g_ShowActiveUI;
 inline std::string& g_ServiceTel = g_Globals.g_ServiceTel;
 inline std::string& g_ComplainEmail = g_Globals.g_ComplainEmail;
+inline std::string& g_ComplainUrl = g_Globals.g_ComplainUrl;
 inline bool& g_IsOpenNoviceGiftUI = g_Globals.g_IsOpenNoviceGiftUI;
 inline int& g_IsGouMai = g_Globals.g_IsGouMai;
 inline std::string& g_GouMaiInfo = g_Globals.g_GouMaiInfo;

@@ -683,6 +683,7 @@ void LevelSceneUI_ResidueBearTips(int n) {
 void LevelSceneUI_OnLoad() {
   Load("Enum");
   Load("Util");
+  Require("RequestUI");  // the request button's form
   GameSceneSeams& s = GameScene_Seams();
   s.LevelSceneUI_SetMoney = [](int m) {
     gamelog("LevelSceneUI.SetMoney(%d)", m);

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "BattleBench.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "native/Callbacks.h"
@@ -21,19 +22,8 @@ constexpr int kMaxFrames = 60 * 60 * 20;  // 20 minutes of battle
 
 std::shared_ptr<native::GameScene> StartLevel(bool& done) {
   engine::Director& dir = engine::Director::GetInstance();
-  dir.Reset();
-  engine::FileUtils::GetInstance().Reset();
-  engine::FileUtils::GetInstance().SetResourceRoot(PW_SOURCE_ROOT "/tests/data/native/sim");
-  native::SetCallTrace(false);
-  native::SetCallbacks({});
-  native::ConfigTrees::GetInstance().Reset();
-  native::ObjMgr::GetInstance().Clear();
-  native::ResPool::GetInstance().ClearAll();
+  benchsupport::ResetBattleWorld();
   native::Callbacks& cb = native::GetCallbacks();
-  cb.GameScene_OnStartAnimUpdate = [](float dt) {
-    auto s = native::GsMgr::GetGameScene();
-    s->SetStartAnimTimer(s->GetStartAnimTimer() + dt);
-  };
   cb.GameScene_CheckIsWin = [] {
     auto s = native::GsMgr::GetGameScene();
     if (s->GetMonsterCreater()->IsFinished() &&

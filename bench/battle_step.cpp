@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "BattleBench.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -27,18 +28,7 @@ constexpr int kBullets = 500;
 
 std::shared_ptr<native::GameScene> BuildBusyBattle() {
   engine::Director& dir = engine::Director::GetInstance();
-  dir.Reset();
-  engine::FileUtils::GetInstance().Reset();
-  engine::FileUtils::GetInstance().SetResourceRoot(PW_SOURCE_ROOT "/tests/data/native/sim");
-  native::SetCallTrace(false);
-  native::SetCallbacks({});
-  native::ConfigTrees::GetInstance().Reset();
-  native::ObjMgr::GetInstance().Clear();
-  native::ResPool::GetInstance().ClearAll();
-  native::GetCallbacks().GameScene_OnStartAnimUpdate = [](float dt) {
-    auto s = native::GsMgr::GetGameScene();
-    s->SetStartAnimTimer(s->GetStartAnimTimer() + dt);
-  };
+  benchsupport::ResetBattleWorld();
   dir.RunWithScene(engine::Scene::Create());
   if (!native::GsMgr::CreateLevel(1, 952, 1)) return nullptr;
   dir.Step(kFrame);

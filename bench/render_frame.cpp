@@ -40,22 +40,15 @@ struct Lcg {
 };
 
 std::string MakeImage(const std::string& dir, int i, int w, int h) {
-  render::Pixels p;
-  p.width = w;
-  p.height = h;
-  p.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const size_t k =
-          (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
-      const bool inside =
-          (x - w / 2) * (x - w / 2) * h * h + (y - h / 2) * (y - h / 2) * w * w < w * w * h * h / 4;
-      p.rgba[k] = static_cast<uint8_t>(60 + i * 25);
-      p.rgba[k + 1] = static_cast<uint8_t>(200 - i * 20);
-      p.rgba[k + 2] = static_cast<uint8_t>(x * 255 / w);
-      p.rgba[k + 3] = inside ? 255 : (x + y) % 5 == 0 ? 80 : 0;
-    }
-  }
+  const render::Pixels p = render::Pixels::Filled(w, h, [&](int x, int y) {
+    const bool inside =
+        (x - w / 2) * (x - w / 2) * h * h + (y - h / 2) * (y - h / 2) * w * w < w * w * h * h / 4;
+    return engine::Color4B(static_cast<uint8_t>(60 + i * 25), static_cast<uint8_t>(200 - i * 20),
+                           static_cast<uint8_t>(x * 255 / w),
+                           static_cast<uint8_t>(inside             ? 255
+                                                : (x + y) % 5 == 0 ? 80
+                                                                   : 0));
+  });
   const std::string path = dir + "/img" + std::to_string(i) + ".png";
   render::SavePng(p, path);
   return path;
@@ -74,20 +67,10 @@ std::string Dir() {
 
 // An opaque image: a vertical gradient.
 std::string MakeOpaque(const std::string& dir, const std::string& name, int w, int h) {
-  render::Pixels p;
-  p.width = w;
-  p.height = h;
-  p.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const size_t k =
-          (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
-      p.rgba[k] = 40;
-      p.rgba[k + 1] = static_cast<uint8_t>(80 + y * 100 / h);
-      p.rgba[k + 2] = static_cast<uint8_t>(50 + x * 50 / w);
-      p.rgba[k + 3] = 255;
-    }
-  }
+  const render::Pixels p = render::Pixels::Filled(w, h, [&](int x, int y) {
+    return engine::Color4B(40, static_cast<uint8_t>(80 + y * 100 / h),
+                           static_cast<uint8_t>(50 + x * 50 / w), 255);
+  });
   const std::string path = dir + "/" + name + ".png";
   render::SavePng(p, path);
   return path;

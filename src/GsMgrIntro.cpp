@@ -59,16 +59,11 @@ int BestGoalOfThisLevel() {
   return Record::GetInstance().GetLevelStar(chapter, level);
 }
 
-RichSegment LineBreak() {
-  RichSegment s;
-  s.Cl = 1;
-  return s;
-}
 // An empty line between two parts: a break, a line of one space, a break.
 void AddEmptyLine(std::vector<RichSegment>& out, float size) {
-  out.push_back(LineBreak());
+  out.push_back(RichTextLineBreak());
   out.push_back(RichTextSegment(" ", size, kBrown));
-  out.push_back(LineBreak());
+  out.push_back(RichTextLineBreak());
 }
 
 // ---- the story dialogue ----

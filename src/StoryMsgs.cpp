@@ -5,21 +5,14 @@
 namespace {
 
 RichSegment Words(const char* text, engine::Color3B colour) {
-  RichSegment s;
-  s.Txt = text;
-  s.fontSize = kStoryFontSize;
+  RichSegment s = RichTextSegment(text, kStoryFontSize, colour);
   s.strokeEnabled = false;
-  s.fontColor = colour;
   return s;
 }
 // Plain words, words that stand out, and a line break.
 RichSegment P(const char* text) { return Words(text, kStoryTextColour); }
 RichSegment E(const char* text) { return Words(text, kStoryEmphasisColour); }
-RichSegment Br() {
-  RichSegment s;
-  s.Cl = 1;
-  return s;
-}
+RichSegment Br() { return RichTextLineBreak(); }
 
 std::map<std::string, std::vector<RichSegment>> Build() {
   std::pair<const char*, std::vector<RichSegment>> lines[] = {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -18,6 +19,23 @@ namespace {
 // Largest side of an offscreen surface; anything larger is a mistake, not a screenshot.
 constexpr int kMaxSide = 8192;
 }  // namespace
+
+Pixels Pixels::Filled(int w, int h, const std::function<Color4B(int x, int y)>& colour) {
+  Pixels p;
+  p.width = std::max(w, 0);
+  p.height = std::max(h, 0);
+  p.rgba.resize(static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 4);
+  size_t k = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x, k += 4) {
+      const Color4B c = colour(x, y);
+      p.rgba[k] = c.r;
+      p.rgba[k + 1] = c.g;
+      p.rgba[k + 2] = c.b;
+      p.rgba[k + 3] = c.a;
+    }
+  return p;
+}
 
 Color4B Pixels::At(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return Color4B(0, 0, 0, 0);

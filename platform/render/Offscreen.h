@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,9 @@ struct Pixels {
   engine::Color4B At(int x, int y) const;
   // The pixel under a design-space point (y-up) when the image is the 960 x 640 design surface.
   engine::Color4B AtPoint(float x, float y) const;
+
+  // A w x h image whose pixel in column x of row y (from the top) is colour(x, y).
+  static Pixels Filled(int w, int h, const std::function<engine::Color4B(int x, int y)>& colour);
 };
 
 // Writes pixels as a PNG; false (logged) when it cannot.

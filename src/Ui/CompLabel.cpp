@@ -23,6 +23,12 @@ RichSegment RichTextOutlined(RichSegment segment, engine::Color3B outline) {
   return segment;
 }
 
+RichSegment RichTextLineBreak() {
+  RichSegment s;
+  s.Cl = 1;
+  return s;
+}
+
 RichText RichTextOfSegment(RichSegment segment, std::optional<float> wrap) {
   RichText t;
   t.Context = std::vector<RichSegment>{std::move(segment)};

@@ -73,6 +73,8 @@ RichSegment RichTextSegment(const std::string& text, float size, engine::Color3B
 
 // `segment` drawn with a 2 px outline of `outline`.
 RichSegment RichTextOutlined(RichSegment segment, engine::Color3B outline);
+// A segment that only breaks the line.
+RichSegment RichTextLineBreak();
 // A table of the one segment.
 RichText RichTextOfSegment(RichSegment segment, std::optional<float> wrap = std::nullopt);
 

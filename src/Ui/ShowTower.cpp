@@ -25,17 +25,6 @@ constexpr float kIconScale = 1.3f;
 // The blocks' left edge, left of the page centre.
 constexpr float kTextLeft = 80;
 
-RichSegment Outlined(RichSegment s, engine::Color3B outline) {
-  s.strokeEnabled = true;
-  s.strokeSize = 2;
-  s.strokeColor = outline;
-  return s;
-}
-RichSegment LineBreak() {
-  RichSegment s;
-  s.Cl = 1;
-  return s;
-}
 std::string OrNone(std::string text) { return text.empty() ? std::string("无") : text; }
 
 // Places a laid-out block with its left edge at `left` and its top at `top`.
@@ -132,7 +121,7 @@ std::string ShowTower_EffectLabel(const std::string& effect) {
 RichText ShowTower_TitleTable(const TowerBookPageInfo& page) {
   RichText table;
   table.Context = std::vector<RichSegment>{
-      Outlined(RichTextSegment(page.title, 30, engine::Color3B::White()), kBrown)};
+      RichTextOutlined(RichTextSegment(page.title, 30, engine::Color3B::White()), kBrown)};
   table.Wrap = 200;
   return table;
 }
@@ -144,10 +133,10 @@ RichText ShowTower_AbilityTable(const TowerBookPageInfo& page) {
   const engine::Color3B effectColour = page.open ? GetDesColor2(page.effect) : kBrown;
   std::vector<RichSegment> s;
   s.push_back(RichTextSegment("攻击能力:", size, kBrown));
-  s.push_back(Outlined(RichTextSegment(page.rating, size, ratingColour), white));
-  s.push_back(LineBreak());
+  s.push_back(RichTextOutlined(RichTextSegment(page.rating, size, ratingColour), white));
+  s.push_back(RichTextLineBreak());
   s.push_back(RichTextSegment(ShowTower_EffectLabel(page.effect), size, kBrown));
-  s.push_back(Outlined(RichTextSegment(page.effect, size, effectColour), white));
+  s.push_back(RichTextOutlined(RichTextSegment(page.effect, size, effectColour), white));
   RichText table;
   table.Context = std::move(s);
   table.Wrap = 200;
@@ -157,8 +146,8 @@ RichText ShowTower_AbilityTable(const TowerBookPageInfo& page) {
 RichText ShowTower_DescriptionTable(const TowerBookPageInfo& page) {
   constexpr float size = 22;
   std::vector<RichSegment> s;
-  s.push_back(Outlined(RichTextSegment("描述:", size, kBlue), engine::Color3B::White()));
-  s.push_back(LineBreak());
+  s.push_back(RichTextOutlined(RichTextSegment("描述:", size, kBlue), engine::Color3B::White()));
+  s.push_back(RichTextLineBreak());
   s.push_back(RichTextSegment(page.descp, size, kBrown));
   RichText table;
   table.Context = std::move(s);

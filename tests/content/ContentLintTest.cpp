@@ -19,6 +19,7 @@
 #include "engine/TmxData.h"
 #include "native/ConfigTrees.h"
 #include "native/Level.h"
+#include "support/GameEffects.h"
 
 namespace {
 
@@ -277,48 +278,12 @@ TEST_F(ContentTest, ConfigurationTreesHoldEveryTypeWithTheKeysTheGameReads) {
   }
   EXPECT_TRUE(homes->GetChildByName("HomeTree"));
 
-  // Every effect the battle, the campaign and the tutorials create by name.
-  for (const char* name : {"PathTip",
-                           "buildTip",
-                           "build",
-                           "Change",
-                           "lvup",
-                           "lvupTip",
-                           "select",
-                           "selectTip",
-                           "monstorBorn",
-                           "monster_disappear",
-                           "Project_die",
-                           "Skill_shield",
-                           "Skill_shield_disappear",
-                           "tutorial_touch",
-                           "tutorial_touch2",
-                           "tutorial_moveup",
-                           "tutorial_jqgj",
-                           "Ptgj",
-                           "home_face",
-                           "HitMe",
-                           "AimTip",
-                           "forbidTip",
-                           "Bear2tx",
-                           "Skill_General",
-                           "grumbo",
-                           "Bear1_skill",
-                           "tx_gmdz1",
-                           "GO",
-                           "UseChongWanTip",
-                           "UseSkillTip",
-                           "AddHoney",
-                           "DecHoney",
-                           "DeductTiLi",
-                           "AddTiLi",
-                           "Demolition",
-                           "Btn_Start",
-                           "tx_rotation",
-                           "EggUI",
-                           "TapGift",
-                           "Newjump",
-                           "OpenLv"}) {
+  // Every effect the battle, the campaign and the tutorials create by name (the tutorials' arrow
+  // too, which only the game's own content carries).
+  std::vector<const char*> named(std::begin(pwtest::kGameEffectNames),
+                                 std::end(pwtest::kGameEffectNames));
+  named.push_back("tutorial_moveup");
+  for (const char* name : named) {
     ConfigNodePtr c = effects->GetChildByName(name);
     ASSERT_TRUE(c) << name;
     for (const char* key : {"File", "Armature", "Movement", "Loop", "Duration"}) {

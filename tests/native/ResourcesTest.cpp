@@ -10,6 +10,7 @@
 #include "native/GsMgr.h"
 #include "native/Level.h"
 #include "native/Tower.h"
+#include "support/GameEffects.h"
 
 class ResourcesTest : public nativetest::NativeTest {
  protected:
@@ -34,46 +35,7 @@ TEST_F(ResourcesTest, TreesHoldWhatTheLevelsAndEffectsName) {
     EXPECT_EQ(equip->GetArrayCount("Levels"), 10);
   }
   EXPECT_TRUE(trees.GetHomeTree()->GetChildByName("HomeTree"));
-  for (const char* name : {"PathTip",
-                           "buildTip",
-                           "build",
-                           "Change",
-                           "lvup",
-                           "lvupTip",
-                           "select",
-                           "selectTip",
-                           "monstorBorn",
-                           "monster_disappear",
-                           "Project_die",
-                           "Skill_shield",
-                           "Skill_shield_disappear",
-                           "tutorial_touch",
-                           "tutorial_touch2",
-                           "tutorial_jqgj",
-                           "Ptgj",
-                           "home_face",
-                           "HitMe",
-                           "AimTip",
-                           "forbidTip",
-                           "Bear2tx",
-                           "Skill_General",
-                           "grumbo",
-                           "Bear1_skill",
-                           "tx_gmdz1",
-                           "GO",
-                           "UseChongWanTip",
-                           "UseSkillTip",
-                           "AddHoney",
-                           "DecHoney",
-                           "DeductTiLi",
-                           "AddTiLi",
-                           "Demolition",
-                           "Btn_Start",
-                           "tx_rotation",
-                           "EggUI",
-                           "TapGift",
-                           "Newjump",
-                           "OpenLv"})
+  for (const char* name : pwtest::kGameEffectNames)
     EXPECT_TRUE(native::Effect::Create(name)) << name;
 
   // Every type level 1 names exists in its tree.

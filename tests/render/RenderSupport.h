@@ -27,21 +27,7 @@ inline std::string TempDir(const std::string& name) {
 // Writes a w x h PNG whose pixel (x, y from the top) is colour(x, y).
 inline std::string MakePng(const std::string& path, int w, int h,
                            const std::function<engine::Color4B(int, int)>& colour) {
-  render::Pixels p;
-  p.width = w;
-  p.height = h;
-  p.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const engine::Color4B c = colour(x, y);
-      const size_t i =
-          (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
-      p.rgba[i] = c.r;
-      p.rgba[i + 1] = c.g;
-      p.rgba[i + 2] = c.b;
-      p.rgba[i + 3] = c.a;
-    }
-  }
+  const render::Pixels p = render::Pixels::Filled(w, h, colour);
   EXPECT_TRUE(render::SavePng(p, path)) << path;
   return path;
 }

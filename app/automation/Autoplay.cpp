@@ -401,11 +401,13 @@ void Autoplay::PlayBattle(AutoplayResult& out) {
   // Battle time stands still while the battle is paused: the frames are capped as well.
   const int frameCap = Seconds(battleLimit_ * 2);
   for (int frame = 0; out.battleSeconds <= battleLimit_ && frame < frameCap; ++frame) {
-    if (Visible("Win") || Visible("Lose")) {
+    // The screens are searched by name, a walk of the whole tree: every tenth frame is enough.
+    const bool look = frame % 10 == 0;
+    if (look && (Visible("Win") || Visible("Lose"))) {
       out.result = Visible("Win") ? "win" : "lose";
       break;
     }
-    if (frame % 10 == 0) {
+    if (look) {
       // The intro: story lines, then the introduction card.
       if (auto story = Visible("Panel_Touch")) {
         TapNode(story, "Panel_Touch");

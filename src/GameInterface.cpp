@@ -8,9 +8,12 @@
 #include "Enum.h"
 #include "Fruit.h"
 #include "GameScene.h"
+#include "GsMgr.h"
+#include "Hud.h"
 #include "Main.h"
 #include "Model.h"
 #include "Record.h"
+#include "Stat.h"
 #include "Tower.h"
 #include "Ui/HeroConfig.h"
 #include "Ui/TreeConfig.h"
@@ -29,32 +32,6 @@
 int g_PreMovingTower = 0;
 
 namespace {
-
-GameInterfaceSeams DefaultSeams() {
-  GameInterfaceSeams s;
-  s.GameScene_RemoveSpaceTip = [](engine::Vec2 p) {
-    engine::Log("GameScene_RemoveSpaceTip(%.0f, %.0f)", p.x, p.y);
-    GameScene_RemoveSpaceTip(GsMgr::GetGameScene(), p);
-  };
-  s.GameScene_ShowSpaceTips = [] {
-    engine::Log("GameScene_ShowSpaceTips()");
-    GameScene_ShowSpaceTips();
-  };
-  s.Stat_GetBuildTowerCount = [](const std::string& t) {
-    engine::Log("Stat.GetBuildTowerCount(%s)", t.c_str());
-    return 0;
-  };
-  s.GameScene_GetBuildingByTilePos = [](native::Tile t) {
-    engine::Log("GameScene_GetBuildingByTilePos(%d, %d)", t.x, t.y);
-    GameObject* b = GameScene_GetBuildingByTilePos(t);
-    return b ? b->GetObjectId() : 0;
-  };
-  s.OpenTreeUI = [] { engine::Log("OpenTreeUI()"); };
-  s.HeroUI_InfoUI = [](const std::string& t) { engine::Log("HeroUI.InfoUI(%s)", t.c_str()); };
-  return s;
-}
-
-GameInterfaceSeams g_Seams = DefaultSeams();
 
 constexpr float kCell = 90;
 
@@ -163,7 +140,7 @@ void OnSell(int towerId, engine::Vec2 point) {
   const std::string type = tower.GetTowerType();
   const bool box = type == "MoneyBox";
   scene->AddMoney(Tower_GetBackMoney(*obj), !box, obj->GetPosition());
-  GameScene_Seams().Model_ClearLvUpTip(obj->GetObjectId());
+  Model_ClearLvUpTip(obj->GetObjectId());
   scene->RemoveObject(obj);
   Tower_OnRemove(tower);
   if (box) {
@@ -180,7 +157,7 @@ void OnSell(int towerId, engine::Vec2 point) {
     scene->SetPhyProp(EPhy::Empty, point);
     GameInterface::AddSceneEffect(scene, "Demolition", point);
   }
-  GameScene_Seams().Stat_OnDeleteTower(type);
+  Stat::GetInstance().OnDeleteTower(type);
 }
 
 void OnMove(int heroId) {
@@ -190,7 +167,7 @@ void OnMove(int heroId) {
   if (!scene || !obj || !obj->GetTower() || Decided(*scene) || !obj->GetTower()->IsEnable()) return;
   if (scene->GetMoney() < Tower_GetMoveCost(*obj->GetTower())) return;
   g_MovingTower = heroId;
-  GameInterface_Seams().GameScene_ShowSpaceTips();
+  GameScene_ShowSpaceTips();
 }
 
 ButtonExtenPtr MenuButton(const std::string& image, int tag, engine::Vec2 pos,
@@ -217,9 +194,6 @@ void PriceButton(ButtonExten& b, GameScene& scene, int price) {
 }
 
 }  // namespace
-
-GameInterfaceSeams& GameInterface_Seams() { return g_Seams; }
-void GameInterface_ResetSeams() { g_Seams = DefaultSeams(); }
 
 namespace GameInterface {
 
@@ -269,9 +243,10 @@ void AlignTowerMenuInScene(GameScene* scene, engine::Node& node, float /*spacing
 }
 
 void BuildMenus(GameScene* scene, engine::Vec2 point) {
+  gamelog("GameInterface_BuildMenus(%.0f,%.0f)", point.x, point.y);
   scene = SceneOr(scene);
   if (!scene) return;
-  GameInterface_Seams().GameScene_RemoveSpaceTip(point);
+  GameScene_RemoveSpaceTip(scene, point);
   RemoveMenuAtOnce();
 
   struct Entry {
@@ -283,7 +258,7 @@ void BuildMenus(GameScene* scene, engine::Vec2 point) {
   for (int i = static_cast<int>(types.size()) - 1; i >= 0; --i) {
     auto lim = g_BuildTowers.TowerLimit.find(types[i].type);
     if (lim == g_BuildTowers.TowerLimit.end()) continue;
-    int left = lim->second - GameInterface_Seams().Stat_GetBuildTowerCount(types[i].type);
+    int left = lim->second - Stat::GetInstance().GetBuildTowerCount(types[i].type);
     if (left <= 0)
       types.erase(types.begin() + i);
     else
@@ -384,6 +359,7 @@ void UpdateMenuStatus() {
 }
 
 void OperateTower(GameScene* scene, engine::Vec2 point) {
+  gamelog("GameInterface_OperateTower(%.0f,%.0f)", point.x, point.y);
   scene = SceneOr(scene);
   if (!scene || Decided(*scene)) return;
   g_MovingTower = 0;
@@ -432,10 +408,12 @@ void OperateTower(GameScene* scene, engine::Vec2 point) {
       if (row == HeroConfig.end() || Record::GetInstance().GetSkillLvl(heroType) >= row->topLevel) {
         add(MenuButton("btn_lvmax.png", 1, top, closeOnly));
       } else {
-        add(MenuButton("btn_lvxup.png", 2, top, [id, heroType] {
+        const HeroRow* hero = &*row;
+        add(MenuButton("btn_lvxup.png", 2, top, [id, hero] {
           GameInterface::RemoveMenuTips();
-          g_Seams.HeroUI_InfoUI(heroType);
-          GameScene_Seams().Model_ClearLvUpTip(id);
+          if (ui::WidgetPtr panel = HeroUI::InfoUI(hero, false))
+            GsMgr_CreateTipUI(panel, std::nullopt, nullptr, TipUIConfig("heroInfoUI"));
+          Model_ClearLvUpTip(id);
         }));
       }
       // The equipment table is not part of the battle yet: its slot shows the top level.
@@ -449,6 +427,7 @@ void OperateTower(GameScene* scene, engine::Vec2 point) {
 }
 
 void OperateHome(GameScene* scene, engine::Vec2 point) {
+  gamelog("GameInterface_OperateHome(%.0f,%.0f)", point.x, point.y);
   scene = SceneOr(scene);
   if (!scene || Decided(*scene)) return;
   auto buttons = engine::Node::Create();
@@ -462,9 +441,9 @@ void OperateHome(GameScene* scene, engine::Vec2 point) {
     b = MenuButton("btn_lvup.png", 2, {0, 80}, [] {
       GameInterface::RemoveMenuTips();
       GameScene_SetPause(true);
-      g_Seams.OpenTreeUI();
+      TreeUI::OpenTreeUI();
       if (GameScene* sc = GsMgr::GetGameScene())
-        if (auto home = sc->GetHome()) GameScene_Seams().Model_ClearLvUpTip(home->GetObjectId());
+        if (auto home = sc->GetHome()) Model_ClearLvUpTip(home->GetObjectId());
     });
   }
   if (b) buttons->AddChild(b, 0, b->GetTag());
@@ -475,6 +454,7 @@ void OperateHome(GameScene* scene, engine::Vec2 point) {
 }
 
 void OperateTowerByGesture(GameScene* scene, engine::Vec2 point) {
+  gamelog("GameInterface_OperateTowerByGesture(%.0f,%.0f)", point.x, point.y);
   scene = SceneOr(scene);
   if (!scene || Decided(*scene)) return;
   GameObject* obj = TowerAt(*scene, point);
@@ -491,6 +471,7 @@ void OperateTowerByGesture(GameScene* scene, engine::Vec2 point) {
 }
 
 void MoveTower(GameScene* scene, engine::Vec2 point) {
+  gamelog("GameInterface_MoveTower(%.0f,%.0f)", point.x, point.y);
   scene = SceneOr(scene);
   GameObject* hero = ObjMgr::GetInstance().GetObject(g_MovingTower);
   if (!scene || !hero || !hero->GetTower()) {
@@ -506,7 +487,7 @@ void MoveTower(GameScene* scene, engine::Vec2 point) {
   scene->DecMoney(price);
   const engine::Vec2 old = hero->GetPosition();
   scene->SetPhyProp(EPhy::Empty, old);
-  GameScene_Seams().GameScene_RemoveAnimTowerRangeTips(heroId);
+  GameScene_RemoveAnimTowerRangeTips(*hero);
   AddSceneEffect(scene, "Demolition", old);
   for (int id : scene->ScriptGetTowersByAnimal(*hero))
     if (GameObject* t = ObjMgr::GetInstance().GetObject(id))
@@ -527,7 +508,7 @@ void MoveTower(GameScene* scene, engine::Vec2 point) {
           GameObject* h = ObjMgr::GetInstance().GetObject(g_PreMovingTower);
           if (!h || !h->GetTower()) return;
           Tower_RefreshAOEBuff(*h->GetTower());
-          GameScene_Seams().GameScene_ShowAnimTowerRangeTips(h->GetObjectId());
+          GameScene_ShowAnimTowerRangeTips(*h, false);
           Util_PlaySoundEffect("Move.wav");
           if (hadTip) Model_OnLvUpTip(h, 100);
         })));
@@ -540,11 +521,13 @@ void MoveTower(GameScene* scene, engine::Vec2 point) {
 }
 
 void SelectBuilding(GameScene* scene, engine::Vec2 point, native::Tile tile) {
+  gamelog("GameInterface_SelectBuilding(%.0f,%.0f,%d,%d)", point.x, point.y, tile.x, tile.y);
   scene = SceneOr(scene);
   RemoveMenuAtOnce();
   if (!scene) return;
-  const int id = g_Seams.GameScene_GetBuildingByTilePos(tile);
-  if (id <= 0 || !ObjMgr::GetInstance().GetObject(id)) {
+  GameObject* found = GameScene_GetBuildingByTilePos(tile);
+  const int id = found ? found->GetObjectId() : 0;
+  if (id <= 0) {
     engine::Log("SelectBuilding: no building on tile (%d, %d)", tile.x, tile.y);
     BlockedTips(scene, point);
     return;
@@ -596,6 +579,7 @@ void UpdateHomeLife() {
 }
 
 void BlockedTips(GameScene* scene, engine::Vec2 point) {
+  gamelog("GameInterface_BlockedTips(%.0f,%.0f)", point.x, point.y);
   scene = SceneOr(scene);
   auto map = scene ? scene->GetTmxLayer() : nullptr;
   if (!map) return;
@@ -718,27 +702,5 @@ void GameInterface_WidgetGlobalTouchEndedEvent(ui::Widget* widget) {
 
 void GameInterface_OnLoad() {
   ui::SetGlobalTouchEndedHook(GameInterface_WidgetGlobalTouchEndedEvent);
-  GameSceneSeams& s = GameScene_Seams();
-  s.GameInterface_UpdateMenuStatus = [] { GameInterface::UpdateMenuStatus(); };
-  s.GameInterface_GetEffectId = [] { return GameInterface::GetEffectId(); };
-  s.GameInterface_UpdateHomeLife = [] { GameInterface::UpdateHomeLife(); };
-  // The map's touch handlers open the menus through these; each keeps its log line.
-  s.GameInterface_CheckMenuTips = [] { return GameInterface::CheckMenuTips(); };
-  using MenuAt = void (*)(GameScene*, engine::Vec2);
-  auto at = [](const char* name, MenuAt fn) {
-    return [name, fn](engine::Vec2 p) {
-      gamelog("%s(%.0f,%.0f)", name, p.x, p.y);
-      fn(GsMgr::GetGameScene(), p);
-    };
-  };
-  s.GameInterface_BlockedTips = at("GameInterface_BlockedTips", GameInterface::BlockedTips);
-  s.GameInterface_BuildMenus = at("GameInterface_BuildMenus", GameInterface::BuildMenus);
-  s.GameInterface_MoveTower = at("GameInterface_MoveTower", GameInterface::MoveTower);
-  s.GameInterface_OperateTower = at("GameInterface_OperateTower", GameInterface::OperateTower);
-  s.GameInterface_OperateTowerByGesture =
-      at("GameInterface_OperateTowerByGesture", GameInterface::OperateTowerByGesture);
-  s.GameInterface_SelectBuilding = [](engine::Vec2 p, native::Tile t) {
-    gamelog("GameInterface_SelectBuilding(%.0f,%.0f,%d,%d)", p.x, p.y, t.x, t.y);
-    GameInterface::SelectBuilding(GsMgr::GetGameScene(), p, t);
-  };
+  Load("TreeUI");  // the home menu's level-up button
 }

@@ -21,19 +21,6 @@ double g_LastAttTime = 0;
 
 namespace {
 
-GameObjectSeams MakeDefaultSeams() {
-  GameObjectSeams s;
-  s.Fort_OnCreateFort = [](GameObject& o) { Fort_OnCreateFort(o); };
-  s.Fort_OnDestroy = [](GameObject& o) { Fort_OnDestroy(o); };
-  s.Fort_OnDestroyNet = [](GameObject& o) { Fort_OnDestroyNet(o); };
-  s.Fort_OnDamage = [](GameObject& o) { Fort_OnDamage(o); };
-  s.Boss_OnDamage = [](GameObject& o) { Boss_OnDamage(o); };
-  s.Boss_OnDead = [] { Boss_OnDead(); };
-  return s;
-}
-
-GameObjectSeams g_Seams = MakeDefaultSeams();
-
 bool IsRastok(const std::string& type) {
   return type == "Rastok" || type == "FlyRastok" || type == "BossRastok";
 }
@@ -57,9 +44,6 @@ std::optional<float> KnockBackSeconds(const GameScene& scene) {
 
 }  // namespace
 
-GameObjectSeams& GameObject_Seams() { return g_Seams; }
-void GameObject_ResetSeams() { g_Seams = MakeDefaultSeams(); }
-
 // ---- battle layer callbacks ----
 
 void GameObject_OnInit(const native::GameObjectPtr& obj) { (void)obj; }
@@ -77,7 +61,7 @@ void GameObject_OnDead(const native::GameObjectPtr& obj, int unused,
     case native::EGameObjectType::Building:
       if (open) {
         if (type == "Fort") {
-          g_Seams.Fort_OnDestroy(*obj);
+          Fort_OnDestroy(*obj);
         } else {
           Building_OnDestroy(*obj);
           Stat::GetInstance().OnDestroyBuilding(*obj);
@@ -88,9 +72,9 @@ void GameObject_OnDead(const native::GameObjectPtr& obj, int unused,
     case native::EGameObjectType::Monster:
       if (open) {
         if (type == "FlyRastok")
-          g_Seams.Fort_OnDestroy(*obj);
+          Fort_OnDestroy(*obj);
         else if (type == "BossRastok")
-          g_Seams.Boss_OnDead();
+          Boss_OnDead();
         else
           Monster_OnDead(*obj, unused, killerTowerType);
       }
@@ -116,9 +100,9 @@ void GameObject_OnDamage(const native::GameObjectPtr& obj, const std::string& at
   if (fort) GameObject_ClearFortHitMeTip();
   const int level = scene->GetLevelType();
   if (level == ELevelType::Fort && (fort || type == "FlyRastok"))
-    g_Seams.Fort_OnDamage(*obj);
+    Fort_OnDamage(*obj);
   else if (level == ELevelType::Boss && type == "BossRastok")
-    g_Seams.Boss_OnDamage(*obj);
+    Boss_OnDamage(*obj);
 }
 
 void GameObject_AttackBackAction(const native::GameObjectPtr& monster) {
@@ -189,5 +173,4 @@ void GameObject_OnLoad() {
   cb.GameObject_OnDead = GameObject_OnDead;
   cb.GameObject_OnDamage = GameObject_OnDamage;
   cb.GameObject_AttackBackAction = GameObject_AttackBackAction;
-  GameScene_Seams().GameObject_AttStatusUpdate = GameObject_AttStatusUpdate;
 }

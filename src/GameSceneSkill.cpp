@@ -10,6 +10,7 @@
 #include "ChapterInfoConfig.h"
 #include "Enum.h"
 #include "Fruit.h"
+#include "GameInterface.h"
 #include "GameScene.h"
 #include "GsMgr.h"
 #include "LifeNode.h"
@@ -516,7 +517,7 @@ void Tower_OnSkillIsReady(const std::string& towerType) {
     const native::Tower* t = obj->GetTower();
     if (!t || t->GetTowerType() != towerType) continue;
     Tower_AddAnimSkillTip(*obj);
-    GameScene_Seams().GameInterface_UpdateMenuStatus();
+    GameInterface::UpdateMenuStatus();
   }
 }
 

@@ -35,11 +35,6 @@ std::weak_ptr<engine::Node> g_Root;
 
 namespace {
 
-PaySeams& Seams() {
-  static PaySeams s;
-  return s;
-}
-
 bool InBattle() { return native::GsMgr::GetGameScene() != nullptr; }
 
 int64_t Now() { return engine::GetClock().UnixSeconds(); }
@@ -170,9 +165,7 @@ void BuyBack(int giftType) {
   if (giftType == EGiftType::NewPlayer) r.SetBuyFirstGift();
   if (giftType == EGiftType::OnlineGift) r.SetOnLineGift();
   if (giftType == EGiftType::LevelGift) r.SetLevelGift();
-  if (Seams().BuyUI_GiftUICreate) {
-    if (engine::NodePtr list = Seams().BuyUI_GiftUICreate()) GsMgr_CreateTipUI(list, "GiftUI");
-  }
+  if (engine::NodePtr list = BuyUI::GiftUICreate()) GsMgr_CreateTipUI(list, "GiftUI");
   GiftOverlay(PayRow(*row, "\n"));
 }
 
@@ -209,7 +202,7 @@ void BuyGift() {
     return;
   }
   const PackageConfigRow& row = *g_GiftpackData;
-  if (Seams().addPackageData) Seams().addPackageData(row.packageType, ReadInt(row.number), row);
+  addPackageData(row.packageType, ReadInt(row.number), &row);
   G_CloseWindow();
 }
 
@@ -217,8 +210,7 @@ void BuyRegister() {
   R().setBuyRegister(1);
   engine::NodePtr root = g_Root.lock();
   if (g_RegisterUseData && root) {
-    if (Seams().RegisterUI_ClickRegister)
-      Seams().RegisterUI_ClickRegister(*g_RegisterUseData, root);
+    RegisterUI::ClickRegister(*g_RegisterUseData, root);
     g_RegisterUseData.reset();
     g_Root.reset();
   }
@@ -243,7 +235,7 @@ void BuyReStart() {
   R().SetAuthorityRestart(1, Now(), kThirtyDays);
   if (g_ShopUIBuyRestart) {
     g_ShopUIBuyRestart = false;
-    if (Seams().ShopUI_reStart) Seams().ShopUI_reStart();
+    BuyUI::reStart();
   } else {
     ReplayCurrentWave();
     G_CloseWindow();
@@ -255,7 +247,7 @@ void BuyNoDelTili() {
   R().AddNoDelTili();
   if (g_ShopUIBuyTili) {
     g_ShopUIBuyTili = false;
-    if (Seams().ShopUI_noDelTili) Seams().ShopUI_noDelTili();
+    BuyUI::noDelTili();
   } else {
     BuyUI::BuyTiliClose(nullptr, ui::TouchEventType::Ended);
     g_ChangeTili = true;
@@ -266,7 +258,7 @@ void BuyNoDelTili() {
 
 void BuyEquip() {
   R().AddEquip("Equip4");
-  if (Seams().EquipUI_UpdateData) Seams().EquipUI_UpdateData();
+  EquipUI::UpdateData();
   std::shared_ptr<native::Model> model = Uitl_GetHeroModel("I", std::nullopt, "Equip4");
   StopAnim(model);
   Util_AddItemAction(std::nullopt, 1.5f, BoughtText("Equip4"), model);
@@ -284,8 +276,8 @@ void BuyHero() {
     engine::NodePtr panel = std::move(g_ChooseBuyHeroNode);
     g_ChooseBuyHeroNode = nullptr;
     ChooseLevelUI_UpdateHeroInfo(panel);
-  } else if (Seams().HeroUI_UpdateDate) {
-    Seams().HeroUI_UpdateDate();
+  } else {
+    HeroUI::UpdateDate();
   }
   std::shared_ptr<native::Model> model = Uitl_GetHeroModel("I", "Bear3");
   StopAnim(model);
@@ -302,8 +294,7 @@ void BuyUnLockChapter() {
     gamelog("Pay.BuyUnLockChapter: no chapter chosen");
     return;
   }
-  if (Seams().ChooseLevelUI_OnBuyUnlockChapter)
-    Seams().ChooseLevelUI_OnBuyUnlockChapter(*g_UnLockChapter);
+  ChooseLevelUI_OnBuyUnlockChapter(g_UnLockChapter);
 }
 
 void BuyMonthItem() {
@@ -358,29 +349,6 @@ void BuyGoods(int goodsId) {
 
 void BuyMonthGoods() { Pay::BuyMonthItem(); }
 
-PaySeams& PayProcess_Seams() { return Seams(); }
-
-void PayProcess_ResetSeams() {
-  PaySeams& s = Seams();
-  s.BuyUI_GiftUICreate = []() -> engine::NodePtr {
-    gamelog("BuyUI.GiftUICreate");
-    return nullptr;
-  };
-  s.EquipUI_UpdateData = [] { gamelog("EquipUI.UpdateData"); };
-  s.HeroUI_UpdateDate = [] { gamelog("HeroUI.UpdateDate"); };
-  s.ChooseLevelUI_OnBuyUnlockChapter = [](const ChapterRow& c) {
-    ::ChooseLevelUI_OnBuyUnlockChapter(&c);
-  };
-  s.addPackageData = [](int type, std::optional<int> number, const PackageConfigRow&) {
-    gamelog("addPackageData(%d, %s)", type, number ? std::to_string(*number).c_str() : "nil");
-  };
-  s.RegisterUI_ClickRegister = [](const Record::RegisterState& st, const engine::NodePtr&) {
-    gamelog("RegisterUI.ClickRegister(loop %d, day %d)", st.loop, st.numberDay);
-  };
-  s.ShopUI_reStart = [] { gamelog("ShopUI.reStart"); };
-  s.ShopUI_noDelTili = [] { gamelog("ShopUI.noDelTili"); };
-}
-
 void PayProcess_OnLoad() {
   g_buybackFun.reset();
   g_UnLockChapter = nullptr;
@@ -389,5 +357,4 @@ void PayProcess_OnLoad() {
   g_ShopUIRestartCount = false;
   g_RegisterUseData.reset();
   g_Root.reset();
-  PayProcess_ResetSeams();
 }

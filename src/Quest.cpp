@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "DialogBox_RePlaying.h"
 #include "Enum.h"
 #include "GameScene.h"
+#include "GsMgrIntro.h"
 #include "Main.h"
 #include "Record.h"
 #include "Stat.h"
@@ -287,7 +289,7 @@ void Quest::OnQuestFailed(size_t index) {
       only = false;
   GameScene* scene = Scene();
   if (!scene || scene->GetLevelType() == ELevelType::Boss) return;
-  if (only) TimeBack_Seams().DialogBox_RePlaying_Auto(2);
+  if (only) DialogBox_RePlaying_Auto(*scene, 2);
 }
 
 void Quest::ShowFailText(const QuestRecord& record) {
@@ -972,12 +974,4 @@ std::optional<std::string> Quest::GetProgressText(const QuestRecord& r) const {
   }
 }
 
-void Quest_OnLoad() {
-  GameSceneSeams& s = GameScene_Seams();
-  s.Quest_Init = [] { Quest::GetInstance().Init(); };
-  s.Quest_OnUseMoney = [](int n) { Quest::GetInstance().OnUseMoney(n); };
-  s.Quest_OnMonsterAttack = [](int id) { Quest::GetInstance().OnMonsterAttack(id); };
-  s.Quest_Update = [](float dt) { Quest::GetInstance().Update(dt); };
-  s.Quest_OnMonsterClear = [] { Quest::GetInstance().OnMonsterClear(); };
-  s.Quest_IsAllComplete = [] { return Quest::GetInstance().IsAllComplete(); };
-}
+void Quest_OnLoad() {}

@@ -107,5 +107,4 @@ class Stat : public StatState {
 // "FightInfo.txt": the file of the fight reports in the data folder.
 inline constexpr const char* kFightInfoFile = "FightInfo.txt";
 
-// Installs the battle callbacks' statistics calls.
 void Stat_OnLoad();

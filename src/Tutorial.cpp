@@ -1,5 +1,6 @@
 #include "Tutorial.h"
 
+#include "CompLabel.h"
 #include "Main.h"
 
 const TutorialRow* g_CurTutorial = nullptr;
@@ -10,6 +11,18 @@ void Tutorial_GlobalRun() {}
 bool Tutorial_Trigger(const std::string& name) {
   gamelog("Tutorial_Trigger(%s): no such tutorial", name.c_str());
   return false;
+}
+
+void TutorialTooMuchMoney_Create(const RichText& text, bool nearCentre) {
+  std::string all;
+  if (text.Context)
+    for (const RichSegment& seg : *text.Context) all += seg.Txt.value_or("");
+  gamelog("TutorialTooMuchMoney_Create(%d, %s): the money hint's bubble is not built yet",
+          nearCentre ? 1 : 0, all.c_str());
+}
+
+void TutorialTooMuchMoney_Del() {
+  gamelog("TutorialTooMuchMoney_Del: the money hint's bubble is not built yet");
 }
 
 void Tutorial_OnLoad() {}

@@ -18,4 +18,10 @@ void Tutorial_GlobalRun();
 // Starts the named tutorial now when it may start; true when it did.
 bool Tutorial_Trigger(const std::string& name);
 
+// The money hint's speech bubble on the battle HUD, holding `text`; `nearCentre` picks the
+// placement near the screen's centre. Del removes it.
+struct RichText;
+void TutorialTooMuchMoney_Create(const RichText& text, bool nearCentre);
+void TutorialTooMuchMoney_Del();
+
 void Tutorial_OnLoad();

@@ -266,11 +266,9 @@ void BuyUI_BuyTili() { BuyUI::BuyTili(); }
 void BuyUI_OnLoad() {
   g_TiliTabel.reset();
   g_tiliPopup.reset();
-  Fruit_Seams().BuyUI_BuyDiamond = [](const BuyDiamondOptions& o) {
-    PopupOptions options;
-    options.closeFun = o.closeFun;
-    options.closeFunArg = o.closeFunArg;
-    options.closeFunArg2 = o.closeFunArg2;
-    BuyUI::BuyDiamond(options);
-  };
+}
+
+engine::NodePtr BuyUI::GiftUICreate() {
+  gamelog("BuyUI::GiftUICreate: the gift list is not built yet");
+  return nullptr;
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "Hud.h"
 #include "PayProcess.h"
 #include "engine/Node.h"
 #include "ui/Widget.h"
@@ -26,9 +27,6 @@ inline constexpr int kTiliGainTag = 100;
 inline constexpr int kBuyTextTag = 10;
 
 namespace BuyUI {
-// Builds the cookie refill popup and opens it (no popup name, default entrance); nothing opens
-// when the layout cannot be loaded.
-void BuyDiamond(std::optional<PopupOptions> options = std::nullopt);
 // Builds the stamina popup and opens it the same way.
 void BuyTili(std::optional<PopupOptions> options = std::nullopt);
 // The popups' roots, or nothing when the layout cannot be loaded. Building pauses a running
@@ -50,5 +48,4 @@ void BuyUI_Reset();
 // The stamina popup without options (the callers that pass no record).
 void BuyUI_BuyTili();
 
-// Installs the cookie popup into the battle's try-out seam.
 void BuyUI_OnLoad();

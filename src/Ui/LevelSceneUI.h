@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "Hud.h"
 #include "engine/Node.h"
 
 namespace LevelSceneUI {
@@ -53,19 +54,6 @@ inline constexpr float kMoneyGlyphStep = 40;
 // Builds the HUD for the running battle (or an empty battle state when none runs) and returns its
 // root; the caller adds it to the scene.
 engine::NodePtr Create();
-// The running scene's HUD, or nothing.
-engine::NodePtr Get();
-// Rolls the money counter of `hud` (absent: Get()) to `money` (below 0 reads as 0).
-void SetMoney(int64_t money, engine::Node* hud = nullptr);
-// Writes "current/total" on the wave label; nothing on fort levels.
-void SetRound(int current, int total, engine::Node* hud = nullptr);
-// Shows the record's honey on `hud` (absent: Get()), hands it to the battle scene and rebuilds the
-// skill button; with the effect flag the gain ("AddHoney", true) or spend ("DecHoney", false)
-// effect plays over the badge. Nothing at all outside a battle.
-void SetHoney(std::optional<bool> effect = std::nullopt, engine::Node* hud = nullptr);
-// The pause mirror: the battle's timers and objects follow the scene's pause flag (held while
-// the Bear5 time stop runs), and the HUD shows the pause state.
-void SetPause();
 // Opens the in-game menu (it pauses the battle).
 void ChoseMenu();
 }  // namespace LevelSceneUI
@@ -76,8 +64,6 @@ extern int g_MoneyBit;
 // Builds the money counter with `digits` columns on the top bar, 80 px right of `anchor`.
 void LevelSceneUILoadScorllMoney(const engine::NodePtr& topBar, const engine::NodePtr& anchor,
                                  int digits);
-// Rebuilds the hero skill button in "Panel_Skill" of `down` (absent: the HUD's bottom bar).
-void LevelSceneUI_CreateSkillBtn(engine::Node* down = nullptr);
 // Called when honey was gained; the count is not used. Shows the gain effect.
 void LevelSceneUI_OnHoneyBuy(int count);
 // The wave-replay entry: free while an unlimited-restart period has a whole day left, else with a

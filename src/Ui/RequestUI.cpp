@@ -9,6 +9,7 @@
 #include "CompLabel.h"
 #include "GameScene.h"
 #include "GsMgr.h"
+#include "GsMgrIntro.h"
 #include "LangBridge.h"
 #include "Main.h"
 #include "Util.h"
@@ -98,11 +99,11 @@ void OnSend(const std::weak_ptr<engine::Node>& form) {
   const std::string contentText = content ? content->GetString() : "";
   const std::string phoneText = phone ? phone->GetString() : "";
   if (phoneText.empty()) {
-    GameScene_Seams().GsMgr_ShowTipWithText(RequestUI::kNoPhoneTip);
+    GsMgr_ShowTipWithText(RequestUI::kNoPhoneTip);
     return;
   }
   if (contentText.empty()) {
-    GameScene_Seams().GsMgr_ShowTipWithText(RequestUI::kNoContentTip);
+    GsMgr_ShowTipWithText(RequestUI::kNoContentTip);
     return;
   }
   CallOnlineService(phoneText, contentText);
@@ -192,7 +193,7 @@ void CallOnlineService(const std::string& phone, const std::string& content) {
     gamelog("CallOnlineService reply: %s",
             reply.substr(0, std::min(reply.size(), kLoggedReplyBytes)).c_str());
     if (reply.empty()) return;
-    GameScene_Seams().GsMgr_ShowTipWithText(RequestUI::kSentTip);
+    GsMgr_ShowTipWithText(RequestUI::kSentTip);
   });
 }
 
@@ -201,5 +202,4 @@ void RequestUI_ResetSeams() { g_Seams = MakeDefaultSeams(); }
 
 void RequestUI_OnLoad() {
   if (!g_Seams.Post) g_Seams = MakeDefaultSeams();
-  GameScene_Seams().OpenRequestUI = [] { OpenRequestUI(); };
 }

@@ -83,6 +83,5 @@ struct RequestUISeams {
 RequestUISeams& RequestUI_Seams();
 void RequestUI_ResetSeams();
 
-// The module's top level: the HUD's request button reaches the form through
-// GameScene_Seams().OpenRequestUI.
+// The module's top level; the HUD's request button opens the form with OpenRequestUI.
 void RequestUI_OnLoad();

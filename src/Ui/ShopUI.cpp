@@ -287,7 +287,4 @@ void ShopUI_Open() {
     GsMgr_CreateTipUI(root, std::string(kShopPopupName), nullptr, TipUIConfig("shopUI"));
 }
 
-void ShopUI_OnLoad() {
-  PayProcess_Seams().ShopUI_reStart = [] { BuyUI::reStart(); };
-  PayProcess_Seams().ShopUI_noDelTili = [] { BuyUI::noDelTili(); };
-}
+void ShopUI_OnLoad() {}

@@ -5,6 +5,8 @@
 #include "ButtonExten.h"
 #include "Enum.h"
 #include "GameInterface.h"
+#include "GsMgr.h"
+#include "Stat.h"
 #include "Tower.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
@@ -19,7 +21,6 @@ class BattleMenuTest : public BattleTest {
  protected:
   void SetUp() override {
     BattleTest::SetUp();
-    GameInterface_ResetSeams();
     ASSERT_TRUE(Load("GameInterface"));
     scene = StartBattle();
     ASSERT_TRUE(scene);
@@ -39,7 +40,6 @@ class BattleMenuTest : public BattleTest {
     ASSERT_TRUE(spot);
   }
   void TearDown() override {
-    GameInterface_ResetSeams();
     g_BuildTowers = {};
     BattleTest::TearDown();
   }
@@ -318,8 +318,6 @@ namespace {
 
 TEST_F(BattleMenuTest, HomeMenuOffersTheTreeUntilItsTopLevel) {
   engine::Vec2 home = scene->GetHome()->GetPosition();
-  int opened = 0;
-  GameInterface_Seams().OpenTreeUI = [&] { ++opened; };
   GameInterface::OperateHome(scene, home);
   auto node = MenuButtons(EMenuTag::OptTower);
   ASSERT_TRUE(node);
@@ -327,7 +325,9 @@ TEST_F(BattleMenuTest, HomeMenuOffersTheTreeUntilItsTopLevel) {
   auto up = Button(EMenuTag::OptTower, 2);
   ASSERT_TRUE(up);  // a new record's tree is below its top level
   TapButton(up);
-  EXPECT_EQ(opened, 1);
+  auto popup = GsMgr_GetTipUI();
+  ASSERT_TRUE(popup);
+  EXPECT_EQ(popup->GetName(), "treeUI");
   EXPECT_TRUE(scene->IsPause());
   EXPECT_FALSE(MenuButtons(EMenuTag::OptTower));
 }
@@ -383,16 +383,14 @@ TEST_F(BattleMenuTest, HeroMenuMovesAndOpensTheHeroDetail) {
   scene->SetPhyProp(EPhy::Empty, from);
   int id = Tower_Create("Bear1", 1, from);
   ASSERT_GT(id, 0);
-  std::vector<std::string> infos;
-  int tips = 0;
-  GameInterface_Seams().HeroUI_InfoUI = [&](const std::string& t) { infos.push_back(t); };
-  GameInterface_Seams().GameScene_ShowSpaceTips = [&] { ++tips; };
 
   GameInterface::OperateTower(scene, from);
   auto info = Button(EMenuTag::OptTower, 2);
   ASSERT_TRUE(info);  // a new record's hero is below its top level
   TapButton(info);
-  EXPECT_EQ(infos, std::vector<std::string>{"Bear1"});
+  // The detail panel is not built yet: it says so, and the menu is closed.
+  EXPECT_TRUE(app.LogContains("HeroUI::InfoUI: the hero detail panel is not built yet"));
+  EXPECT_FALSE(MenuButtons(EMenuTag::OptTower));
 
   GameInterface::OperateTower(scene, from);
   auto move = Button(EMenuTag::OptTower, 0);
@@ -400,16 +398,20 @@ TEST_F(BattleMenuTest, HeroMenuMovesAndOpensTheHeroDetail) {
   EXPECT_TRUE(move->GetChildByTag(EMenuTag::MoneyTag));
   TapButton(move);
   EXPECT_EQ(g_MovingTower, id);
-  EXPECT_EQ(tips, 1);
+  // Build tips on every Empty tile, the hero's old one among them.
+  auto tips = scene->GetTmxLayer()->GetChildByTag(EGameLayerTag::SpaceTipLayer);
+  ASSERT_TRUE(tips);
+  EXPECT_FALSE(tips->GetChildren().empty());
   g_MovingTower = 0;
 }
 
 TEST_F(BattleMenuTest, LimitedTypesShowTheirRemainingCount) {
-  g_BuildTowers.TowerLimit = {{"HuoChai", 3}, {"MoneyBox", 1}};
-  GameInterface_Seams().Stat_GetBuildTowerCount = [](const std::string& t) {
-    (void)t;
-    return 1;
-  };
+  // One of each built in this battle, as the statistics count them.
+  Stat::GetInstance().OnCreateTower("HuoChai");
+  Stat::GetInstance().OnCreateTower("MoneyBox");
+  const int built = Stat::GetInstance().GetBuildTowerCount("HuoChai");
+  ASSERT_EQ(Stat::GetInstance().GetBuildTowerCount("MoneyBox"), 1);
+  g_BuildTowers.TowerLimit = {{"HuoChai", built + 2}, {"MoneyBox", 1}};
   GameInterface::BuildMenus(scene, *spot);
   auto node = MenuButtons(EMenuTag::CretTower);
   ASSERT_TRUE(node);

@@ -21,15 +21,11 @@ class BattleTest : public FrameTest {
     FrameTest::SetUp();
     host = host::InstallFakeHost();
     LangBridge_OnLoad();
-    GameScene_ResetSeams();
     for (const char* m : {"GameObject", "GameScene", "Tower", "MonsterCreater", "Bullet", "Fruit"})
       ASSERT_TRUE(Load(m)) << m;
     engine::SetLogCapture(true);
   }
-  void TearDown() override {
-    GameScene_ResetSeams();
-    FrameTest::TearDown();
-  }
+  void TearDown() override { FrameTest::TearDown(); }
   // Starts the battle of level 1 with its level data changed by `edit` (its "Story" rows, its
   // "IntroObj", its type) and steps the frame in which it enters.
   native::GameScene* StartBattleWith(const std::function<void(native::ConfigNode::Json&)>& edit) {
@@ -73,6 +69,15 @@ class BattleTest : public FrameTest {
           return ObjMgr::GetInstance().GetObject(
               Tower_Create(type, 1, scene.GetPointByTilePos({x, y})));
     return nullptr;
+  }
+  // The result screen's layout once it has replaced the battle ("Win" or "Lose"), or "" while
+  // none shows. Steps one frame: a full-screen UI takes over on the next frame.
+  std::string ResultShown() {
+    app.StepFrames(1);
+    auto running = app.Scene();
+    auto ui = running ? running->GetChildByTag(ESceneTag::UI) : nullptr;
+    const std::string name = ui ? ui->GetName() : "";
+    return name == "Win" || name == "Lose" ? name : "";
   }
   int CountLog(const std::string& needle) const {
     int n = 0;

@@ -286,6 +286,7 @@ TEST_F(StartUpTest, RunsEveryStepInOrder) {
                                            "MonsterCreater",
                                            "Bullet",
                                            "Fruit",
+                                           "TreeUI",
                                            "GameInterface",
                                            "Stat",
                                            "Quest",

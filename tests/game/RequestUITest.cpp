@@ -34,10 +34,8 @@ class RequestUITest : public CampaignTest {
  protected:
   void SetUp() override {
     CampaignTest::SetUp();
-    GameScene_ResetSeams();
     RequestUI_ResetSeams();
     RequestUI_OnLoad();
-    GameScene_Seams().GsMgr_ShowTipWithText = [this](const std::string& t) { tips.push_back(t); };
     RequestUI_Seams().Post = [this](const std::string& base, const std::string& path,
                                     const std::string& body,
                                     std::function<void(const std::string&)> onReply) {
@@ -49,7 +47,6 @@ class RequestUITest : public CampaignTest {
   void TearDown() override {
     RequestUI::Shutdown();
     RequestUI_ResetSeams();
-    GameScene_ResetSeams();
     CampaignTest::TearDown();
   }
   // Opens the form and lets its entrance finish; its "Center".
@@ -71,6 +68,12 @@ class RequestUITest : public CampaignTest {
     for (char c : text) d.InsertText(std::string(1, c));
   }
   static Json Parse(const std::string& body) { return Json::parse(body, nullptr, false); }
+
+  // The floating tips shown so far (since the last clear).
+  const std::vector<std::string>& Tips() {
+    for (auto& t : TakeTips()) tips.push_back(t);
+    return tips;
+  }
 
   engine::NodePtr form;
   std::vector<std::string> tips;
@@ -197,13 +200,14 @@ TEST_F(RequestUITest, SendChecksThePhoneFirstThenTheContent) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
+    TakeTips();
     tips.clear();
     sent.clear();
     ASSERT_TRUE(Open());
     Field("TextField_1")->SetString(k.content);
     Field("TextField_2")->SetString(k.phone);
     ASSERT_TRUE(Tap("Button_OK"));
-    EXPECT_EQ(tips, k.tips);
+    EXPECT_EQ(Tips(), k.tips);
     ASSERT_EQ(sent.size(), k.sends ? 1u : 0u);
     if (k.sends) {
       EXPECT_EQ(sent[0].base, "http://complaints.test:8080");
@@ -228,10 +232,10 @@ TEST_F(RequestUITest, RepliesWithTextConfirmOnTheScreenThenRunning) {
   ASSERT_EQ(sent.size(), 3u);
   app.Boot();  // the player moved on
   sent[0].onReply("");
-  EXPECT_TRUE(tips.empty()) << "an empty reply shows nothing";
+  EXPECT_TRUE(Tips().empty()) << "an empty reply shows nothing";
   sent[1].onReply("{\"status\":\"error\"}");
   sent[2].onReply("ok");
-  EXPECT_EQ(tips, (std::vector<std::string>{RequestUI::kSentTip, RequestUI::kSentTip}));
+  EXPECT_EQ(Tips(), (std::vector<std::string>{RequestUI::kSentTip, RequestUI::kSentTip}));
   EXPECT_TRUE(app.LogContains("CallOnlineService reply: ok"));
 }
 
@@ -275,8 +279,8 @@ TEST_F(RequestUITest, ClosingOrSendingResumesTheBattleUnlessATutorialIsCurrent) 
     native::GameScene* scene = StartBattle();
     ASSERT_TRUE(scene);
     GameScene_SetPause(true);
-    // The HUD's request button reaches the form through its seam.
-    GameScene_Seams().OpenRequestUI();
+    // What the HUD's request button opens.
+    ASSERT_TRUE(OpenRequestUI());
     app.StepFrames(40);
     form = GsMgr_GetTipUI();
     ASSERT_TRUE(Field("TextField_1"));
@@ -328,11 +332,11 @@ TEST_F(RequestUITest, AComplaintReachesTheServiceAndItsReplyConfirms) {
   g_DeviceId = "device-secret-42";
   engine::ClearCapturedLog();
   CallOnlineService("13800138000", "line\n\"two\"");
-  for (int i = 0; i < 2000 && tips.empty(); ++i) {
+  for (int i = 0; i < 2000 && Tips().empty(); ++i) {
     app.StepFrames(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  EXPECT_EQ(tips, (std::vector<std::string>{RequestUI::kSentTip}));
+  EXPECT_EQ(Tips(), (std::vector<std::string>{RequestUI::kSentTip}));
   std::lock_guard<std::mutex> lock(m);
   ASSERT_EQ(paths, (std::vector<std::string>{"/complain/index.php"}));
   Json msg = Parse(bodies[0]);

@@ -26,14 +26,12 @@ class TreeUITest : public pwtest::BattleTest {
     BattleTest::SetUp();
     clock = std::make_shared<engine::VirtualClock>(1.7e9);
     engine::SetClock(clock);
-    TimeBack_ResetSeams();
     for (const char* m : {"GsMgr", "GameInterface", "Stat", "Quest", "Model", "TimeBack",
                           "DialogBox_RePlaying", "PayProcess", "BuyUI", "TreeUI"})
       ASSERT_TRUE(Load(m)) << m;
   }
   void TearDown() override {
     TimeBack::GetInstance().Init();
-    TimeBack_ResetSeams();
     BattleTest::TearDown();
   }
   static Record& R() { return Record::GetInstance(); }
@@ -166,7 +164,14 @@ TEST_F(TreeUITest, UpgradeOverABattleRaisesTheLifeAndTheSnapshotAndCloseResumes)
   TimeBack::GetInstance().StartRecord();
   HoldCookies(8000);
 
-  GameInterface_Seams().OpenTreeUI();  // the home menu's level-up button
+  // The home menu's level-up button.
+  GameInterface::OperateHome(scene, scene->GetHome()->GetPosition());
+  auto menu = app.Scene()->GetChildByTag(ESceneTag::InterfaceUi);
+  ASSERT_TRUE(menu);
+  auto up = menu->GetChildByTag(EMenuTag::OptTower)->GetChildByTag(2);
+  ASSERT_TRUE(up);
+  app.Advance(0.3f);  // the button pops in
+  app.Tap(ui::WorldCentre(*up));
   ASSERT_TRUE(GsMgr_IsExistUI(TreeUI::kPopupName));
   EXPECT_TRUE(scene->IsPause());
   ASSERT_TRUE(TapBuy());

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "CompLabel.h"
 #include "Native.h"
-#include "Ui/CompLabel.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Scheduler.h"
 #include "native/Building.h"

@@ -3,16 +3,16 @@
 #include <map>
 
 #include "Cheat.h"
-#include "ChooseLevelUI.h"
 #include "CompLabel.h"
 #include "Enum.h"
 #include "GameScene.h"
+#include "Hud.h"
 #include "LangBridge.h"
-#include "LevelSceneUI.h"
 #include "Main.h"
 #include "Model.h"
 #include "Native.h"
 #include "PayProcess.h"
+#include "Progress.h"
 #include "Quest.h"
 #include "Record.h"
 #include "TimeBack.h"

@@ -19,6 +19,10 @@ struct HeroRow;
 // ---- the battle HUD (LevelSceneUI.cpp) ----
 
 namespace LevelSceneUI {
+inline constexpr int kSkillButtonTag = 1;  // on "Panel_Skill"
+// Builds the HUD for the running battle (or an empty battle state when none runs) and returns its
+// root; the caller adds it to the scene.
+engine::NodePtr Create();
 // The running scene's HUD, or nothing.
 engine::NodePtr Get();
 // Rolls the money counter of `hud` (absent: Get()) to `money` (below 0 reads as 0).
@@ -40,8 +44,26 @@ void LevelSceneUI_CreateSkillBtn(engine::Node* down = nullptr);
 void LevelSceneUI_SetPauseButtonEnabled(bool enabled);
 // Hides the HUD (the battle's result is decided).
 void LevelSceneUI_HideHud();
+// Called when honey was gained; the count is not used. Shows the gain effect.
+void LevelSceneUI_OnHoneyBuy(int count);
+// The wave-replay entry: free while an unlimited-restart period has a whole day left, else with a
+// restart card, else the card offer. `fromLoss` 1: asked by the replay alert after a loss.
+void LevelSceneUI_Prewave(std::optional<int> fromLoss = std::nullopt);
+// The floating tip naming the replayed wave.
+void LevelSceneUI_RestartTips();
+
+// The quest panel.
+namespace QuestUI {
+// Opens the panel as the battle's popup with the "questUI" entrance. False when it cannot be
+// built.
+bool Open();
+}  // namespace QuestUI
 
 // ---- the result screen (ResultUI.cpp) ----
+
+// Set by the result screen and the try-out end offer; while it is true, a grant of goods 1005,
+// 1006, 1011, 1012, 1016 or 1017 closes the current popup and resumes the battle.
+extern std::optional<bool> g_isResultUI;
 
 namespace ResultUI {
 // Records, shows the screen (replacing the battle) and starts the reward cards. Without a battle
@@ -78,6 +100,9 @@ namespace BuyUI {
 // Builds the cookie refill popup and opens it (no popup name, default entrance); nothing opens
 // when the layout cannot be loaded.
 void BuyDiamond(std::optional<PopupOptions> options = std::nullopt);
+// The stamina popup's close routine; acts on Ended only: releases the stamina refresh, closes the
+// popup, resumes a battle, then runs g_TiliTabel's firstCloseFun or else its closeFun.
+void BuyTiliClose(ui::Widget* sender, ui::TouchEventType type);
 // The gift list's root widget, filled; the caller opens it. Nothing when it cannot be built.
 engine::NodePtr GiftUICreate();
 // Rebuild the state part of the shop's unlimited-stamina / unlimited-restart card. Without a card
@@ -93,9 +118,74 @@ void ClickRegister(const Record::RegisterState& state, const engine::NodePtr& pa
 
 // ---- the campaign screens ----
 
+// The level-choice screen's root widget while the screen exists, nothing otherwise. Every refresh
+// of the screen tests it first.
+extern ui::WidgetPtr g_ChooseLvUiWidget;
+
+// Redraws the cookie balance (on `widget`, or the screen's own when nothing is given).
+void ChooseLevelUI_UpdateTreasure(engine::Node* widget = nullptr);
+// Redraws the upgrade badges of the hero, equipment and life-tree buttons.
+void ChooseLevelUI_UpdateUpInfo();
+// Replaces the hero model on the chapter map by the hero and equipment in use.
+void ChooseLevelUI_UpdateHeroModel();
+
+// Open states of a chapter.
+namespace EChapterOpenState {
+inline constexpr int Open = 0;
+inline constexpr int TooFewStars = 1;    // the preview offers the chapter-opening goods
+inline constexpr int PrevNotPassed = 2;  // the preview names the chapter to pass first
+inline constexpr int Unlockable = 3;     // the preview offers the free unlock
+}  // namespace EChapterOpenState
+
+// The open state of a chapter, decided in this order: no NeedStarsToOpen or g_OpenAllLevels ->
+// Open; no previous chapter -> Open; previous chapter (other than chapter 1) not passed ->
+// PrevNotPassed; an open mark in the save record -> Open; the previous chapter's stars reach
+// NeedStarsToOpen -> Unlockable; else TooFewStars. Stored in row.OpenState and logged.
+int ChooseLevelUI_GetChapterOpenState(const ChapterRow& row);
+
+// The hero panel of the level preview whose hero a goods grant changes, or nothing.
+extern engine::NodePtr g_ChooseBuyHeroNode;
+// Fills the preview's hero panel (its "Center"); `first` when the preview opens.
+void ChooseLevelUI_UpdateHeroInfo(const engine::NodePtr& panel, bool first = false);
+
 // The chapter whose opening goods were asked for last (read by the goods-1013 grant); nothing at
 // start-up. Keeps its value after the grant.
 extern const ChapterRow* g_UnLockChapter;
 // Completes an opening by goods: records the open mark 2 for the chapter (saved at once) and
 // switches the level-choice screen to it. Nothing for no chapter.
 void ChooseLevelUI_OnBuyUnlockChapter(const ChapterRow* row);
+
+// ---- host calls (BuyUI.cpp) ----
+
+// Host-callable: an activity reward "type^value" (type an ESaveNumType number 2..5). Queued and
+// granted 0.1 s later.
+void ActiveCallBack(const std::string& text);
+
+// ---- start-up (Main): the title screen and the screens' module loaders ----
+
+namespace LoginUI {
+// Builds the title screen and returns its root node, never nothing (an empty, screen-sized root
+// while the scene file is missing or broken). In order: the save record is reset and read back
+// from its file, the edition is applied (label, the host's sound option in some editions), an owed
+// stamina point is charged, the scene is built and wired, the edition's decorations are added,
+// the back key opens the quit dialog, and the menu music plays. With `firstCall` (start-up) the
+// buttons pop in as the screen enters the stage and the extra gift rows are appended.
+engine::NodePtr Create(std::optional<bool> firstCall = std::nullopt);
+}  // namespace LoginUI
+void LoginUI_OnLoad();
+void ChooseLevelUI_OnLoad();
+void HelpLevelConfig_OnLoad();
+void LevelSceneUI_OnLoad();
+void RequestUI_OnLoad();
+void BuyUI_OnLoad();
+void ShopUI_OnLoad();
+void TreeUI_OnLoad();
+
+// ---- the novice gift and the sign-in (NoviceGiftUI.cpp, RegisterUI.cpp) ----
+
+// Opens the novice gift popup (and then sets g_IsClick to 2). It opens nothing while
+// g_IsOpenNoviceGiftUI or g_ShowAGift is false or the record's drop-gift flag is off.
+void openNoviceGiftUI(engine::Node* parent = nullptr);
+// 0 at first; 1 once the sign-in popup opened by itself; 2 once the player opened it with its
+// button or the novice-gift popup opened.
+extern int g_IsClick;

@@ -5,17 +5,17 @@
 #include <cmath>
 #include <cstdio>
 
+#include "CompLabel.h"
 #include "DialogBox_RePlaying.h"
 #include "Enum.h"
 #include "GameScene.h"
 #include "GsMgrIntro.h"
+#include "Hud.h"
 #include "Main.h"
 #include "Record.h"
 #include "Stat.h"
 #include "TimeBack.h"
 #include "Tower.h"
-#include "Ui/CompLabel.h"
-#include "Ui/QuestUI.h"
 #include "Util.h"
 #include "engine/Actions.h"
 #include "engine/LabelBMFont.h"

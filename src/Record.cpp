@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "ChapterConfig.h"
-#include "ChooseLevelUI.h"
 #include "Enum.h"
-#include "LevelSceneUI.h"
+#include "Hud.h"
 #include "Main.h"
+#include "Progress.h"
 #include "Util.h"
 #include "engine/Clock.h"
 #include "engine/Random.h"

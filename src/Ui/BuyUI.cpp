@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "CompLabel.h"
 #include "Enum.h"
 #include "Fruit.h"
 #include "GameScene.h"
@@ -12,7 +13,6 @@
 #include "MallConfig.h"
 #include "Record.h"
 #include "Tili.h"
-#include "Ui/CompLabel.h"
 #include "Util.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"

@@ -33,19 +33,11 @@ void BuyTili(std::optional<PopupOptions> options = std::nullopt);
 // battle and holds the stamina refresh (g_TiliUpdate false).
 ui::WidgetPtr InitDiamond(std::optional<PopupOptions> options = std::nullopt);
 ui::WidgetPtr InitTili(std::optional<PopupOptions> options = std::nullopt);
-// The stamina popup's close routine; acts on Ended only: releases the stamina refresh, closes the
-// popup, resumes a battle, then runs g_TiliTabel's firstCloseFun or else its closeFun.
-void BuyTiliClose(ui::Widget* sender, ui::TouchEventType type);
 }  // namespace BuyUI
 
-// Host-callable: an activity reward "type^value" (type an ESaveNumType number 2..5). Queued and
-// granted 0.1 s later.
-void ActiveCallBack(const std::string& text);
 // Rewards waiting for the one-shot grant (tests).
 size_t BuyUI_PendingActiveRewards();
 void BuyUI_Reset();
 
 // The stamina popup without options (the callers that pass no record).
 void BuyUI_BuyTili();
-
-void BuyUI_OnLoad();

@@ -729,9 +729,6 @@ void ChooseLevelUI_OnLoad() {
 
 // ---- campaign state and progress rules ----
 
-Progress g_Progress;
-bool g_OpenAllLevels = false;
-int g_ShowLvUpTipLevel = 1;
 int g_ChapterSuggestShow = 2;
 
 int ChooseLevelUI_GetChapterOpenState(const ChapterRow& row) {

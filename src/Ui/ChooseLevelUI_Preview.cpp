@@ -34,7 +34,6 @@
 
 int g_SelectIndex = 1;
 bool g_isShowBuy = false;
-bool g_isLevelPreView = false;
 engine::NodePtr g_ChooseBuyHeroNode;
 
 namespace {

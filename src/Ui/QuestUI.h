@@ -9,6 +9,7 @@
 // (shown when achieved), "Image_un<i>" (running) and "Image_unful<i>" (failed or broken).
 #pragma once
 
+#include "Hud.h"
 #include "engine/Node.h"
 
 namespace QuestUI {
@@ -30,9 +31,5 @@ inline constexpr int kStarZ = 1001;
 // layout's root, or nothing (logged, the battle untouched) when the layout or its "Center"
 // cannot be read.
 engine::NodePtr Create();
-
-// Opens the panel as the battle's popup with the "questUI" entrance. False when it cannot be
-// built.
-bool Open();
 
 }  // namespace QuestUI

@@ -9,10 +9,6 @@
 #include "Hud.h"
 #include "engine/Node.h"
 
-// Set by the result screen and the try-out end offer; while it is true, a grant of goods 1005,
-// 1006, 1011, 1012, 1016 or 1017 closes the current popup and resumes the battle.
-extern std::optional<bool> g_isResultUI;
-
 namespace ResultUI {
 
 struct Reward {

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "ButtonExten.h"
+#include "CompLabel.h"
 #include "GsMgr.h"
 #include "LangBridge.h"
 #include "Main.h"
 #include "MallConfig.h"
 #include "PayProcess.h"
 #include "Record.h"
-#include "Ui/CompLabel.h"
 #include "Ui/GridLayOut.h"
 #include "Util.h"
 #include "engine/Clock.h"

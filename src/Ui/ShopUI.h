@@ -50,5 +50,3 @@ int ShopUI_RestartDays();
 
 // Builds the shop and opens it as the popup "ShopUI" with the entrance of TipUIConfig "shopUI".
 void ShopUI_Open();
-
-void ShopUI_OnLoad();

@@ -63,5 +63,3 @@ void createTreeButtonLabel(const engine::NodePtr& button, const std::string& tex
 std::string UpgradeCaption(int levelMoney);
 
 }  // namespace TreeUI
-
-void TreeUI_OnLoad();

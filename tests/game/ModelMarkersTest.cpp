@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "BattleTest.h"
+#include "CompLabel.h"
 #include "Enum.h"
 #include "Model.h"
 #include "Tower.h"
-#include "Ui/CompLabel.h"
 #include "engine/Director.h"
 #include "native/Combat.h"
 #include "native/Level.h"

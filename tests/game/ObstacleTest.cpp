@@ -366,8 +366,8 @@ TEST_F(ObstacleTest, DeathDispatchByKindAndResult) {
     EXPECT_EQ(DeathHandlers(), r.handlers);
     EXPECT_EQ(Kills(), kills + r.kills);
     EXPECT_EQ(MapEffects(*scene, "monster_disappear"), r.monsterEffects);
-    if (r.building) EXPECT_EQ(MapEffects(*scene, "Project_die"), 1);
     if (r.building) {
+      EXPECT_EQ(MapEffects(*scene, "Project_die"), 1);
       EXPECT_EQ(scene->GetMoney(), money);  // the fort and a late death pay nothing
       EXPECT_TRUE(Stat::GetInstance().m_DestroyBuildings.empty());
     }

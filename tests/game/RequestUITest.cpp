@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "CampaignTest.h"
+#include "CompLabel.h"
 #include "GameScene.h"
 #include "GsMgr.h"
 #include "LangBridge.h"
 #include "Tutorial.h"
-#include "Ui/CompLabel.h"
 #include "Ui/RequestUI.h"
 #include "host/FakeHost.h"
 #include "support/UiDriver.h"

@@ -362,6 +362,7 @@ void SetEggConfig() { EggConfig.Counter.clear(); }
 
 void Fruit_OnLoad() {
   if (!Load("Enum")) return;
+  Load("DialogBox_Gift");  // a taken gift bag opens the drop-gift popup
   native::Callbacks& cb = native::GetCallbacks();
   cb.Fruit_OnCreate = Fruit_OnCreate;
   cb.Fruit_OnTime3 = Fruit_OnTime3;

@@ -342,6 +342,9 @@ engine::Color3B GetDesColor2(const std::string& word) {
 }
 
 void GsMgr_OnLoad() {
-  for (const char* name : {"Enum", "LevelSceneUI", "DialogBox", "SoundConfig", "Record"})
+  // The intro and floating tips (with the story texts) are the second half of this module; the
+  // tutorial runner's current tutorial decides the popups' entrance.
+  for (const char* name :
+       {"Enum", "LevelSceneUI", "DialogBox", "GsMgrIntro", "SoundConfig", "Record", "Tutorial"})
     if (!Load(name)) return;
 }

@@ -390,6 +390,11 @@ void Main_RegisterModules() {
 bool Load(const std::string& name) { return LoadImpl(name, true); }
 bool Require(const std::string& name) { return LoadImpl(name, false); }
 bool IsModuleLoaded(const std::string& name) { return Loader().loaded.count(name) > 0; }
+std::vector<std::string> RegisteredModules() {
+  std::vector<std::string> names;
+  for (const auto& [name, init] : Loader().registry) names.push_back(name);
+  return names;
+}
 
 void ReloadAll() {
   gamelog("-----------------ReloadAll begin-----------------------");

@@ -2,11 +2,13 @@
 
 #include "CompLabel.h"
 #include "Main.h"
+#include "native/Callbacks.h"
 
 const TutorialRow* g_CurTutorial = nullptr;
 
 // The catalogue is empty so far: no tutorial is ever due, and none has a row to start.
 void Tutorial_GlobalRun() {}
+void Tutorial_Run() {}
 
 bool Tutorial_Trigger(const std::string& name) {
   gamelog("Tutorial_Trigger(%s): no such tutorial", name.c_str());
@@ -25,4 +27,4 @@ void TutorialTooMuchMoney_Del() {
   gamelog("TutorialTooMuchMoney_Del: the money hint's bubble is not built yet");
 }
 
-void Tutorial_OnLoad() {}
+void Tutorial_OnLoad() { native::GetCallbacks().Tutorial_Run = Tutorial_Run; }

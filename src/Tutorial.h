@@ -15,6 +15,9 @@ extern const TutorialRow* g_CurTutorial;
 // The ticker, run every 0.5 s from start-up for the life of the app: runs the current
 // tutorial's step, or makes the first due global tutorial current.
 void Tutorial_GlobalRun();
+// The battle tick's tutorial step (the battle layer calls it every frame of a battle): runs the
+// current tutorial, or starts the first due one of the level's "Tutorial" list.
+void Tutorial_Run();
 // Starts the named tutorial now when it may start; true when it did.
 bool Tutorial_Trigger(const std::string& name);
 

@@ -869,6 +869,7 @@ void Util_OnLoad() {
   Load("SoundConfig");
   Require("MenuStrings");
   Load("ButtonExten");
+  Load("ModelAnimation");
   // The battle layer asks the game for HP bars and sets their percent.
   native::Callbacks& cb = native::GetCallbacks();
   cb.Util_AddHpBar = [](const native::GameObjectPtr& obj, engine::Node* parent) {

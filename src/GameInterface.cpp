@@ -85,8 +85,11 @@ void AddRoot(const engine::NodePtr& root, int z) {
   running->AddChild(root, z, ESceneTag::InterfaceUi);
 }
 
-engine::NodePtr NewRoot(GameScene& scene, engine::Vec2 point) {
+// A menu's root at the world point of the tile centre `point`, named for scripts and tests
+// ("BuildMenu", "OperateMenu", "HomeMenu").
+engine::NodePtr NewRoot(GameScene& scene, engine::Vec2 point, const char* name) {
   auto root = engine::Node::Create();
+  root->SetName(name);
   auto map = scene.GetTmxLayer();
   root->SetPosition(map ? map->ConvertToWorldSpace(point) : point);
   return root;
@@ -179,6 +182,7 @@ ButtonExtenPtr MenuButton(const std::string& image, int tag, engine::Vec2 pos,
       g_UiKitPath + image, g_UiKitPath + image, g_UiKitPath + image, true);
   if (!b) return nullptr;
   b->SetTag(tag);
+  b->SetName(image.substr(0, image.rfind('.')));  // "btn_lvup" for "btn_lvup.png"
   b->SetPosition(pos);
   return b;
 }
@@ -276,6 +280,7 @@ void BuildMenus(GameScene* scene, engine::Vec2 point) {
         image, image, true);
     if (!b) return nullptr;
     b->SetTag(tag);
+    b->SetName("Build_" + type);
     MenuButtonRecord rec{tag, point, type, Tower_GetMoney(type, 1), false};
     rec.Gray = locked || scene->GetMoney() < rec.Money;
     if (rec.Gray) Util::SetUIButtonDiableWithGray(b.get());
@@ -306,7 +311,7 @@ void BuildMenus(GameScene* scene, engine::Vec2 point) {
   }
   AlignTowerMenuInScene(scene, *buttons, kCell, point);
   buttons->SetTag(EMenuTag::CretTower);
-  auto root = NewRoot(*scene, point);
+  auto root = NewRoot(*scene, point, "BuildMenu");
   root->AddChild(buttons);
   if (auto tip = native::Effect::Create("buildTip")) root->AddChild(tip);
   if (auto running = RunningScene()) running->AddChild(root, 1, ESceneTag::InterfaceUi);
@@ -421,7 +426,7 @@ void OperateTower(GameScene* scene, engine::Vec2 point) {
     }
   }
   buttons->SetTag(EMenuTag::OptTower);
-  auto root = NewRoot(*scene, point);
+  auto root = NewRoot(*scene, point, "OperateMenu");
   root->AddChild(buttons);
   AddRoot(root, 5);
 }
@@ -448,7 +453,7 @@ void OperateHome(GameScene* scene, engine::Vec2 point) {
   }
   if (b) buttons->AddChild(b, 0, b->GetTag());
   buttons->SetTag(EMenuTag::OptTower);
-  auto root = NewRoot(*scene, point);
+  auto root = NewRoot(*scene, point, "HomeMenu");
   root->AddChild(buttons);
   AddRoot(root, 5);
 }
@@ -644,6 +649,7 @@ void GameInterface_UpdateMoveArrow(GameObject* hero, engine::Vec2 finger, float 
   auto arrow = map->GetChildByTag(EGameLayerTag::MoveArrow);
   if (!arrow) {
     arrow = engine::Node::Create();
+    arrow->SetName("MoveArrow");
     if (auto body = engine::Sprite::Create(g_UiKitPath + "ic_moneybig.png")) {
       body->SetCapInsets(engine::Rect(50, 2, 60, 50));
       body->SetAnchorPoint({0, 0.5f});

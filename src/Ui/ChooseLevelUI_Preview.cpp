@@ -8,8 +8,10 @@
 #include "ChooseLevelUI.h"
 #include "CompLabel.h"
 #include "Enum.h"
+#include "EquipUI.h"
 #include "GsMgr.h"
 #include "HeroConfig.h"
+#include "HeroUI.h"
 #include "LoadingScene.h"
 #include "Main.h"
 #include "ModelAnimation.h"
@@ -479,14 +481,13 @@ void ChooseLevelUI_UpdateHeroInfo(const engine::NodePtr& panel, bool first) {
       --g_SelectIndex;
       if (auto p = weakPanel.lock()) ChooseLevelUI_UpdateHeroInfo(p);
     });
-    // The hero and equipment screens are built elsewhere: these entries only log for now.
     OnRelease(Find(panel, "Button_Bear"), [] {
       g_isLevelPreView = true;
-      gamelog("HeroUI::OpenHeroUI");
+      OpenHeroUI();
     });
     OnRelease(Find(panel, "Button_Equip"), [] {
       g_isLevelPreView = true;
-      gamelog("EquipUI::OpenEquipUI");
+      OpenEquipUI();
     });
   }
 }

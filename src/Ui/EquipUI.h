@@ -3,3 +3,14 @@
 #pragma once
 
 #include "Hud.h"
+
+struct EquipRow;
+
+namespace EquipUI {
+// The equipment detail panel of `row` (absent: the equipment in use); backToList: closing it
+// reopens the equipment list. Nothing when there is no such row. The caller opens it as a popup.
+ui::WidgetPtr InfoUI(const EquipRow* row = nullptr, bool backToList = true);
+}  // namespace EquipUI
+
+// Opens the equipment list (the equipment screen) as the popup.
+void OpenEquipUI();

@@ -18,3 +18,5 @@ void ShowTips(const std::string& heroType) {
 void UpdateDate() { gamelog("HeroUI::UpdateDate: the partner list is not built yet"); }
 
 }  // namespace HeroUI
+
+void OpenHeroUI() { gamelog("OpenHeroUI: the partner list is not built yet"); }

@@ -3,3 +3,6 @@
 #pragma once
 
 #include "Hud.h"
+
+// Opens the partner list (the hero screen) as the popup.
+void OpenHeroUI();

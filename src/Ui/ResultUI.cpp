@@ -9,9 +9,11 @@
 #include "CompLabel.h"
 #include "DialogBox_Gift.h"
 #include "Enum.h"
+#include "EquipUI.h"
 #include "GsMgr.h"
 #include "HelpLevelConfig.h"
 #include "HeroConfig.h"
+#include "HeroUI.h"
 #include "LangBridge.h"
 #include "LoadingScene.h"
 #include "Main.h"
@@ -344,19 +346,20 @@ void OpenPromote() {
   if (!layout) return;
   auto center = Seek(layout, "Center");
   OnRelease(Seek(center, "Button_Close"), [] { GsMgr_CloseTipUI(); });
-  // The hero, equipment and life-tree screens are built elsewhere; their entries log for now.
   WirePromote(
       Seek(center, "Button_Hero"), PromoteHero(),
       [] {
-        gamelog("HeroUI::InfoUI: %s", TipUIConfig("resultHeroInfoUI") ? "resultHeroInfoUI" : "");
+        if (ui::WidgetPtr panel = HeroUI::InfoUI())
+          GsMgr_CreateTipUI(panel, std::nullopt, nullptr, TipUIConfig("resultHeroInfoUI"));
       },
-      [] { gamelog("HeroUI::OpenHeroUI"); });
+      [] { OpenHeroUI(); });
   WirePromote(
       Seek(center, "Button_Ufo"), PromoteUfo(),
       [] {
-        gamelog("EquipUI::InfoUI: %s", TipUIConfig("resultEquipInfoUI") ? "resultEquipInfoUI" : "");
+        if (ui::WidgetPtr panel = EquipUI::InfoUI())
+          GsMgr_CreateTipUI(panel, std::nullopt, nullptr, TipUIConfig("resultEquipInfoUI"));
       },
-      [] { gamelog("EquipUI::OpenEquipUI"); });
+      [] { OpenEquipUI(); });
   WirePromote(
       Seek(center, "Button_Tree"), PromoteTree(), [] { TreeUI::OpenTreeUI(); }, [] {});
   GsMgr_CreateTipUI(layout, std::string(kPromoteName), nullptr, TipUIConfig("promoteUI"));

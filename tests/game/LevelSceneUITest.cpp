@@ -316,6 +316,13 @@ TEST_F(LevelSceneUITest, PauseHoldsTheBattleAndDoubleSpeedSpeedsIt) {
   EXPECT_FALSE(hud->IsVisible());
 }
 
+TEST_F(LevelSceneUITest, BearIconTipFloatsItsCount) {
+  ASSERT_TRUE(Battle());
+  TakeTips();
+  LevelSceneUI_ResidueBearTips(3);
+  EXPECT_EQ(TakeTips(), std::vector<std::string>{"-3"});  // the icon is no text segment
+}
+
 class MenuTest : public LevelSceneUITest {
  protected:
   engine::NodePtr Menu(const char* name) const {

@@ -37,6 +37,11 @@ class BattleJointsTest : public pwtest::GameTest {
     audio::SetAudio(std::make_shared<audio::RecordingAudio>());
   }
   void TearDown() override {
+    // The battle ends without its result: its touch state, started flag and the campaign's
+    // progress go with it.
+    GameScene_ClearTouchStat();
+    g_GameStarted = false;
+    g_Progress = {};
     native::GsMgr::Shutdown();
     audio::SetAudio(nullptr);
     Record::GetInstance().Init();

@@ -7,6 +7,7 @@
 #include "SoundConfig.h"
 #include "Util.h"
 #include "engine/Label.h"
+#include "native/Callbacks.h"
 #include "native/ConfigTrees.h"
 #include "native/GameObject.h"
 #include "ui/Slider.h"

@@ -1,6 +1,7 @@
 #include "GameTest.h"
 #include "LangBridge.h"
 #include "Record.h"
+#include "Ui/BuyUI.h"
 #include "Util.h"
 #include "host/Analytics.h"
 #include "host/FakeHost.h"

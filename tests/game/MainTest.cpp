@@ -11,6 +11,7 @@
 #include "GameTest.h"
 #include "Util.h"
 #include "anim/ArmatureDataManager.h"
+#include "engine/FileUtils.h"
 
 namespace {
 
@@ -321,14 +322,12 @@ TEST_F(StartUpTest, SeedFlagAndSameSecondGiveTheSameSequence) {
   uint64_t first = engine::GetRandom().NextU64();
   EXPECT_EQ(first, engine::Random(876543).NextU64());
 
-  Clean();
-  engine::Director::GetInstance().Reset();
+  Main_Reset();
   clock->Advance(0.5);  // same second
   ASSERT_TRUE(Main_Run());
   EXPECT_EQ(engine::GetRandom().NextU64(), first);
 
-  Clean();
-  engine::Director::GetInstance().Reset();
+  Main_Reset();
   StartUpOptions opts;
   opts.seed = 99;
   ASSERT_TRUE(Main_Run(opts));
@@ -354,8 +353,7 @@ TEST_F(StartUpTest, AnErrorStopsStartUpAtItsStep) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Clean();
-    engine::Director::GetInstance().Reset();
+    Main_Reset();
     engine::ClearCapturedLog();
     c.breakIt();
     EXPECT_FALSE(Main_Run());

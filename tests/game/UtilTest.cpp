@@ -4,6 +4,7 @@
 #include "Enum.h"
 #include "GameTest.h"
 #include "GsMgr.h"
+#include "Tutorial.h"
 #include "Util.h"
 
 namespace {

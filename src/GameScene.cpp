@@ -248,6 +248,7 @@ std::shared_ptr<RandomTable> GameScene_GetRandomTable(engine::Vec2 p) {
 
 void GameScene_BeforeInit(GameScene& scene) {
   ++g_BattleSerial;
+  g_GameStarted = false;  // until this battle's intro ends (a battle left by the menu kept it)
   g_PlaySoundTabel = {};
   g_RandomTowerRates.clear();
   g_Seams.Stat_Init();

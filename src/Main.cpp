@@ -589,7 +589,10 @@ void Main_Reset() {
   t.message.clear();
   t.traceback.clear();
   Main_SetLogFile("");
-  // The platform services the game used last.
+  // The platform services the game used last; the built-in random generator starts its sequence
+  // again (the start-up seeds it; a battle draws from it). The clock stays: it is the world's.
+  engine::SetRandom(nullptr);
+  engine::GetRandom().Seed(engine::Random::kDefaultSeed);
   ClearScriptFuncs();
   native::ClearScriptFuncs();
   engine::FileUtils::GetInstance().Reset();

@@ -212,6 +212,8 @@ bool Main_Run(const StartUpOptions& opts = {});
 // the director drops its scenes, timers and input (both may still call into the modules); the
 // battle layer's callback table, objects, pool and config trees are emptied; every registered
 // module's state is reset, the last registered first; then the main module's settings, loader,
-// trap and log file; the script callbacks, files and search paths, texture and font caches,
-// armature data and the host last.
+// trap and log file; the built-in random generator from its first seed, the script callbacks,
+// files and search paths, texture and font caches, armature data and the host last. The clock,
+// the time zone and the saved files stay (they are the world's, and a reset followed by Main_Run
+// is a restart of the app).
 void Main_Reset();

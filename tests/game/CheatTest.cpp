@@ -22,10 +22,6 @@ class CheatTest : public pwtest::BattleTest {
     ASSERT_TRUE(Load("Stat"));
     ASSERT_TRUE(Load("Cheat"));
   }
-  void TearDown() override {
-    g_CheatOpen = false;
-    BattleTest::TearDown();
-  }
   engine::NodePtr Panel() const { return app.Scene()->GetChildByTag(kCheatPanelTag); }
   template <typename T>
   std::shared_ptr<T> PanelChild() const {

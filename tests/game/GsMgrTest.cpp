@@ -156,7 +156,6 @@ TEST_F(GsMgrTest, BattleEntryFreesMemoryThenAsksForTheChosenLevel) {
   g_Progress = Progress{};
   EXPECT_FALSE(LoadingScene::Create());
   EXPECT_TRUE(app.LogContains("LoadingScene::Create: no level chosen"));
-  g_Progress = Progress{};
 }
 
 class SceneStartTest : public GsMgrTest {

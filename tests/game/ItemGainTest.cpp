@@ -22,13 +22,6 @@ class ItemGainTest : public FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     ASSERT_TRUE(Load("GsMgr"));
-    g_IsClick = 0;
-    g_TryOutInfo.reset();
-  }
-  void TearDown() override {
-    g_IsClick = 0;
-    g_TryOutInfo.reset();
-    FrameTest::TearDown();
   }
   static engine::NodePtr Overlay() {
     auto scene = engine::Director::GetInstance().GetRunningScene();

@@ -24,7 +24,6 @@ class LangBridgeTest : public GameTest {
     Record::GetInstance().Init();
   }
   void TearDown() override {
-    Record::GetInstance().Init();
     native::Util::UseMemoryStore(false);
     native::Util::ClearMemoryStore();
     GameTest::TearDown();

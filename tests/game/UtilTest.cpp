@@ -209,7 +209,6 @@ TEST_F(GameTest, BackKeyRouting) {
     // Every release is logged with its code, whatever follows.
     EXPECT_TRUE(app.LogContains("key released: " + std::to_string(static_cast<int>(c.key))));
   }
-  g_CurTutorial = nullptr;
 }
 
 TEST_F(GameTest, BackKeyListenerGoesWithItsNode) {

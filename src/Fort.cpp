@@ -20,8 +20,15 @@
 #include "native/ObjMgr.h"
 #include "native/Tower.h"
 
-// The flying boss's current aim tip (a scene-effect tag, -1 none).
-int g_AimTipEffectTag = -1;
+namespace {
+struct FortState {
+  // The flying boss's current aim tip (a scene-effect tag, -1 none).
+  int g_AimTipEffectTag = -1;
+};
+FortState g_State;
+}  // namespace
+
+int& g_AimTipEffectTag = g_State.g_AimTipEffectTag;
 
 namespace {
 
@@ -151,6 +158,8 @@ float RandomMiddleY(const GameScene& scene) {
 }
 
 }  // namespace
+
+void Fort_Reset() { g_State = {}; }
 
 // ---- native callbacks ----
 

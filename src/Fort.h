@@ -15,7 +15,7 @@
 #include "native/Building.h"
 
 // The flying boss's current aim tip: a scene-effect tag on the map layer, -1 none.
-extern int g_AimTipEffectTag;
+extern int& g_AimTipEffectTag;
 
 // ---- native callbacks ----
 
@@ -54,3 +54,5 @@ void Fort_AddBuildingToBattle(const native::BuildingPtr& building);
 void Fort_SetBuildingPhy(const native::Building& building, int phy);
 
 void Fort_OnLoad();
+// Back to the module's first state (the game's one reset calls it).
+void Fort_Reset();

@@ -17,7 +17,14 @@
 #include "native/Model.h"
 #include "native/Tower.h"
 
-double g_LastAttTime = 0;
+namespace {
+struct GameObjectState {
+  double g_LastAttTime = 0;
+};
+GameObjectState g_State;
+}  // namespace
+
+double& g_LastAttTime = g_State.g_LastAttTime;
 
 namespace {
 
@@ -43,6 +50,8 @@ std::optional<float> KnockBackSeconds(const GameScene& scene) {
 }
 
 }  // namespace
+
+void GameObject_Reset() { g_State = {}; }
 
 // ---- battle layer callbacks ----
 

@@ -63,7 +63,7 @@ bool Open();
 
 // Set by the result screen and the try-out end offer; while it is true, a grant of goods 1005,
 // 1006, 1011, 1012, 1016 or 1017 closes the current popup and resumes the battle.
-extern std::optional<bool> g_isResultUI;
+extern std::optional<bool>& g_isResultUI;
 
 namespace ResultUI {
 // Records, shows the screen (replacing the battle) and starts the reward cards. Without a battle
@@ -120,7 +120,7 @@ void ClickRegister(const Record::RegisterState& state, const engine::NodePtr& pa
 
 // The level-choice screen's root widget while the screen exists, nothing otherwise. Every refresh
 // of the screen tests it first.
-extern ui::WidgetPtr g_ChooseLvUiWidget;
+extern ui::WidgetPtr& g_ChooseLvUiWidget;
 
 // Redraws the cookie balance (on `widget`, or the screen's own when nothing is given).
 void ChooseLevelUI_UpdateTreasure(engine::Node* widget = nullptr);
@@ -144,13 +144,13 @@ inline constexpr int Unlockable = 3;     // the preview offers the free unlock
 int ChooseLevelUI_GetChapterOpenState(const ChapterRow& row);
 
 // The hero panel of the level preview whose hero a goods grant changes, or nothing.
-extern engine::NodePtr g_ChooseBuyHeroNode;
+extern engine::NodePtr& g_ChooseBuyHeroNode;
 // Fills the preview's hero panel (its "Center"); `first` when the preview opens.
 void ChooseLevelUI_UpdateHeroInfo(const engine::NodePtr& panel, bool first = false);
 
 // The chapter whose opening goods were asked for last (read by the goods-1013 grant); nothing at
 // start-up. Keeps its value after the grant.
-extern const ChapterRow* g_UnLockChapter;
+extern const ChapterRow*& g_UnLockChapter;
 // Completes an opening by goods: records the open mark 2 for the chapter (saved at once) and
 // switches the level-choice screen to it. Nothing for no chapter.
 void ChooseLevelUI_OnBuyUnlockChapter(const ChapterRow* row);
@@ -180,6 +180,17 @@ void RequestUI_OnLoad();
 void BuyUI_OnLoad();
 void ShopUI_OnLoad();
 void TreeUI_OnLoad();
+// The screens' parts of the game's one reset: each puts its module's state back as it was first.
+// The shop family's: no rewards queued, no stamina popup remembered (after the director dropped
+// the timers). The feedback form's: no request in flight, the default transport.
+void BuyUI_Reset();
+void RequestUI_Reset();
+void ChooseLevelUI_Reset();
+void ChapterPreViewUI_Reset();
+void LevelSceneUI_Reset();
+void QuestUI_Reset();
+void ResultUI_Reset();
+void RegisterUI_Reset();
 
 // ---- the novice gift and the sign-in (NoviceGiftUI.cpp, RegisterUI.cpp) ----
 
@@ -188,4 +199,4 @@ void TreeUI_OnLoad();
 void openNoviceGiftUI(engine::Node* parent = nullptr);
 // 0 at first; 1 once the sign-in popup opened by itself; 2 once the player opened it with its
 // button or the novice-gift popup opened.
-extern int g_IsClick;
+extern int& g_IsClick;

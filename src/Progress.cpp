@@ -1,6 +1,18 @@
 #include "Progress.h"
 
-Progress g_Progress;
-bool g_OpenAllLevels = false;
-int g_ShowLvUpTipLevel = 1;
-bool g_isLevelPreView = false;
+namespace {
+struct ProgressState {
+  Progress g_Progress;
+  bool g_OpenAllLevels = false;
+  int g_ShowLvUpTipLevel = 1;
+  bool g_isLevelPreView = false;
+};
+ProgressState g_State;
+}  // namespace
+
+Progress& g_Progress = g_State.g_Progress;
+bool& g_OpenAllLevels = g_State.g_OpenAllLevels;
+int& g_ShowLvUpTipLevel = g_State.g_ShowLvUpTipLevel;
+bool& g_isLevelPreView = g_State.g_isLevelPreView;
+
+void Progress_Reset() { g_State = {}; }

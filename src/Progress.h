@@ -14,10 +14,13 @@ struct Progress {
   const LevelRow* Level = nullptr;
   std::optional<int> Star;
 };
-extern Progress g_Progress;
+extern Progress& g_Progress;
 // Debug switch: every chapter open, every level offered, the star gate lifted.
-extern bool g_OpenAllLevels;
+extern bool& g_OpenAllLevels;
 // Upgrade tips show only in levels whose id is greater than this.
-extern int g_ShowLvUpTipLevel;
+extern int& g_ShowLvUpTipLevel;
 // True while the battle was entered from the level preview; the battle set-up clears it.
-extern bool g_isLevelPreView;
+extern bool& g_isLevelPreView;
+
+// Back to the first state (the game's one reset calls it).
+void Progress_Reset();

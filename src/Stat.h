@@ -108,3 +108,5 @@ class Stat : public StatState {
 inline constexpr const char* kFightInfoFile = "FightInfo.txt";
 
 void Stat_OnLoad();
+// Back to the module's first state: the statistics of no battle (the game's one reset calls it).
+void Stat_Reset();

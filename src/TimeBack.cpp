@@ -117,6 +117,8 @@ TimeBack& TimeBack::GetInstance() {
   return t;
 }
 
+void TimeBack_Reset() { TimeBack::GetInstance() = TimeBack{}; }
+
 void TimeBack::Init() {
   Clear();
   m_IsRestarting = false;

@@ -140,6 +140,7 @@ class TimeBack {
   int m_EggCounter = 0;
 
  private:
+  friend void TimeBack_Reset();
   TimeBack() = default;
   void RecordStat();
 };
@@ -153,3 +154,6 @@ native::GameObjectPtr TimeBack_CreateGameObject(GameScene& scene, const TimeBack
 void TimeBack_UpdateGameObject(GameScene& scene, GameObject& obj, const TimeBackObject& record);
 
 void TimeBack_OnLoad();
+// Back to the module's first state: no snapshot, no rewinds counted, the seams' defaults (the
+// game's one reset calls it).
+void TimeBack_Reset();

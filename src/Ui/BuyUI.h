@@ -17,7 +17,7 @@ inline constexpr int Tili = 2;
 }  // namespace EBuyType
 
 // The options record of the stamina popup opened last (nothing when it was opened without one).
-extern std::optional<PopupOptions> g_TiliTabel;
+extern std::optional<PopupOptions>& g_TiliTabel;
 
 inline constexpr const char* kBuyDiamondLayout = "ui/Buy_Diamond.json";
 inline constexpr const char* kBuyTiliLayout = "ui/Buy_Tili.json";
@@ -37,7 +37,6 @@ ui::WidgetPtr InitTili(std::optional<PopupOptions> options = std::nullopt);
 
 // Rewards waiting for the one-shot grant (tests).
 size_t BuyUI_PendingActiveRewards();
-void BuyUI_Reset();
 
 // The stamina popup without options (the callers that pass no record).
 void BuyUI_BuyTili();

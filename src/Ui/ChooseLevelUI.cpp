@@ -30,10 +30,33 @@
 #include "ui/Layout.h"
 #include "ui/SceneReader.h"
 
-ui::WidgetPtr g_ChooseLvUiWidget;
-bool g_IsShowLv = false;
-bool g_IsShowStar = false;
-bool g_AutoShowPreView = false;
+namespace {
+
+// The module's state (the level preview keeps its part in ChooseLevelUI_Preview.cpp).
+struct ChooseLevelUIState {
+  ui::WidgetPtr g_ChooseLvUiWidget;
+  bool g_IsShowLv = false;
+  bool g_IsShowStar = false;
+  bool g_AutoShowPreView = false;
+  // A chapter switch is running (chapter taps are ignored until it ends).
+  bool s_changingChapter = false;
+  int g_ChapterSuggestShow = 2;
+};
+ChooseLevelUIState g_State;
+bool& s_changingChapter = g_State.s_changingChapter;
+
+}  // namespace
+
+ui::WidgetPtr& g_ChooseLvUiWidget = g_State.g_ChooseLvUiWidget;
+bool& g_IsShowLv = g_State.g_IsShowLv;
+bool& g_IsShowStar = g_State.g_IsShowStar;
+bool& g_AutoShowPreView = g_State.g_AutoShowPreView;
+int& g_ChapterSuggestShow = g_State.g_ChapterSuggestShow;
+
+void ChooseLevelUI_Reset() {
+  g_State = {};
+  ChooseLevelUI_ResetPreview();
+}
 
 namespace {
 
@@ -42,9 +65,6 @@ constexpr float kButtonRadius = 40;
 constexpr float kLastButtonRadius = 80;
 constexpr float kCloudSpeed = 18;  // points per second
 constexpr float kStarScale = 0.28f;
-
-// A chapter switch is running (chapter taps are ignored until it ends).
-bool s_changingChapter = false;
 
 struct MapTouchState {
   engine::Vec2 startMap;
@@ -728,8 +748,6 @@ void ChooseLevelUI_OnLoad() {
 }
 
 // ---- campaign state and progress rules ----
-
-int g_ChapterSuggestShow = 2;
 
 int ChooseLevelUI_GetChapterOpenState(const ChapterRow& row) {
   Record& record = Record::GetInstance();

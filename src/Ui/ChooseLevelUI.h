@@ -16,9 +16,9 @@
 
 // One-shot entry flags of the screen: the new-level walk, the new-star flight, the automatic
 // level preview. Reset at every build, then set from Create's arguments.
-extern bool g_IsShowLv;
-extern bool g_IsShowStar;
-extern bool g_AutoShowPreView;
+extern bool& g_IsShowLv;
+extern bool& g_IsShowStar;
+extern bool& g_AutoShowPreView;
 inline constexpr int MainChapChooseTag = 4;
 inline constexpr int MainMapHeroTag = 666;
 // Tags on the screen layout and the chapter map.
@@ -88,12 +88,15 @@ void ChooseLevelUI_ShowChapterPreView(const ChapterRow& row);
 // The screen layout on the running scene (tag and order ESceneTag::UI), or nothing.
 engine::NodePtr ChooseLevelUI_GetLayout();
 
+// The level preview's part of ChooseLevelUI_Reset (Hud.h).
+void ChooseLevelUI_ResetPreview();
+
 // ---- campaign state and progress rules ----
 
 // g_Progress, g_OpenAllLevels and g_ShowLvUpTipLevel live in Progress.h.
 // The chapter preview appends its level advice up to this many chapters past the last one
 // opened in a row; -1 always.
-extern int g_ChapterSuggestShow;
+extern int& g_ChapterSuggestShow;
 
 // How many levels the chapter map offers: positions 1 .. min(next position, level count), all
 // of them while g_OpenAllLevels.
@@ -147,8 +150,8 @@ std::string ChooseLevelUI_GoalIntro(int chapterId, const LevelPreviewData& data)
 std::string ChooseLevelUI_QuestText(const LevelPreviewData::QuestRecord& record);
 
 // Position in HeroConfig of the hero the preview's panel shows (1-based, kept between previews).
-extern int g_SelectIndex;
-extern bool g_isShowBuy;
+extern int& g_SelectIndex;
+extern bool& g_isShowBuy;
 inline constexpr const char* kLevelPreviewLayout = "ui/ChooseLevelTip.json";
 inline constexpr const char* kLevelPreviewName = "ChooseUI";
 inline constexpr int kPreviewBackdropTag = 9999;

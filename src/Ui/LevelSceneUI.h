@@ -55,7 +55,7 @@ void ChoseMenu();
 }  // namespace LevelSceneUI
 
 // Digits of the money when the HUD was built.
-extern int g_MoneyBit;
+extern int& g_MoneyBit;
 
 // Builds the money counter with `digits` columns on the top bar, 80 px right of `anchor`.
 void LevelSceneUILoadScorllMoney(const engine::NodePtr& topBar, const engine::NodePtr& anchor,

@@ -17,11 +17,10 @@
 #include "audio/AudioEngine.h"
 #include "audio/RecordingAudio.h"
 #include "engine/Clock.h"
-#include "engine/TextureCache.h"
 #include "native/GameScene.h"
+#include "native/GsMgr.h"
 #include "native/KeyedFileStore.h"
 #include "native/Tower.h"
-#include "ui/TextStyle.h"
 #include "ui/Widget.h"
 
 namespace {
@@ -37,19 +36,10 @@ class BattleJointsTest : public pwtest::GameTest {
     audio::SetAudio(std::make_shared<audio::RecordingAudio>());
   }
   void TearDown() override {
-    // The battle ends without its result: its touch state, started flag and the campaign's
-    // progress go with it.
-    GameScene_ClearTouchStat();
-    g_GameStarted = false;
-    g_Progress = {};
-    native::GsMgr::Shutdown();
+    GameTest::TearDown();
     audio::SetAudio(nullptr);
-    Record::GetInstance().Init();
     native::Util::UseMemoryStore(false);
     native::Util::ClearMemoryStore();
-    engine::TextureCache::GetInstance().RemoveAllTextures();
-    ui::ClearBitmapFontCache();
-    GameTest::TearDown();
   }
   // Lets `seconds` of game time pass, on the wall clock too.
   void Wait(float seconds) {

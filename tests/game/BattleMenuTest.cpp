@@ -39,10 +39,6 @@ class BattleMenuTest : public BattleTest {
       }
     ASSERT_TRUE(spot);
   }
-  void TearDown() override {
-    g_BuildTowers = {};
-    BattleTest::TearDown();
-  }
   engine::NodePtr MenuButtons(int nodeTag) {
     auto running = engine::Director::GetInstance().GetRunningScene();
     auto menu = running ? running->GetChildByTag(ESceneTag::InterfaceUi) : nullptr;
@@ -402,7 +398,6 @@ TEST_F(BattleMenuTest, HeroMenuMovesAndOpensTheHeroDetail) {
   auto tips = scene->GetTmxLayer()->GetChildByTag(EGameLayerTag::SpaceTipLayer);
   ASSERT_TRUE(tips);
   EXPECT_FALSE(tips->GetChildren().empty());
-  g_MovingTower = 0;
 }
 
 TEST_F(BattleMenuTest, LimitedTypesShowTheirRemainingCount) {

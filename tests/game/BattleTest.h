@@ -25,7 +25,6 @@ class BattleTest : public FrameTest {
       ASSERT_TRUE(Load(m)) << m;
     engine::SetLogCapture(true);
   }
-  void TearDown() override { FrameTest::TearDown(); }
   // Starts the battle of level 1 with its level data changed by `edit` (its "Story" rows, its
   // "IntroObj", its type) and steps the frame in which it enters.
   native::GameScene* StartBattleWith(const std::function<void(native::ConfigNode::Json&)>& edit) {

@@ -36,10 +36,6 @@ class BattleTouchTest : public BattleTest {
     engine::SetClock(clock);
     ASSERT_TRUE(Load("GameInterface"));
   }
-  void TearDown() override {
-    GameScene_ClearTouchStat();
-    BattleTest::TearDown();
-  }
   // Level 1 after its start animation, the count-down over, the battle held still, with money
   // for every menu.
   GameScene* Running() {

@@ -10,12 +10,12 @@
 #include "Record.h"
 #include "audio/AudioEngine.h"
 #include "audio/RecordingAudio.h"
+#include "engine/FileUtils.h"
 #include "engine/Label.h"
-#include "engine/TextureCache.h"
 #include "native/GameScene.h"
+#include "native/GsMgr.h"
 #include "native/KeyedFileStore.h"
 #include "native/Level.h"
-#include "ui/TextStyle.h"
 
 namespace pwtest {
 
@@ -35,14 +35,10 @@ class FrameTest : public GameTest {
     Record::GetInstance().Init();
   }
   void TearDown() override {
-    native::GsMgr::Shutdown();
+    GameTest::TearDown();
     audio::SetAudio(nullptr);
-    Record::GetInstance().Init();
     native::Util::UseMemoryStore(false);
     native::Util::ClearMemoryStore();
-    engine::TextureCache::GetInstance().RemoveAllTextures();
-    ui::ClearBitmapFontCache();
-    GameTest::TearDown();
   }
 
   // Starts the battle of level 1 (under the id `levelId`, with level type `type` when given) and

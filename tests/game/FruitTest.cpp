@@ -30,25 +30,12 @@ class FruitTest : public BattleTest {
   void SetUp() override {
     BattleTest::SetUp();
     ASSERT_TRUE(Load("GsMgr"));
-    g_AddTime = 0;
-    g_ShowBGift = false;
-    g_ShowAGift = false;
-    g_isResultUI.reset();
-    g_Progress = {};
-    g_TryOutInfo.reset();
     scene = StartBattle();
     ASSERT_TRUE(scene);
     app.Advance(2.f);
     scene->SetCountDown(false);
     GameScene_SetPause(false);
     ASSERT_FALSE(scene->IsPause());
-  }
-  void TearDown() override {
-    g_TryOutInfo.reset();
-    g_ShowBGift = false;
-    g_isResultUI.reset();
-    TryOut_Reset();
-    BattleTest::TearDown();
   }
   // A pick-up of `type` put down at `at` (its home point in HP and max HP).
   int Drop(const std::string& type, engine::Vec2 at = {480, 320}) {

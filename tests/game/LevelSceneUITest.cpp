@@ -29,14 +29,7 @@ class LevelSceneUITest : public BattleTest {
     BattleTest::SetUp();
     clock = std::make_shared<engine::VirtualClock>(kNow);
     engine::SetClock(clock);
-    g_Restart = false;
-    g_TryOutInfo.reset();
     ASSERT_TRUE(Load("GsMgr"));
-  }
-  void TearDown() override {
-    g_Restart = false;
-    g_TryOutInfo.reset();
-    BattleTest::TearDown();
   }
   // Level 1 running past its intro, with its HUD in place and slid in.
   engine::NodePtr Battle(std::optional<int> type = std::nullopt) {

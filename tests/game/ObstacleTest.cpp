@@ -47,11 +47,6 @@ class ObstacleTest : public BattleTest {
     ASSERT_TRUE(Load("Stat"));  // the statistics are reset at every battle set-up
     ASSERT_TRUE(Load("GsMgr"));
   }
-  void TearDown() override {
-    Stat::GetInstance().Init();
-    engine::SetRandom(nullptr);
-    BattleTest::TearDown();
-  }
   static std::string Id(const GameObject& o) { return std::to_string(o.GetObjectId()); }
 
   // The first building of that type name on the map.

@@ -34,7 +34,6 @@ class RequestUITest : public CampaignTest {
  protected:
   void SetUp() override {
     CampaignTest::SetUp();
-    RequestUI_ResetSeams();
     RequestUI_OnLoad();
     RequestUI_Seams().Post = [this](const std::string& base, const std::string& path,
                                     const std::string& body,
@@ -43,11 +42,6 @@ class RequestUITest : public CampaignTest {
     };
     g_ComplainUrl = "http://complaints.test:8080";
     app.Boot();
-  }
-  void TearDown() override {
-    RequestUI::Shutdown();
-    RequestUI_ResetSeams();
-    CampaignTest::TearDown();
   }
   // Opens the form and lets its entrance finish; its "Center".
   engine::NodePtr Open() {

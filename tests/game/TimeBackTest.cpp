@@ -36,13 +36,8 @@ class TimeBackTest : public BattleTest {
       ASSERT_TRUE(Load(m)) << m;
     Record::GetInstance().SetAuthorityRestart(0);
   }
-  void TearDown() override {
-    TimeBack::GetInstance().Init();
-    BattleTest::TearDown();
-  }
   // Level 1 played through its intro: the HUD is in place and the first snapshot taken.
   GameScene* Battle(std::optional<int> type = std::nullopt) {
-    g_GameStarted = false;
     scene = StartBattle(1, type);
     if (!scene || !PlayThroughIntro()) return nullptr;
     app.Advance(0.6f);
@@ -261,8 +256,6 @@ TEST_F(TimeBackTest, BossLevelReplaysTheEntrance) {
   EXPECT_EQ(g_bossWudiEffectTag, (std::vector<int>{-1, -1}));
   EXPECT_EQ(g_BossAimTipEffectTag, (std::vector<int>{-1}));
   EXPECT_FALSE(scene->GetBorn()->GetModel()->IsVisible());
-  g_bossWudiEffectTag.clear();
-  g_BossAimTipEffectTag.clear();
 }
 
 // ---- the replay alert ----

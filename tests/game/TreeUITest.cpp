@@ -30,10 +30,6 @@ class TreeUITest : public pwtest::BattleTest {
                           "DialogBox_RePlaying", "PayProcess", "BuyUI", "TreeUI"})
       ASSERT_TRUE(Load(m)) << m;
   }
-  void TearDown() override {
-    TimeBack::GetInstance().Init();
-    BattleTest::TearDown();
-  }
   static Record& R() { return Record::GetInstance(); }
   static void HoldCookies(int64_t cookies) {
     const int64_t held = std::max<int64_t>(R().GetData(ESaveNumType::Diamond), 0);
@@ -62,7 +58,6 @@ class TreeUITest : public pwtest::BattleTest {
   bool TapBuy() { return pwtest::TapWidget(Popup(), "Center/buy_first"); }
   // Level 1 played through its intro.
   GameScene* Battle() {
-    g_GameStarted = false;
     GameScene* s = StartBattle(1);
     if (!s || !PlayThroughIntro()) return nullptr;
     app.Advance(0.6f);

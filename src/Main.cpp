@@ -15,6 +15,7 @@
 #include "ChapterPreViewUI.h"
 #include "Cheat.h"
 #include "ChooseLevelUI.h"
+#include "DayAward.h"
 #include "DialogBox.h"
 #include "DialogBox_Gift.h"
 #include "DialogBox_RePlaying.h"
@@ -425,7 +426,8 @@ void Main_RegisterModules() {
   RegisterModule("Monster", nullptr, Monster_Reset);
   RegisterModule("TryOut", nullptr, TryOut_Reset);
   RegisterModule("LoginUIConfig", nullptr, LoginUIConfig_Reset);
-  RegisterModule("RegisterUI", nullptr, RegisterUI_Reset);
+  RegisterModule("RegisterUI", RegisterUI_OnLoad, RegisterUI_Reset);
+  RegisterModule("DayAward", DayAward_OnLoad, DayAward_Reset);
   RegisterModule("ChapterPreViewUI", nullptr, ChapterPreViewUI_Reset);
   RegisterModule("QuestUI", nullptr, QuestUI_Reset);
   RegisterModule("ResultUI", nullptr, ResultUI_Reset);

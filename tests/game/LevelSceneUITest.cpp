@@ -409,7 +409,9 @@ TEST_F(MenuTest, StaminaIsChargedOnlyAfterTheyActed) {
       EXPECT_FALSE(g_Restart);
     }
     if (std::string(c.button) == "Button_Home") {
-      EXPECT_TRUE(Record::GetInstance().IsClickOutPass());
+      // Home sets the click-out flag; the level choice's entry chain took it (the 7-day award).
+      EXPECT_FALSE(Record::GetInstance().IsClickOutPass());
+      EXPECT_TRUE(GsMgr_GetTipUI() && ui::SeekNodeByName(GsMgr_GetTipUI(), "award_now"));
     }
     Record::GetInstance().setClickOutPass(0);
   }

@@ -59,8 +59,11 @@ TEST_F(LoginUITest, StartUpShowsTheTitleAndStartLeadsToTheLevelChoice) {
   EXPECT_TRUE(ui::FindNodeByPath(root, kService)->IsVisible());
   EXPECT_TRUE(Tap(root, kStart));
   app.StepFrames(1);
-  EXPECT_TRUE(Record::GetInstance().IsClickOutPass());
+  // Start sets the click-out flag; the level choice's entry chain acts on it (and clears it) by
+  // opening the 7-day award of a new save.
   EXPECT_EQ(app.Scene()->GetName(), "ChooseLevelUI");
+  EXPECT_FALSE(Record::GetInstance().IsClickOutPass());
+  EXPECT_TRUE(GsMgr_GetTipUI() && ui::SeekNodeByName(GsMgr_GetTipUI(), "award_now"));
 }
 
 TEST_F(LoginUITest, FirstCallAppendsTheGiftRowsOnceAndLaterCallsShowTheButtonsAtOnce) {

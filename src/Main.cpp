@@ -269,12 +269,9 @@ void ApplyDeviceInfo(const std::optional<std::string>& info, Globals& g) {
     if (*v != "null") g.g_ServiceTel = *v;
   }
   if (const std::string* v = field(7)) {
-    if (*v == "true")
-      g.g_IsOpenNoviceGiftUI = true;
-    else if (*v == "false" || *v == "0")
-      g.g_IsOpenNoviceGiftUI = false;
-    else
-      odd(7, *v);
+    // Only "true" keeps the novice popup on; any other text turns it off.
+    g.g_IsOpenNoviceGiftUI = *v == "true";
+    if (*v != "true" && *v != "false" && *v != "0") odd(7, *v);
   }
   if (const std::string* v = field(8)) {
     int mode = -1;

@@ -6,9 +6,11 @@
 #include "DialogBox.h"
 #include "Enum.h"
 #include "GsMgr.h"
+#include "GsMgrIntro.h"
 #include "LoginUI.h"
 #include "Record.h"
 #include "Util.h"
+#include "engine/Director.h"
 #include "support/UiDriver.h"
 #include "ui/CheckBox.h"
 
@@ -185,7 +187,11 @@ TEST_F(LoginUITest, SettingsPopupTogglesFollowTheRecordAndResetNeedsConfirmation
   EXPECT_EQ(r.GetLevelStar(1, 101), 0);
   EXPECT_EQ(r.GetData(ESaveNumType::Diamond), 70);
   EXPECT_FALSE(Popup());
-  EXPECT_TRUE(app.Scene()->GetChildByName("FloatingTip"));
+  // The tip is the shared floating tip at the screen centre (its pool on the scene).
+  auto pool = app.Scene()->GetChildByTag(
+      GsMgr_TipPoolTag(engine::Director::GetInstance().GetVisibleCenter().x));
+  ASSERT_TRUE(pool);
+  EXPECT_EQ(pool->GetChildren().size(), 1u);
 }
 
 TEST_F(LoginUITest, ServicePanelShowsTheDefaultRow) {

@@ -7,6 +7,7 @@
 #include "CampaignTest.h"
 #include "ChooseLevelUI.h"
 #include "DayAward.h"
+#include "DialogBox.h"
 #include "Enum.h"
 #include "GsMgr.h"
 #include "Main.h"
@@ -453,6 +454,40 @@ TEST_F(LevelChoiceHubTest, AwardDayStampsFollowTheLocalZone) {
   EXPECT_TRUE(r.IsGetDayAward());
   engine::SetTimeZone("UTC");
   EXPECT_FALSE(r.IsGetDayAward());
+}
+
+}  // namespace
+}  // namespace pwtest
+
+namespace pwtest {
+namespace {
+
+TEST_F(LevelChoiceHubTest, DebugTurretShowsTheCookieCountsAndCanBeHidden) {
+  Show();
+  auto turret = ui::SeekNodeByName(g_ChooseLvUiWidget, "Button_Turret");
+  ASSERT_TRUE(turret);
+  EXPECT_TRUE(turret->IsVisible());  // test programs are debug builds
+  ASSERT_TRUE(TapButton("Button_Turret"));
+  ASSERT_EQ(g_Dialogs.size(), 1u);
+  const auto& lines = *g_Dialogs.front().msg.Context;
+  EXPECT_EQ(*lines.front().Txt,
+            "购买饼干 : " + std::to_string(Record::GetInstance().GetBuyDiamond()));
+  EXPECT_EQ(g_Dialogs.front().centerCmd->spr, "ui/UiKit/btn1_g1.png");
+  ChooseLevelUI_SetTurretShown(false);
+  Show();
+  EXPECT_FALSE(ui::SeekNodeByName(g_ChooseLvUiWidget, "Button_Turret")->IsVisible());
+}
+
+TEST_F(LevelChoiceHubTest, SignInOpenedByItselfAsksForTheNoviceGiftWhenClosed) {
+  Show();
+  ASSERT_TRUE(OpenRegisterUI(nullptr, false));  // a new record: today is open
+  EXPECT_EQ(g_IsClick, 1);
+  app.StepFrames(60);
+  engine::ClearCapturedLog();
+  ASSERT_TRUE(TapWidget(Popup(), "Center/Button_Close"));
+  app.StepFrames(2);
+  EXPECT_FALSE(Popup());
+  EXPECT_TRUE(Logged("openNoviceGiftUI"));
 }
 
 }  // namespace

@@ -108,9 +108,15 @@ TEST_F(LevelChoiceHubTest, EveryVisibleButtonOpensItsScreenOrLogs) {
     EXPECT_TRUE(w->IsVisible());
     engine::ClearCapturedLog();
     ASSERT_TRUE(TapButton(c.button));
-    if (c.popupChild) EXPECT_TRUE(InPopup(c.popupChild));
-    if (c.log) EXPECT_TRUE(Logged(c.log));
-    if (!c.popupChild && !c.log) EXPECT_TRUE(Popup());
+    if (c.popupChild) {
+      EXPECT_TRUE(InPopup(c.popupChild));
+    }
+    if (c.log) {
+      EXPECT_TRUE(Logged(c.log));
+    }
+    if (!c.popupChild && !c.log) {
+      EXPECT_TRUE(Popup());
+    }
   }
   // Every button that the table does not name is hidden at the defaults (or is Home / Turret).
   Show();

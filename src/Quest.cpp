@@ -105,7 +105,7 @@ std::optional<double> ParseNumber(const std::string& s) {
 
 std::string Whole(double v) { return std::to_string(Util::ToInt(v)); }
 
-GameScene* Scene() { return GsMgr::GetGameScene(); }
+GameScene* Scene() { return GsMgr::GetGameScene().get(); }
 
 // Handlers are inert once the result is decided (and outside a battle).
 bool Decided() {

@@ -85,6 +85,29 @@ std::vector<std::string> SplitString(std::string_view text, std::string_view sep
   return out;
 }
 
+void SetSpriteGray(engine::Node* node, bool gray) {
+  if (!node) return;
+  if (auto* sprite = dynamic_cast<engine::Sprite*>(node)) sprite->SetGray(gray);
+  for (const auto& c : node->GetChildren()) SetSpriteGray(c.get(), gray);
+}
+
+void SetUIButtonDiableWithGray(ui::Button* button) {
+  if (!button) return;
+  button->SetBright(false);
+  button->SetEnabled(false);
+  button->SetColor(engine::Color3B(128, 128, 128));
+}
+
+engine::LabelPtr createWithFontDefinition(const std::string& text, float size,
+                                          engine::Color3B colour, bool outline, float outlineSize,
+                                          engine::Color3B outlineColour) {
+  auto label = engine::Label::Create(text, kDefaultFont, size);
+  if (!label) return nullptr;
+  label->SetTextColor(engine::Color4B(colour.r, colour.g, colour.b, 255));
+  if (outline && outlineSize > 0) label->EnableOutline(outlineColour, outlineSize);
+  return label;
+}
+
 namespace {
 
 // A sprite of `path`, or an empty sprite (logged) when the image is missing, so callers always
@@ -733,7 +756,7 @@ void Util_UpdateUIHoney() {
 namespace {
 
 bool OnBossLevel() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   return scene && scene->GetLevelType() == ELevelType::Boss;
 }
 

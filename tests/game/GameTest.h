@@ -14,7 +14,9 @@
 #include "native/Callbacks.h"
 #include "native/ConfigTrees.h"
 #include "native/GsMgr.h"
+#include "native/ObjMgr.h"
 #include "native/ResPool.h"
+#include "native/ScriptFunc.h"
 #include "support/HeadlessApp.h"
 
 namespace pwtest {
@@ -39,8 +41,8 @@ class GameTest : public EngineTest {
     native::ResPool::GetInstance().ClearAll();
     Main_Reset();
     engine::FileUtils::GetInstance().Reset();
-    ClearScriptFuncs();
-    ObjMgr::GetInstance().Reset();
+    native::ClearScriptFuncs();
+    native::ObjMgr::GetInstance().Clear();
     BuyUI_Reset();
     DialogBox_Clear();
     g_CurTutorial = nullptr;

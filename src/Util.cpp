@@ -30,6 +30,7 @@
 #include "engine/Label.h"
 #include "engine/LabelBMFont.h"
 #include "engine/Random.h"
+#include "engine/Strings.h"
 #include "engine/TextMetrics.h"
 #include "host/Platform.h"
 #include "native/Callbacks.h"
@@ -346,11 +347,8 @@ int Util_GetNumberBit(double n) {
 }
 
 int Util_GetNumberBit(std::string_view text) {
-  std::string s(text);
-  size_t b = s.find_first_not_of(" \t\r\n");
-  size_t e = s.find_last_not_of(" \t\r\n");
-  if (b == std::string::npos) return 0;
-  s = s.substr(b, e - b + 1);
+  const std::string s(engine::Trim(text));
+  if (s.empty()) return 0;
   char* end = nullptr;
   double v = std::strtod(s.c_str(), &end);
   if (end != s.c_str() + s.size()) return 0;

@@ -236,7 +236,7 @@ void GsMgr_OnSceneStart(const engine::NodePtr& sceneArg) {
 }
 
 void GsMgr_ShowHoneyBuy(bool useSkillAfter) {
-  GameScene* battle = GsMgr::GetGameScene();
+  auto battle = GsMgr::GetGameScene();
   const bool wasPaused = battle && battle->IsPause();
   GameScene_SetPause(true);
   LangBridge_Event("showshop", "游戏里购买蜂蜜", "1");

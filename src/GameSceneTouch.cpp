@@ -36,7 +36,7 @@ double WallNow() { return engine::GetClock().Now(); }
 
 // The hero being moved, while it still exists.
 GameObject* MovingHero() {
-  return g_MovingTower ? ObjMgr::GetInstance().GetObject(g_MovingTower) : nullptr;
+  return g_MovingTower ? ObjMgr::GetInstance().GetObject(g_MovingTower).get() : nullptr;
 }
 bool MovingHeroEnabled() {
   GameObject* hero = MovingHero();
@@ -51,7 +51,7 @@ void StopTicker() {
 
 // The map point of a touch, or nothing outside a battle.
 std::optional<engine::Vec2> MapPoint(const engine::Touch& touch) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto map = scene ? scene->GetTmxLayer() : nullptr;
   if (!map) return std::nullopt;
   return map->ConvertToNodeSpace(touch.GetLocation());
@@ -145,7 +145,7 @@ bool GameScene_OnTouchBegan(const engine::Touch& touch) {
   g_TouchBeginPos.reset();
   g_CurTouch.reset();
   g_TouchInMoving = false;
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || scene->IsCountDown()) return true;
   auto mp = MapPoint(touch);
   if (!mp) return true;
@@ -235,7 +235,7 @@ bool GameScene_OnTouchBegan(const engine::Touch& touch) {
 
 void GameScene_LongTouch() {
   StopTicker();
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto map = scene ? scene->GetTmxLayer() : nullptr;
   GameObject* hero = MovingHero();
   if (!map || !hero || !g_TouchCurPos || map->GetChildByTag(EGameLayerTag::MoveArrow)) return;
@@ -261,7 +261,7 @@ ESlideAct GameScene_IsSlideUp(engine::Vec2 point) {
 }
 
 void GameScene_OnTouchEnd(const engine::Touch& touch) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto finish = [] {
     GameScene_ClearTouchStat();
     GameScene_RemoveSpaceTips();
@@ -316,7 +316,7 @@ void GameScene_ClearTouchStat() {
 // ---- pickers ----
 
 GameObject* GameScene_GetMonsterByPos(engine::Vec2 p) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return nullptr;
   for (const auto& m : scene->GetObjectTable(native::EGameObjectType::Monster))
     if (Dist(m->GetPosition(), p) < 35) return m.get();
@@ -324,7 +324,7 @@ GameObject* GameScene_GetMonsterByPos(engine::Vec2 p) {
 }
 
 GameObject* GameScene_GetFruitByPos(engine::Vec2 p) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return nullptr;
   for (const auto& o : scene->GetObjectTable(native::EGameObjectType::Object))
     if (o->GetObjectType() == native::EGameObjectType::Fruit && o->GetExtraArg(0) == 0 &&
@@ -334,7 +334,7 @@ GameObject* GameScene_GetFruitByPos(engine::Vec2 p) {
 }
 
 GameObject* GameScene_GetTowerByPos(engine::Vec2 p) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return nullptr;
   for (const auto& t : scene->GetObjectTable(native::EGameObjectType::Tower))
     if (Dist(t->GetPosition(), p) <= 2) return t.get();
@@ -342,7 +342,7 @@ GameObject* GameScene_GetTowerByPos(engine::Vec2 p) {
 }
 
 GameObject* GameScene_GetBuildingByTilePos(Tile tile) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return nullptr;
   engine::Size ts = scene->GetTileSize();
   for (const auto& o : scene->GetObjectTable(native::EGameObjectType::Building)) {
@@ -366,7 +366,7 @@ GameObject* GameScene_GetBuildingByTilePos(Tile tile) {
 }
 
 GameObject* GameScene_GetObjByPos(native::EGameObjectType type, engine::Vec2 p) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return nullptr;
   for (const auto& o : scene->GetObjectTable(type))
     if (Dist(o->GetPosition(), p) <= 20) return o.get();
@@ -398,7 +398,7 @@ void GameScene_DelTouchShiled(GameObject& monster) {
 
 void GameScene_ShowTower() {
   gamelog("GameScene_ShowTower");
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || !scene->GetTmxLayer()) return;
   g_SpaceEffect.clear();
   engine::Size ms = scene->GetMapSize();
@@ -419,7 +419,7 @@ void GameScene_ShowTower() {
 }
 
 void GameScene_SpaceEffect(engine::Vec2 point, int tag) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto map = scene ? scene->GetTmxLayer() : nullptr;
   if (!map) return;
   auto fx = native::Effect::Create("buildTip", 3, 0, 0, false);
@@ -439,7 +439,7 @@ void GameScene_RemoveSpaceTip(GameScene* scene, engine::Vec2 point) {
 }
 
 void GameScene_ShowSpaceTips(std::optional<engine::Vec2> point) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto map = scene ? scene->GetTmxLayer() : nullptr;
   if (!map) return;
   map->RemoveChildByTag(EGameLayerTag::SpaceTipLayer);
@@ -464,7 +464,7 @@ void GameScene_ShowSpaceTips(std::optional<engine::Vec2> point) {
 }
 
 void GameScene_RemoveSpaceTips(std::optional<engine::Vec2> point) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto map = scene ? scene->GetTmxLayer() : nullptr;
   if (!map) return;
   if (!point) {
@@ -481,7 +481,7 @@ void GameScene_RemoveSpaceTips(std::optional<engine::Vec2> point) {
 
 std::pair<std::vector<Tile>, Tile> GameScene_GetAnimTowerRangPos(const GameObject& hero) {
   std::vector<Tile> tiles;
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || !scene->GetTmxLayer()) return {tiles, {}};
   Tile own = scene->GetTilePosByPoint(hero.GetPosition()).value_or(Tile{});
   const native::Tower* t = hero.GetTower();
@@ -504,7 +504,7 @@ std::pair<std::vector<Tile>, Tile> GameScene_GetAnimTowerRangPos(const GameObjec
 }
 
 void GameScene_ShowAnimTowerRangeTips(const GameObject& hero, bool tutorial) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto map = scene ? scene->GetTmxLayer() : nullptr;
   if (!map) return;
   auto [tiles, own] = GameScene_GetAnimTowerRangPos(hero);
@@ -528,7 +528,7 @@ void GameScene_ShowAnimTowerRangeTips(const GameObject& hero, bool tutorial) {
 }
 
 void GameScene_RemoveAnimTowerRangeTips(const GameObject& hero) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto map = scene ? scene->GetTmxLayer() : nullptr;
   if (map) map->RemoveChildByTag(hero.GetObjectId() + G_AnimTowerRangeTipTag);
 }

@@ -180,6 +180,8 @@ void RequestUI_OnLoad();
 void BuyUI_OnLoad();
 void ShopUI_OnLoad();
 void TreeUI_OnLoad();
+void RegisterUI_OnLoad();
+void DayAward_OnLoad();
 // The screens' parts of the game's one reset: each puts its module's state back as it was first.
 // The shop family's: no rewards queued, no stamina popup remembered (after the director dropped
 // the timers). The feedback form's: no request in flight, the default transport.
@@ -191,6 +193,7 @@ void LevelSceneUI_Reset();
 void QuestUI_Reset();
 void ResultUI_Reset();
 void RegisterUI_Reset();
+void DayAward_Reset();
 
 // ---- the novice gift and the sign-in (NoviceGiftUI.cpp, RegisterUI.cpp) ----
 

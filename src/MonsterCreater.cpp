@@ -23,7 +23,7 @@
 namespace {
 
 native::ModelPtr BornModel() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto born = scene ? scene->GetBorn() : nullptr;
   return born ? born->GetModel() : nullptr;
 }
@@ -70,11 +70,11 @@ void BossArrival(GameScene& scene, native::Monster& boss) {
   float secs = scene.IsSpeedUp() ? 1.0f : 1.5f;
   plane->RunAction(engine::Sequence::Create(
       engine::MoveTo::Create(secs, born->GetPosition()), engine::CallFunc::Create([id] {
-        if (GameObject* b = ObjMgr::GetInstance().GetObject(id)) {
+        if (GameObject* b = ObjMgr::GetInstance().GetObject(id).get()) {
           if (auto* move = b->GetMove()) move->SetDelayTime(0.5f);
           if (auto model = b->GetModel()) model->SetVisible(true);
         }
-        GameScene* sc = GsMgr::GetGameScene();
+        GameScene* sc = GsMgr::GetGameScene().get();
         if (auto m = sc ? sc->GetTmxLayer() : nullptr) m->RemoveChildByTag(EPhy::Boss);
       })));
 }
@@ -87,7 +87,7 @@ void MonsterCreater_BeginCreateMonster(int unused) {
 }
 
 void MonsterCreater_OnCreateMonster(const native::MonsterPtr& monster) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || !monster) return;
   auto model = monster->GetModel();
   const native::WayPath* path = scene->GetWayPath(0);
@@ -103,7 +103,7 @@ void MonsterCreater_OnCreateMonster(const native::MonsterPtr& monster) {
   if (auto body = model->GetSprite()) body->SetVisible(false);
   int id = monster->GetObjectId();
   int cb = native::GetScriptFuncId([id] {
-    GameObject* m = ObjMgr::GetInstance().GetObject(id);
+    GameObject* m = ObjMgr::GetInstance().GetObject(id).get();
     auto md = m ? m->GetModel() : nullptr;
     if (auto body = md ? md->GetSprite() : nullptr) body->SetVisible(true);
   });
@@ -130,7 +130,7 @@ void MonsterCreater_OnOnRoundMonsterFinish() { PlayBorn("I", {"A2"}); }
 
 void MonsterCreater_OnOneRoundFinish(float secondsToNext, int unused) {
   (void)unused;
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || secondsToNext < 1) return;
   const native::MonsterCreater* gen = scene->GetMonsterCreater();
   int cur = gen->GetCurRound(), total = gen->GetTotalRoundCount();
@@ -164,7 +164,7 @@ void MonsterCreater_OnOneRoundFinish(float secondsToNext, int unused) {
 }
 
 void MonsterCreater_OnRoundChanged(int wave) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   const native::MonsterCreater* gen = scene->GetMonsterCreater();
   LevelSceneUI::SetRound(gen->GetCurRound(), gen->GetTotalRoundCount());

@@ -20,4 +20,4 @@ void UpdateData() { gamelog("EquipUI::UpdateData: the equipment list is not buil
 
 }  // namespace EquipUI
 
-void OpenEquipUI() { gamelog("OpenEquipUI: the equipment list is not built yet"); }
+void OpenEquipUI() { gamelog("EquipUI::OpenEquipUI: the equipment list is not built yet"); }

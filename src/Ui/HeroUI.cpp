@@ -19,4 +19,4 @@ void UpdateDate() { gamelog("HeroUI::UpdateDate: the partner list is not built y
 
 }  // namespace HeroUI
 
-void OpenHeroUI() { gamelog("OpenHeroUI: the partner list is not built yet"); }
+void OpenHeroUI() { gamelog("HeroUI::OpenHeroUI: the partner list is not built yet"); }

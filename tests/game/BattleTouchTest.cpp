@@ -109,7 +109,7 @@ class BattleTouchTest : public BattleTest {
 TEST_F(BattleTouchTest, TapsReachTheRightThing) {
   GameScene* scene = Running();
   ASSERT_TRUE(scene);
-  GameObject* pickUp = ObjMgr::GetInstance().GetObject(9);
+  GameObject* pickUp = ObjMgr::GetInstance().GetObject(9).get();
   ASSERT_TRUE(pickUp);
   struct Row {
     const char* what;
@@ -151,7 +151,7 @@ TEST_F(BattleTouchTest, OpenMenuCountDownAndPickUpOnATowerWin) {
   EXPECT_EQ(Left(), "");
   scene->SetCountDown(false);
   // A pick-up lying on the tower's tile is picked up; the tower's menu stays shut.
-  GameObject* fruit = ObjMgr::GetInstance().GetObject(9);
+  GameObject* fruit = ObjMgr::GetInstance().GetObject(9).get();
   ASSERT_TRUE(fruit);
   fruit->SetPosition({480, 352});
   Tap({480, 352});
@@ -262,7 +262,7 @@ TEST_F(BattleTouchTest, HeroMovesByLongTouchOrQuickDrag) {
   engine::Vec2 at = Centre({3, 1}), right = Centre({4, 1}), above = Centre({3, 0});
   int hero = Tower_Create("Bear1", 1, at);
   ASSERT_GT(hero, 0);
-  GameObject* obj = ObjMgr::GetInstance().GetObject(hero);
+  GameObject* obj = ObjMgr::GetInstance().GetObject(hero).get();
   TakeCalls();
 
   // Held 0.6 s: the move arrow follows the finger; released on an Empty tile the hero moves.
@@ -421,7 +421,7 @@ TEST_F(BattleTouchTest, BlockTilesSelectTheirBuildingUnlessShielded) {
   ASSERT_TRUE(scene);
   auto map = scene->GetTmxLayer();
   // The 2 x 2 obstacle answers for each tile it covers, and only for those.
-  GameObject* big = ObjMgr::GetInstance().GetObject(7);
+  GameObject* big = ObjMgr::GetInstance().GetObject(7).get();
   ASSERT_TRUE(big);
   std::vector<Tile> covered;
   for (int x = 0; x < 15; ++x)
@@ -430,7 +430,7 @@ TEST_F(BattleTouchTest, BlockTilesSelectTheirBuildingUnlessShielded) {
   EXPECT_EQ(covered.size(), 4u);
   EXPECT_FALSE(GameScene_GetBuildingByTilePos({7, 7}));
 
-  GameObject* small = ObjMgr::GetInstance().GetObject(4);
+  GameObject* small = ObjMgr::GetInstance().GetObject(4).get();
   ASSERT_TRUE(small);
   auto tile = scene->GetTilePosByPoint(small->GetPosition());
   ASSERT_TRUE(tile);
@@ -463,7 +463,7 @@ TEST_F(BattleTouchTest, AuraTilesStayOnTheMapAndOffTheWay) {
   for (const Row& r : rows) {
     int id = Tower_Create("Bear1", 1, Centre(r.at));
     ASSERT_GT(id, 0);
-    GameObject* hero = ObjMgr::GetInstance().GetObject(id);
+    GameObject* hero = ObjMgr::GetInstance().GetObject(id).get();
     auto [tiles, own] = GameScene_GetAnimTowerRangPos(*hero);
     EXPECT_EQ(own, r.at);
     EXPECT_EQ(tiles.size(), r.tiles) << r.at.x << "," << r.at.y;

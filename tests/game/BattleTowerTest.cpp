@@ -52,7 +52,7 @@ class BattleTowerTest : public BattleTest {
     int id = Tower_Create(type, 1, at);
     if (!id) return nullptr;
     scene.DecMoney(price);
-    return ObjMgr::GetInstance().GetObject(id);
+    return ObjMgr::GetInstance().GetObject(id).get();
   }
   // Towers the battle statistics booked as built, of one type or of all.
   static int Built(const std::string& type = "") {
@@ -184,7 +184,7 @@ TEST_F(BattleTowerTest, MoneyBoxFactorScalesTheIncome) {
     GameScene* scene = native::GsMgr::GetGameScene().get();
     ASSERT_TRUE(scene);
     int id = Tower_Create("MoneyBox", 1, EmptySpots(*scene)[0]);
-    GameObject* box = ObjMgr::GetInstance().GetObject(id);
+    GameObject* box = ObjMgr::GetInstance().GetObject(id).get();
     ASSERT_TRUE(box);
     Tower_OnRoundChanged(*box->GetTower(), 1);
     EXPECT_DOUBLE_EQ(box->GetTower()->GetExtraArg(), r.expected) << r.factor;

@@ -18,6 +18,8 @@
 #include "ui/Text.h"
 #include "ui/TextField.h"
 
+#ifdef PW_CHEATS
+
 bool g_CheatOpen = false;
 
 namespace {
@@ -175,3 +177,5 @@ void Cheat_AddWinButton(const engine::NodePtr& hudRoot) {
 }
 
 void Cheat_OnLoad() {}
+
+#endif  // PW_CHEATS

@@ -16,8 +16,13 @@ engine::ScenePtr Create() {
     gamelog("LoadingScene::Create: no level chosen; no battle");
     return nullptr;
   }
-  GsMgr::CreateLevel(g_Progress.Chapter->Id, g_Progress.Level->Id, *g_Progress.Star);
-  return nullptr;
+  if (GsMgr::CreateLevel(g_Progress.Chapter->Id, g_Progress.Level->Id, *g_Progress.Star))
+    return nullptr;
+  // A level that cannot be read (or whose waves could not end) is no battle: the player is back
+  // at the level choice, and nothing is won.
+  gamelog("LoadingScene::Create: level %d cannot be played; back to the level choice",
+          g_Progress.Level->Id);
+  return ChooseLevelUI::Create();
 }
 
 }  // namespace LoadingScene

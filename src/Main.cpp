@@ -177,15 +177,11 @@ void gamelog(const char* fmt, ...) {
   std::vsnprintf(text.data(), text.size(), fmt, ap);
   va_end(ap);
   text.resize(static_cast<size_t>(n));
-  engine::LogLine(text);
-  if (std::FILE* f = TheLogFile().file) {
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    std::fprintf(f, "%s\n", text.c_str());
-    std::fflush(f);
-  }
+  engine::LogLine(text);  // the log file gets it through the engine log's tee
 }
 
 bool Main_SetLogFile(const std::string& path) {
+  engine::SetLogTee(nullptr);
   TheLogFile().Close();
   if (path.empty()) return true;
   TheLogFile().file = std::fopen(path.c_str(), "w");
@@ -193,6 +189,14 @@ bool Main_SetLogFile(const std::string& path) {
     engine::Log("gamelog: cannot open log file '%s'", path.c_str());
     return false;
   }
+  // Every log line goes to the file: the game's and the platform's (the file store's reasons, a
+  // failed post, an unreadable resource).
+  engine::SetLogTee([](const std::string& line) {
+    if (std::FILE* f = TheLogFile().file) {
+      std::fprintf(f, "%s\n", line.c_str());
+      std::fflush(f);
+    }
+  });
   return true;
 }
 
@@ -272,8 +276,7 @@ std::string Main_DeviceInfoForLog(const std::optional<std::string>& info) {
   for (size_t i = 0; i < f.size(); ++i) {
     if (i) out += '^';
     if (i < 2) {
-      out += '#';
-      out += Util::KeyDigest(f[i]);
+      out += "(set)";
     } else {
       out += f[i];
     }
@@ -371,7 +374,9 @@ void Main_RegisterModules() {
   RegisterModule("StoryMsgs", StoryMsgs_OnLoad);
   RegisterModule("LevelSceneUI", LevelSceneUI_OnLoad);
   RegisterModule("RequestUI", RequestUI_OnLoad);
+#ifdef PW_CHEATS
   RegisterModule("Cheat", Cheat_OnLoad);
+#endif
   RegisterModule("LoginUI", LoginUI_OnLoad);
   RegisterModule("ChooseLevelUI", ChooseLevelUI_OnLoad);
   RegisterModule("Tili", Tili_OnLoad);
@@ -478,8 +483,8 @@ void Main_StartUp(const StartUpOptions& opts) {
       {"media code",
        [] {
          g_MediaCode = LangBridge_GetMediaCode();
-         gamelog("mac address: #%s", Util::KeyDigest(g_MacAddress).c_str());
-         gamelog("device id: #%s", Util::KeyDigest(g_DeviceId).c_str());
+         gamelog("mac address: %s", g_MacAddress.empty() ? "(none)" : "(set)");
+         gamelog("device id: %s", g_DeviceId.empty() ? "(none)" : "(set)");
        }},
       {"load modules",
        [] {

@@ -256,11 +256,18 @@ LevelPreviewData ChooseLevelUI_ReadLevelData(int levelId) {
     gamelog("ChooseLevelUI: level file %s cannot be read; no goal data", path);
     return out;
   }
-  const nlohmann::json d = nlohmann::json::parse(*text, nullptr, false);
-  if (d.is_discarded() || !d.is_object()) {
+  return ChooseLevelUI_ParseLevelData(*text, path);
+}
+
+LevelPreviewData ChooseLevelUI_ParseLevelData(const std::string& text, const std::string& name) {
+  LevelPreviewData out;
+  const char* path = name.c_str();
+  const std::optional<nlohmann::json> decoded = engine::FileUtils::DecodeJson(text, name);
+  if (!decoded || !decoded->is_object()) {
     gamelog("ChooseLevelUI: level file %s is no JSON object; no goal data", path);
     return out;
   }
+  const nlohmann::json& d = *decoded;
   const auto type = d.find("Type");
   if (type == d.end() || !type->is_number_integer() || *type < 1 || *type > 3) {
     gamelog("ChooseLevelUI: level file %s has no level type 1..3; no goal data", path);

@@ -189,6 +189,7 @@ TEST_F(SceneStartTest, FurnitureInOrder) {
   EXPECT_EQ(strip->GetChildByTag(1)->GetPosition(), engine::Vec2(8, -5));
   EXPECT_FALSE(ui::FindNodeByPath(hud, "Image_Down/bg")->IsVisible());
 
+#ifdef PW_CHEATS
   auto cheat = ui::As<ui::Button>(Child(kCheatButtonTag));
   ASSERT_TRUE(cheat);
   EXPECT_FALSE(cheat->IsVisible());
@@ -198,6 +199,9 @@ TEST_F(SceneStartTest, FurnitureInOrder) {
   EXPECT_TRUE(CheatIsOpend());
   app.Tap(ui::WorldCentre(*cheat));
   EXPECT_FALSE(CheatIsOpend());
+#else
+  EXPECT_FALSE(Child(kCheatButtonTag)) << "no cheat button without cheats";
+#endif
 }
 
 TEST_F(SceneStartTest, LevelUpTipNeverOnLevelOneNorAtTheTopTreeLevel) {

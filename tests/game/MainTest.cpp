@@ -95,8 +95,9 @@ TEST(DeviceInfo, LoggedFormHidesTheKeyFields) {
   std::string shown = Main_DeviceInfoForLog(std::string("device-123^aa:bb:cc^our^true"));
   EXPECT_EQ(shown.find("device-123"), std::string::npos);
   EXPECT_EQ(shown.find("aa:bb"), std::string::npos);
-  EXPECT_EQ(shown,
-            "#" + Util::KeyDigest("device-123") + "^#" + Util::KeyDigest("aa:bb:cc") + "^our^true");
+  // Not even a digest: a short digest of a device id with a known prefix gives the id back.
+  EXPECT_EQ(shown, "(set)^(set)^our^true");
+  EXPECT_EQ(shown.find(Util::KeyDigest("device-123")), std::string::npos);
   EXPECT_EQ(Main_DeviceInfoForLog(std::nullopt), "(nothing)");
 }
 
@@ -260,9 +261,10 @@ TEST_F(StartUpTest, RunsEveryStepInOrder) {
   EXPECT_EQ(g_MacAddress, "XX");
   EXPECT_EQ(g_MediaCode, "our");
   EXPECT_FALSE(g_UseSdkExitUI);
-  // The key fields are logged as digests only.
-  EXPECT_TRUE(app.LogContains("device information: #" + Util::KeyDigest("XX") + "^#"));
-  EXPECT_TRUE(app.LogContains("mac address: #" + Util::KeyDigest("XX")));
+  // The key fields are never logged, not even as digests.
+  EXPECT_TRUE(app.LogContains("device information: (set)^(set)^our^false"));
+  EXPECT_TRUE(app.LogContains("mac address: (set)"));
+  EXPECT_FALSE(app.LogContains(Util::KeyDigest("XX")));
 
   const std::vector<std::string> loaded = {"Enum",
                                            "SoundConfig",

@@ -212,6 +212,9 @@ std::shared_ptr<RandomTable> GameScene_GetRandomTable(engine::Vec2 p) {
 
 void GameScene_BeforeInit(GameScene& scene) {
   ++g_BattleSerial;
+  // A new battle has not started, whatever the one before it left (it may have been left without
+  // a result).
+  g_GameStarted = false;
   g_PlaySoundTabel = {};
   g_RandomTowerRates.clear();
   g_Seams.Stat_Init();

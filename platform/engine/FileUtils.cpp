@@ -333,10 +333,12 @@ void FileUtils::SetWritablePath(const std::string& dir) {
 }
 
 bool FileUtils::WriteFile(const std::string& fullPath, std::string_view data) {
+  if (PathCheck()) PathCheck()(fullPath);
   return WriteWithMode(fullPath, data, "wb", "write");
 }
 
 bool FileUtils::AppendFile(const std::string& fullPath, std::string_view data) {
+  if (PathCheck()) PathCheck()(fullPath);
   return WriteWithMode(fullPath, data, "ab", "append to");
 }
 

@@ -65,8 +65,9 @@ class FileUtils {
   // Overrides the data folder (a --save-dir flag, a test's temporary folder) and creates it.
   // "" drops the override.
   void SetWritablePath(const std::string& dir);
-  // Tests: `check` sees every data folder GetWritablePath answers (a guard against the player's
-  // own folder). Kept by Reset; nullptr removes it.
+  // Tests: `check` sees every data folder GetWritablePath answers and every path WriteFile and
+  // AppendFile write (a guard against the player's own folder). Kept by Reset; nullptr removes
+  // it.
   using WritablePathCheck = std::function<void(const std::string& dir)>;
   static void SetWritablePathCheck(WritablePathCheck check);
 

@@ -185,7 +185,8 @@ ReadOutcome ReadRaw(const std::string& name) {
   }
   const std::string path = PathOf(name);
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) {
+  // A link is not followed: what the store reads lies in the data folder.
+  if (::lstat(path.c_str(), &st) != 0) {
     r.exists = errno != ENOENT && errno != ENOTDIR;
     if (r.exists) engine::Log("KeyedFileStore: cannot inspect %s", name.c_str());
     return r;
@@ -253,7 +254,11 @@ bool WriteDurable(const std::string& name, const std::string& bytes) {
     return true;
   }
   const std::string path = PathOf(name);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // Whatever stands at the name goes first: a link would take the bytes out of the data folder,
+  // and a pipe would block the open.
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+    engine::Log("KeyedFileStore: cannot clear %s (%s)", name.c_str(), std::strerror(errno));
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     engine::Log("KeyedFileStore: cannot create %s (%s)", name.c_str(), std::strerror(errno));
     return false;

@@ -1,4 +1,6 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -308,3 +310,19 @@ TEST_F(FileUtilsTest, DefaultRootIsTheSourceRoot) {
 }
 
 }  // namespace
+
+// The guard every test program links: a test that reaches the player's own save folder fails.
+// (The probe writes into a subfolder that does not exist, so nothing is written.)
+std::string g_playerProbe;
+
+TEST(DataFolderGuardTest, APathInThePlayersSaveFolderFailsTheTest) {
+  const passwd* pw = ::getpwuid(::getuid());
+  ASSERT_TRUE(pw);
+  g_playerProbe = std::string(pw->pw_dir) + "/.local/share/pinewold/pw-guard-probe-missing/x.txt";
+  ASSERT_FALSE(fs::exists(fs::path(g_playerProbe).parent_path()));
+  EXPECT_NONFATAL_FAILURE(FileUtils::GetInstance().WriteFile(g_playerProbe, "x"),
+                          "the player's own save folder");
+  // Without the variables set by the test run, the default folder would be the player's.
+  EXPECT_EQ(std::string(std::getenv("HOME")).rfind("/tmp/pinewold-tests-", 0), 0u);
+  EXPECT_EQ(std::string(std::getenv("XDG_DATA_HOME")).rfind("/tmp/pinewold-tests-", 0), 0u);
+}

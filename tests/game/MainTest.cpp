@@ -11,6 +11,7 @@
 #include "GameTest.h"
 #include "Util.h"
 #include "anim/ArmatureDataManager.h"
+#include "native/KeyedFileStore.h"
 
 namespace {
 
@@ -396,11 +397,18 @@ TEST_F(GameTest, NoticeTextAndLogFile) {
   ASSERT_TRUE(Main_SetLogFile(path));
   gamelog("line %d", 1);
   gamelog("line %s\n", "two");
+  // The platform's lines go to the file too: the file store's reasons are the player's to read.
+  native::Util::UseMemoryStore(true);
+  native::Util::LoadContentFromFileEx("key", "record.bak");
+  native::Util::UseMemoryStore(false);
   Main_SetLogFile("");
+  gamelog("after");
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_EQ(text.str(), "line 1\nline two\n");
+  EXPECT_EQ(text.str(),
+            "line 1\nline two\nKeyedFileStore: load refused file name \"record.bak\" (reserved "
+            "for the store's own files)\n");
   EXPECT_TRUE(app.LogContains("line 1"));
   std::filesystem::remove(path);
 

@@ -1,6 +1,8 @@
 // The save record: file, key, progress, marks, currencies, stamina, periods, ownership, flags.
 #include "RecordTest.h"
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -1108,6 +1110,64 @@ TEST_F(RecordTest, AFailedSaveIsToldOnceOnScreen) {
   EXPECT_FALSE(R().Save());
   EXPECT_EQ(tips(), 2);
 
+  store::UseMemoryStore(true);
+  engine::FileUtils::GetInstance().SetWritablePath("");
+  fs::remove_all(dir);
+}
+
+// A child process books wins and saves each one, telling the parent after every save that
+// returned; the parent kills it (SIGKILL) at a random moment, 100 times over the same folder.
+// After every kill the record loads, and no win that a save had returned for is lost.
+TEST_F(RecordTest, KilledAtRandomDuringSavesTheRecordAlwaysLoadsWithEveryWin) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("pw_record_kill_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  engine::FileUtils::GetInstance().SetWritablePath(dir.string());
+  store::UseMemoryStore(false);
+  engine::Random jitter(20240611);
+  int64_t acknowledged = 0;
+  for (int run = 0; run < 100; ++run) {
+    SCOPED_TRACE(run);
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(pipeFds[0]);
+      Reload();
+      for (;;) {
+        R().OnLevelWin(1, 1, 1);
+        if (!R().Save()) ::_exit(3);
+        const json* level = &R().m_Data["m_Chapters"]["1"]["1"];
+        const int64_t wins = (*level)["WinCount"].get<int64_t>();
+        if (::write(pipeFds[1], &wins, sizeof wins) != sizeof wins) ::_exit(4);
+      }
+    }
+    ::close(pipeFds[1]);
+    ::usleep(static_cast<useconds_t>(jitter.Int(0, 30000)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << status;
+    int64_t wins = 0;
+    while (::read(pipeFds[0], &wins, sizeof wins) == sizeof wins) acknowledged = wins;
+    ::close(pipeFds[0]);
+
+    engine::ClearCapturedLog();
+    Reload();
+    EXPECT_FALSE(engine::LogContains("starting from the defaults"));
+    const json* level = nullptr;
+    if (R().m_Data.contains("m_Chapters")) level = &R().m_Data["m_Chapters"]["1"]["1"];
+    const int64_t loaded =
+        level && level->contains("WinCount") ? (*level)["WinCount"].get<int64_t>() : 0;
+    ASSERT_GE(loaded, acknowledged) << "a win that was saved is lost";
+    ASSERT_LE(loaded, acknowledged + 1);
+    acknowledged = loaded;
+  }
+  EXPECT_GT(acknowledged, 0) << "the child got to save";
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".bad-"), std::string::npos)
+        << "nothing was ever damaged: " << e.path();
   store::UseMemoryStore(true);
   engine::FileUtils::GetInstance().SetWritablePath("");
   fs::remove_all(dir);

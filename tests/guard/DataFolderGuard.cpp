@@ -2,9 +2,12 @@
 //
 // Before any test runs, XDG_DATA_HOME and HOME point at a temporary folder of this process, so a
 // fixture that never sets a data folder gets one of its own; the folder goes when the program
-// ends. The player's real folders (from the user's home directory and from the variables the
-// program started with) are noted with what they hold; a test whose data folder resolves inside
-// one of them fails on the spot, and the run fails at its end when one of them changed.
+// ends. Every file the game writes or reads in its data folder goes through
+// FileUtils::GetWritablePath, so the guard sees each folder the tests resolve: one inside the
+// player's real folders (from the user's home directory and from the variables the program
+// started with) fails the test on the spot. At the end of the run the real folders are compared
+// with what they held at its start; a change is reported (other programs of the same user, a game
+// being played, may write there meanwhile, so the report names it rather than failing on it).
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -82,8 +85,8 @@ struct Guard {
         if (IsInside(dir, real)) {
           std::fprintf(stderr, "DataFolderGuard: a test uses the player's save folder %s\n",
                        dir.c_str());
-          ADD_FAILURE() << "the data folder resolved to the player's own save folder " << dir
-                        << "; a test must use a folder of its own";
+          ADD_FAILURE() << "a test reached the player's own save folder: " << dir
+                        << "; a test must use a data folder of its own";
         }
     });
   }
@@ -100,7 +103,10 @@ struct Guard {
   void Check() const {
     for (size_t i = 0; i < realFolders.size(); ++i)
       if (ListFolder(realFolders[i]) != before[i])
-        ADD_FAILURE() << "the test run changed the player's save folder " << realFolders[i];
+        std::fprintf(stderr,
+                     "DataFolderGuard: %s changed during the run; no test of this program "
+                     "resolved it (another program may have written there)\n",
+                     realFolders[i].c_str());
   }
 };
 

@@ -20,7 +20,15 @@
 
 #ifdef PW_CHEATS
 
-bool g_CheatOpen = false;
+namespace {
+struct CheatState {
+  bool g_CheatOpen = false;
+};
+CheatState g_State;
+}  // namespace
+
+bool& g_CheatOpen = g_State.g_CheatOpen;
+void Cheat_Reset() { g_State = {}; }
 
 namespace {
 

@@ -178,6 +178,8 @@ void CallOnlineService(const std::string& phone, const std::string& content) {
                        });
 }
 
+void RequestUI_Reset() { RequestUI::Shutdown(); }
+
 void RequestUI_OnLoad() {
   GameScene_Seams().OpenRequestUI = [] { OpenRequestUI(); };
 }

@@ -32,19 +32,12 @@ class RequestUITest : public CampaignTest {
  protected:
   void SetUp() override {
     CampaignTest::SetUp();
-    GameScene_ResetSeams();
     RequestUI_OnLoad();
     GameScene_Seams().GsMgr_ShowTipWithText = [this](const std::string& t) { tips.push_back(t); };
     http = std::make_shared<host::FakeHttpService>();
     host::SetHttp(http);
     g_ComplainUrl = "https://complaints.test:8443";
     app.Boot();
-  }
-  void TearDown() override {
-    RequestUI::Shutdown();
-    host::SetHttp(nullptr);
-    GameScene_ResetSeams();
-    CampaignTest::TearDown();
   }
   // Opens the form and lets its entrance finish; its "Center".
   engine::NodePtr Open() {

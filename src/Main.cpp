@@ -45,6 +45,8 @@
 #include "Tower.h"
 #include "Tutorial.h"
 #include "Ui/BuyUI.h"
+#include "Ui/EquipUI.h"
+#include "Ui/HeroUI.h"
 #include "Ui/ShopUI.h"
 #include "Ui/TreeUI.h"
 #include "Util.h"
@@ -392,6 +394,8 @@ void Main_RegisterModules() {
   RegisterModule("TimeBack", TimeBack_OnLoad);
   RegisterModule("DialogBox_RePlaying", DialogBox_RePlaying_OnLoad);
   RegisterModule("TreeUI", TreeUI_OnLoad);
+  RegisterModule("HeroUI", HeroUI_OnLoad);
+  RegisterModule("EquipUI", EquipUI_OnLoad);
 }
 
 bool Load(const std::string& name) { return LoadImpl(name, true); }
@@ -483,9 +487,9 @@ void Main_StartUp(const StartUpOptions& opts) {
        }},
       {"load modules",
        [] {
-         for (const char* name :
-              {"LoginUI", "GameObject", "GameScene", "Tower", "MonsterCreater", "Bullet", "Fruit",
-               "GameInterface", "Stat", "Quest", "TimeBack", "DialogBox_RePlaying"})
+         for (const char* name : {"LoginUI", "GameObject", "GameScene", "Tower", "MonsterCreater",
+                                  "Bullet", "Fruit", "GameInterface", "Stat", "Quest", "TimeBack",
+                                  "DialogBox_RePlaying", "HeroUI", "EquipUI"})
            if (!Load(name)) return;
        }},
       {"PerLoadRes", [] { PerLoadRes(); }},

@@ -198,6 +198,7 @@ ui::WidgetPtr Create() {
 }
 
 void InitData(const engine::NodePtr& center) {
+  R().GetUseEquip();  // a record without equipment in use gets Equip1
   std::vector<engine::NodePtr> cards;
   for (int row = 1; row <= static_cast<int>(EquipConfig.size()); ++row)
     if (engine::NodePtr card = CreateCell(row, OnClickCell, true)) cards.push_back(card);
@@ -378,7 +379,8 @@ bool BuyAllEquip() {
 }
 
 ui::WidgetPtr InfoUI(std::optional<int> row, bool backToList) {
-  const int r = row ? *row : EquipConfig_IndexOf(R().GetUseEquip().first).value_or(0);
+  const std::string inUse = R().GetUseEquip().first;  // a record without one gets Equip1
+  const int r = row ? *row : EquipConfig_IndexOf(inUse).value_or(0);
   const HeroRow* equip = HeroConfig_Row(EquipConfig, r);
   if (!equip) {
     gamelog("EquipUI::InfoUI: no equipment row %d; no panel", r);

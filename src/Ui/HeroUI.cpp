@@ -473,6 +473,7 @@ ui::WidgetPtr Create() {
 }
 
 void InitDate(const engine::NodePtr& center) {
+  R().GetUseTower();  // a record without a hero in use gets Bear1
   std::vector<engine::NodePtr> cards;
   for (int row = 1; row <= static_cast<int>(HeroConfig.size()); ++row) {
     engine::NodePtr card = HeroCard(row);
@@ -577,7 +578,8 @@ bool BuyAllHero() {
 // ---- the detail panel ----
 
 ui::WidgetPtr InfoUI(std::optional<int> row, bool backToList) {
-  const int r = row ? *row : HeroConfig_IndexOf(R().GetUseTower()).value_or(0);
+  const std::string inUse = R().GetUseTower();  // a record without one gets Bear1
+  const int r = row ? *row : HeroConfig_IndexOf(inUse).value_or(0);
   const HeroRow* hero = HeroConfig_Row(HeroConfig, r);
   if (!hero) {
     gamelog("HeroUI::InfoUI: no hero row %d; no panel", r);

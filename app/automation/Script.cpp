@@ -63,6 +63,7 @@ bool ParseNumbers(std::string_view rest, size_t count, std::vector<float>& out) 
 }
 
 bool SecondsOk(float s) { return s >= 0 && s <= kMaxSeconds; }
+constexpr int64_t kMaxCookies = 1'000'000'000;
 constexpr const char* kSecondsNote = " with SECONDS from 0 to 3600";
 
 }  // namespace
@@ -193,6 +194,18 @@ bool ScriptRunner::LoadText(std::string_view text, const std::string& name) {
                      " with NAME one of back, escape, menu, enter, space, backspace, left, "
                      "right, up, down, f1 .. f12");
       c.key = *key;
+      c.argument = std::string(rest);
+    } else if (word == "set") {
+      c.kind = Kind::SetCookies;
+      const auto words = Words(rest);
+      int64_t n = -1;
+      if (words.size() == 2 && words[0] == "cookies") {
+        const auto [end, ec] =
+            std::from_chars(words[1].data(), words[1].data() + words[1].size(), n);
+        if (ec != std::errc() || end != words[1].data() + words[1].size()) n = -1;
+      }
+      if (n < 0 || n > kMaxCookies) return usage("set cookies N", " with N from 0 to 1000000000");
+      c.count = n;
       c.argument = std::string(rest);
     } else if (word == "quit") {
       c.kind = Kind::Quit;

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Enum.h"
+#include "Record.h"
 #include "Util.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -174,6 +176,19 @@ bool ScriptRunner::Execute(const Command& c, Frontend& frontend, bool& quit) {
       if (!PrepareOutput(c, path)) return false;
       if (!WriteTreeDump(path)) return Fail(c.line, c.source + ": cannot write '" + path + "'");
       Log("script %s:%d: node tree %s", name_.c_str(), c.line, path.c_str());
+      return true;
+    }
+
+    case Kind::SetCookies: {
+      Record& record = Record::GetInstance();
+      const int64_t held = std::max<int64_t>(record.GetData(ESaveNumType::Diamond), 0);
+      if (held > c.count) record.DelData(ESaveNumType::Diamond, held - c.count);
+      if (held < c.count) record.AddData(ESaveNumType::Diamond, c.count - held, EDataGetType::Free);
+      if (record.GetData(ESaveNumType::Diamond) != c.count)
+        return Fail(c.line, c.source + ": the record holds " +
+                                std::to_string(record.GetData(ESaveNumType::Diamond)));
+      Log("script %s:%d: set-up: cookies %lld", name_.c_str(), c.line,
+          static_cast<long long>(c.count));
       return true;
     }
 

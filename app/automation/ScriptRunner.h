@@ -19,6 +19,8 @@
 //   expect-text TEXT          a visible text contains TEXT (the rest of the line; see IsTextShown)
 //   screenshot FILE           the running scene as a 960 x 640 PNG
 //   dump FILE                 the running scene's node tree as JSON (Util::DumpNodeTree)
+//   set cookies N             a set-up step on the save record: the cookie balance becomes N
+//                             (0 .. 1000000000), logged; no touch is involved
 //   quit                      stop here with success
 //
 // A tap, touch, drag or press goes through Director::QueueTouch like a finger: the touch begins on
@@ -32,6 +34,7 @@
 // line: "menu.txt:12: expect Center/Button_Start: not found".
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,6 +98,7 @@ struct Command {
     ExpectText,
     Screenshot,
     Dump,
+    SetCookies,
     Quit
   };
   Kind kind = Kind::Quit;
@@ -103,6 +107,7 @@ struct Command {
   std::string argument;   // PATH, TEXT or FILE
   engine::Vec2 from, to;  // script points (y from the top)
   float seconds = 0;
+  int64_t count = 0;  // set cookies: the balance
   engine::KeyCode key = engine::KeyCode::None;
 };
 

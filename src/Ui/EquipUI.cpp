@@ -223,7 +223,7 @@ engine::NodePtr CreateCell(int row, ui::TouchCallback onTap, bool inList) {
   if (auto model = Uitl_GetHeroModel("I", std::nullopt, equip->towerType)) {
     model->SetName(kCardModel);
     model->SetScale(1.5f);
-    model->SetPosition(At(card, 0.5f, 0.45f));
+    model->SetPosition(At(card, 0.5f, 0.52f));
     card->AddChild(model, 2);
   }
   CreateLvlNode(card, equip->towerType);
@@ -330,6 +330,8 @@ bool BuyEquip(int row) {
       return false;
     }
     r.AddEquip(equip->towerType);
+    gamelog("EquipUI::BuyEquip: %s bought for %d cookies, %lld left", equip->towerType.c_str(),
+            price, static_cast<long long>(r.GetData(ESaveNumType::Diamond)));
     UpdateData();
     ShowTips(equip->towerType);
     return true;
@@ -458,7 +460,7 @@ void UpdateInfoUI(const engine::NodePtr& center, int row, const engine::NodePtr&
           EquipUI::UpdateInfoUI(c, row, c->GetChildByTag(kEquipCardTag));
     });
     buy->SetName(kPanelBuy);
-    buy->SetPosition(at);
+    buy->SetPosition(at.x - 90, at.y);
     buy->SetVisible(!Util_IsKorvel());
     center->AddChild(buy, 5);
   }
@@ -471,7 +473,7 @@ void UpdateInfoUI(const engine::NodePtr& center, int row, const engine::NodePtr&
       hint->SetColor(kRichTextColour);
       hint->SetName(kPanelPrice);
       hint->SetAnchorPoint({0, 0.5f});
-      hint->SetPosition(at.x + 80, at.y);
+      hint->SetPosition(at.x - 10, at.y);
       center->AddChild(hint, 5);
     }
   }

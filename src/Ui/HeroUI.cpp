@@ -90,7 +90,7 @@ engine::NodePtr HeroCard(int row) {
   card->SetProp(CardIndex{row});
   if (auto model = Uitl_GetHeroModel("I", hero.towerType)) {
     model->SetName(kCardModel);
-    model->SetPosition(At(card, 0.5f, 0.40f));
+    model->SetPosition(At(card, 0.5f, 0.52f));
     card->AddChild(model, 2);
   }
   HeroUI::PutTitle(card, HeroUI::TowerName(hero.towerType), LevelOf(hero), 0.92f);
@@ -99,7 +99,7 @@ engine::NodePtr HeroCard(int row) {
   if (skill) {
     skill->SetColor(kRichTextColour);
     skill->SetName(kCardSkill);
-    skill->SetPosition(At(card, 0.5f, 0.22f));
+    skill->SetPosition(At(card, 0.5f, 0.25f));
     card->AddChild(skill, 3);
   }
   return card;
@@ -531,6 +531,8 @@ bool BuyHero(int row) {
       return false;
     }
     r.AddHero(hero->towerType);
+    gamelog("HeroUI::BuyHero: %s bought for %d cookies, %lld left", hero->towerType.c_str(), price,
+            static_cast<long long>(r.GetData(ESaveNumType::Diamond)));
     UpdateDate();
     PlayBearSound();
     ShowTips(hero->towerType);
@@ -693,7 +695,7 @@ void UpdateInfoUI(const engine::NodePtr& center, int row) {
         if (auto c = weakCenter.lock()) HeroUI::UpdateInfoUI(c, row);
     });
     buy->SetName(kPanelBuy);
-    buy->SetPosition(at);
+    buy->SetPosition(at.x - 90, at.y);
     buy->SetVisible(!Util_IsKorvel());
     center->AddChild(buy, 5);
   }
@@ -706,7 +708,7 @@ void UpdateInfoUI(const engine::NodePtr& center, int row) {
       hint->SetColor(kRichTextColour);
       hint->SetName(kPanelPrice);
       hint->SetAnchorPoint({0, 0.5f});
-      hint->SetPosition(at.x + 80, at.y);
+      hint->SetPosition(at.x - 10, at.y);
       center->AddChild(hint, 5);
     }
   }
@@ -792,7 +794,7 @@ void OnClickToSee(const engine::NodePtr& card) {
   RemoveNamed(card, kCardToSee);
   if (auto label = CompLabel::CreateStrokeFont("点击查看", 14, engine::Color3B::White(), true, 2)) {
     label->SetName(kCardToSee);
-    label->SetPosition(At(card, 0.5f, 0.45f));
+    label->SetPosition(At(card, 0.5f, 0.39f));
     card->AddChild(label, 4);
   }
 }
@@ -802,7 +804,7 @@ void BearStar(const engine::NodePtr& card, int count) {
   RemoveNamed(card, kCardStars);
   auto stars = engine::Node::Create();
   stars->SetName(kCardStars);
-  stars->SetPosition(At(card, 0.5f, 0.72f));
+  stars->SetPosition(At(card, 0.5f, 0.71f));
   const int n = std::clamp(count, 0, 10);
   for (int i = 0; i < n; ++i) {
     if (auto star = engine::Sprite::Create(g_UiKitPath + "star1.png")) {

@@ -221,6 +221,30 @@ TEST_F(HeroUITest, TheListReturnsToThePreviewOnlyWhenOpenedFromIt) {
   EXPECT_FALSE(Popup());
 }
 
+// The level preview's hero panel buys a hero with exactly its price and shows the unlock tip; with
+// too few cookies it opens the cookie popup, whose close opens the preview again.
+TEST_F(HeroUITest, ThePreviewsHeroPanelBuysOrLeadsToTheCookiePopupAndBack) {
+  app.Boot();
+  const LevelRow& level = g_Chapters.Get(1)->Levels[0];
+  HoldCookies(9799);
+  ChooseLevelUI_ShowLevelPreView(level);
+  app.StepFrames(1);
+  ASSERT_TRUE(TapWidget(Popup(), "Center/Button_Right"));  // Bear2, not owned
+  ASSERT_TRUE(TapWidget(Popup(), "Center/Button_Start2"));
+  EXPECT_FALSE(GsMgr_IsExistUI(kLevelPreviewName));
+  ASSERT_TRUE(TapWidget(Popup(), "Center/Diamond/Button_Close"));
+  ASSERT_TRUE(GsMgr_IsExistUI(kLevelPreviewName));
+  EXPECT_FALSE(R().IsBuyHero("Bear2"));
+  EXPECT_EQ(Cookies(), 9799);
+
+  HoldCookies(9800);
+  ASSERT_TRUE(TapWidget(Popup(), "Center/Button_Right"));
+  ASSERT_TRUE(TapWidget(Popup(), "Center/Button_Start2"));
+  EXPECT_TRUE(R().IsUseHero("Bear2"));
+  EXPECT_EQ(Cookies(), 0);
+  EXPECT_TRUE(Has(app.Scene(), HeroUI::TowerName("Bear2") + "成功解锁!"));
+}
+
 TEST_F(HeroUITest, TheAuraPercentageOfAnAttackIntervalChange) {
   const struct {
     double v;

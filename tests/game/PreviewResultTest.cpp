@@ -110,6 +110,15 @@ TEST_F(PreviewResultTest, GoalConditionsAndBrokenLevelFiles) {
   ASSERT_TRUE(quest);
   EXPECT_TRUE(quest->GetChildByName("GoalRows"));
   EXPECT_EQ(quest->GetChildByName("GoalRows")->GetChildren().size(), 2u);
+  // A goal kind's icon stands 38 px high.
+  int icons = 0;
+  for (const auto& row : quest->GetChildByName("GoalRows")->GetChildren()) {
+    if (auto icon = row->GetChildByName("Icon")) {
+      EXPECT_FLOAT_EQ(icon->GetContentSize().height * icon->GetScaleY(), 38);
+      ++icons;
+    }
+  }
+  EXPECT_GT(icons, 0);
   ASSERT_TRUE(TapWidget(Popup(), "Center/Button_Task1"));
   EXPECT_EQ(g_Progress.Star, 1);
   EXPECT_TRUE(quest->GetChildByName("GoalIntro"));

@@ -536,4 +536,6 @@ int EquipUI_Attack(const std::string& equipType, int level) {
   return static_cast<int>(Util::ToInt(lv->GetInt("Power") * EquipConfig.ShowRat));
 }
 
-void EquipUI_OnLoad() { State() = EquipUIState{}; }
+void EquipUI_OnLoad() {}
+
+void EquipUI_Reset() { State() = EquipUIState{}; }

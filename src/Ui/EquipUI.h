@@ -77,5 +77,7 @@ void UpdateInfoUI(const engine::NodePtr& center, int row, const engine::NodePtr&
 
 }  // namespace EquipUI
 
-// Clears the module's state (the panel built last).
+// The module's top level: nothing to set up.
 void EquipUI_OnLoad();
+// Forgets the module's state (the panel built last).
+void EquipUI_Reset();

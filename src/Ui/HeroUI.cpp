@@ -816,4 +816,6 @@ void BearStar(const engine::NodePtr& card, int count) {
   card->AddChild(stars, 4);
 }
 
-void HeroUI_OnLoad() { State() = HeroUIState{}; }
+void HeroUI_OnLoad() {}
+
+void HeroUI_Reset() { State() = HeroUIState{}; }

@@ -158,5 +158,7 @@ int BoundLevel(int level, int top, const std::string& type);
 
 }  // namespace HeroUI
 
-// Clears the module's state (the panel built last).
+// The module's top level: nothing to set up.
 void HeroUI_OnLoad();
+// Forgets the module's state (the panel built last).
+void HeroUI_Reset();

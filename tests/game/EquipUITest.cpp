@@ -202,11 +202,9 @@ class EquipPanelBattleTest : public BattleTest {
  protected:
   void SetUp() override {
     BattleTest::SetUp();
-    TimeBack_ResetSeams();
     for (const char* m : {"GsMgr", "GameInterface", "Stat", "Quest", "Model", "TimeBack",
                           "DialogBox_RePlaying", "PayProcess", "BuyUI", "HeroUI", "EquipUI"})
       ASSERT_TRUE(Load(m)) << m;
-    g_GameStarted = false;
     scene = StartBattle(1);
     ASSERT_TRUE(scene && PlayThroughIntro());
     app.Advance(0.6f);
@@ -214,12 +212,6 @@ class EquipPanelBattleTest : public BattleTest {
     Record& r = Record::GetInstance();
     r.AddData(ESaveNumType::Diamond, 1500, EDataGetType::Free);
     r.DelData(ESaveNumType::Diamond, r.GetData(ESaveNumType::Diamond) - 1500);
-  }
-  void TearDown() override {
-    GsMgr_CloseTipUI();
-    TimeBack::GetInstance().Init();
-    TimeBack_ResetSeams();
-    BattleTest::TearDown();
   }
   // The hero's menu on the map and a tap on its left (equipment) button.
   bool TapEquipButton(GameObject& hero) {

@@ -31,20 +31,9 @@ class HeroScreensTest : public CampaignTest {
   void SetUp() override {
     CampaignTest::SetUp();
     engine::SetLogCapture(true);
-    g_Progress = {};
     g_Progress.Chapter = g_Chapters.Get(1);
-    g_isLevelPreView = false;
-    g_isbanquan = false;
     ASSERT_TRUE(Load("HeroUI"));
     ASSERT_TRUE(Load("EquipUI"));
-  }
-  void TearDown() override {
-    GsMgr_CloseTipUI();
-    g_isLevelPreView = false;
-    g_isbanquan = false;
-    g_MediaCode = "our";
-    native::ConfigTrees::GetInstance().Reset();
-    CampaignTest::TearDown();
   }
   static Record& R() { return Record::GetInstance(); }
   static void HoldCookies(int64_t cookies) {

@@ -376,18 +376,12 @@ class HeroPanelBattleTest : public BattleTest {
     for (const char* m : {"GsMgr", "GameInterface", "Stat", "Quest", "Model", "TimeBack",
                           "DialogBox_RePlaying", "PayProcess", "BuyUI", "HeroUI", "EquipUI"})
       ASSERT_TRUE(Load(m)) << m;
-    g_GameStarted = false;
     scene = StartBattle(1);
     ASSERT_TRUE(scene && PlayThroughIntro());
     app.Advance(0.6f);
     GameScene_SetPause(false);
     hero = BuildOnFirstFreeTile(*scene, scene->GetUseTower());
     ASSERT_TRUE(hero);
-  }
-  void TearDown() override {
-    GsMgr_CloseTipUI();
-    TimeBack::GetInstance().Init();
-    BattleTest::TearDown();
   }
   static void HoldCookies(int64_t c) {
     Record& r = Record::GetInstance();

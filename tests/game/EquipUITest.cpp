@@ -267,6 +267,17 @@ TEST_F(EquipPanelBattleTest, WithoutAHeroTowerOnlyTheBattlesLevelChanges) {
   EXPECT_EQ(scene->GetUseEquipLevel(), 2);
   EXPECT_FALSE(Tower_GetAnimalTower());
   EXPECT_TRUE(app.LogContains("no hero tower on the map"));
+
+  // A hero tower and no snapshot yet: the tower takes the level, the rewind has nothing to keep.
+  app.Tap({20, 20});  // the overlay of the first level-up goes
+  TimeBack::GetInstance().Clear();
+  ASSERT_TRUE(BuildOnFirstFreeTile(*scene, scene->GetUseTower()));
+  Record::GetInstance().AddData(ESaveNumType::Diamond, 2500, EDataGetType::Free);
+  ASSERT_TRUE(TapWidget(GsMgr_GetTipUI(), "Center/lvlUp1"));
+  EXPECT_EQ(scene->GetUseEquipLevel(), 3);
+  ASSERT_TRUE(Tower_GetAnimalTower());
+  EXPECT_EQ(Tower_GetAnimalTower()->GetLevel(), 3);
+  EXPECT_FALSE(TimeBack::GetInstance().HasSnapshot());
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ void Rebuild(int row, bool backToList) {
 // The battle takes the new level: its equipment level, the hero tower's level and that tower's
 // record in the rewind snapshot. Only for the battle's own equipment.
 void LevelUpInBattle(const std::string& type, int level) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || scene->GetUseEquip() != type) return;
   scene->SetUseEquipLevel(level);
   native::Tower* hero = Tower_GetAnimalTower();

@@ -247,7 +247,7 @@ void PanelLevelUp(const std::weak_ptr<engine::Node>& weakCenter, int row, bool b
   r.AddSkillLvl(hero->towerType, 1);
   if (auto center = weakCenter.lock()) HeroUI::UpdateInfoUI(center, row);
   ShowHeroUpTips(row);
-  if (GameScene* scene = GsMgr::GetGameScene()) {
+  if (GameScene* scene = GsMgr::GetGameScene().get()) {
     if (scene->GetUseTower() == hero->towerType) {
       scene->SetUseTowerLevel(stored + 1);
       gamelog("HeroUI: the battle's hero %s is at level %d", hero->towerType.c_str(), stored + 1);

@@ -1,7 +1,9 @@
 // Reading automation scripts: lines into checked commands, and the conversions they rely on.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 
 #include "automation/ScriptRunner.h"
 #include "engine/Log.h"
@@ -191,16 +193,31 @@ bool ScriptRunner::LoadText(std::string_view text, const std::string& name) {
       c.key = *key;
       c.argument = std::string(rest);
     } else if (word == "set") {
-      c.kind = Kind::SetCookies;
+      // set KEY N: the set-up steps and the largest N each takes.
+      static const struct {
+        const char* key;
+        Kind kind;
+        int64_t top;
+      } kSteps[] = {{"awards", Kind::SetAwards, 6},
+                    {"stamina", Kind::SetStamina, 5},
+                    {"cookies", Kind::SetCookies, kMaxCookies}};
       const auto words = Words(rest);
-      int64_t n = -1;
-      if (words.size() == 2 && words[0] == "cookies") {
-        const auto [end, ec] =
-            std::from_chars(words[1].data(), words[1].data() + words[1].size(), n);
-        if (ec != std::errc() || end != words[1].data() + words[1].size()) n = -1;
-      }
-      if (n < 0 || n > kMaxCookies) return usage("set cookies N", " with N from 0 to 1000000000");
-      c.count = n;
+      const auto* step = words.size() == 2
+                             ? std::find_if(std::begin(kSteps), std::end(kSteps),
+                                            [&](const auto& k) { return words[0] == k.key; })
+                             : std::end(kSteps);
+      if (step == std::end(kSteps))
+        return usage("set cookies N",
+                     " with N from 0 to 1000000000 (or 'set awards N', 'set stamina N')");
+      int64_t value = -1;
+      const auto [end, ec] =
+          std::from_chars(words[1].data(), words[1].data() + words[1].size(), value);
+      if (ec != std::errc() || end != words[1].data() + words[1].size()) value = -1;
+      if (value < 0 || value > step->top)
+        return usage((std::string("set ") + step->key + " N").c_str(),
+                     (" with N from 0 to " + std::to_string(step->top)).c_str());
+      c.kind = step->kind;
+      c.number = static_cast<int>(value);
       c.argument = std::string(rest);
     } else if (word == "quit") {
       c.kind = Kind::Quit;

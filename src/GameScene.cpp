@@ -16,6 +16,7 @@
 #include "Main.h"
 #include "Model.h"
 #include "Record.h"
+#include "ScreenCalls.h"
 #include "SoundConfig.h"
 #include "Tower.h"
 #include "Tutorial.h"
@@ -107,7 +108,6 @@ GameSceneSeams MakeDefaultSeams() {
   };
   s.LevelSceneUI_SetMoney = [](int m) { gamelog("LevelSceneUI.SetMoney(%d)", m); };
   s.LevelSceneUI_HideHud = logOnly("LevelSceneUI hide HUD");
-  s.ClearLevelPreView = [] {};
   s.Stat_OnGetMoney = [](int n) { gamelog("Stat:OnGetMoney(%d)", n); };
   s.Stat_OnWin = logOnly("Stat:OnWin");
   s.Quest_OnUseMoney = [](int n) { gamelog("Quest:OnUseMoney(%d)", n); };
@@ -421,7 +421,7 @@ void GameScene_OnInit(GameScene& scene) {
   }
   LangBridge_LevelInfo(1, scene.GetLevel());
   g_TryOutInfo.reset();
-  g_Seams.ClearLevelPreView();
+  ClearLevelPreView();
 }
 
 // ---- start animation ----

@@ -88,8 +88,6 @@ struct GameSceneSeams {
   std::function<void(bool enabled)> LevelSceneUI_SetPauseButtonEnabled;
   std::function<void(int money)> LevelSceneUI_SetMoney;
   std::function<void()> LevelSceneUI_HideHud;
-  // Clears the chapter preview's g_isLevelPreView.
-  std::function<void()> ClearLevelPreView;
   std::function<void(int amount)> Stat_OnGetMoney;
   std::function<void()> Stat_OnWin;
   std::function<void(int amount)> Quest_OnUseMoney;

@@ -53,6 +53,8 @@
 #include "TryOut.h"
 #include "Tutorial.h"
 #include "Ui/BuyUI.h"
+#include "Ui/EquipUI.h"
+#include "Ui/HeroUI.h"
 #include "Ui/ShopUI.h"
 #include "Ui/TreeUI.h"
 #include "Util.h"
@@ -424,6 +426,8 @@ void Main_RegisterModules() {
   RegisterModule("TimeBack", TimeBack_OnLoad, TimeBack_Reset);
   RegisterModule("DialogBox_RePlaying", DialogBox_RePlaying_OnLoad, DialogBox_RePlaying_Reset);
   RegisterModule("TreeUI", TreeUI_OnLoad);
+  RegisterModule("HeroUI", HeroUI_OnLoad, HeroUI_Reset);
+  RegisterModule("EquipUI", EquipUI_OnLoad, EquipUI_Reset);
   // Modules that nothing loads by name (their owners' top levels wire them); here for their
   // resets.
   RegisterModule("Monster", nullptr, Monster_Reset);
@@ -525,9 +529,9 @@ void Main_StartUp(const StartUpOptions& opts) {
        }},
       {"load modules",
        [] {
-         for (const char* name :
-              {"LoginUI", "GameObject", "GameScene", "Tower", "MonsterCreater", "Bullet", "Fruit",
-               "GameInterface", "Stat", "Quest", "TimeBack", "DialogBox_RePlaying"})
+         for (const char* name : {"LoginUI", "GameObject", "GameScene", "Tower", "MonsterCreater",
+                                  "Bullet", "Fruit", "GameInterface", "Stat", "Quest", "TimeBack",
+                                  "DialogBox_RePlaying", "HeroUI", "EquipUI"})
            if (!Load(name)) return;
        }},
       {"PerLoadRes", [] { PerLoadRes(); }},

@@ -311,7 +311,9 @@ TEST_F(StartUpTest, RunsEveryStepInOrder) {
                                            "Stat",
                                            "Quest",
                                            "TimeBack",
-                                           "DialogBox_RePlaying"};
+                                           "DialogBox_RePlaying",
+                                           "HeroUI",
+                                           "EquipUI"};
   EXPECT_EQ(g_LoadFileNames, loaded);
   EXPECT_TRUE(IsModuleLoaded("PayProcess"));   // plain-loaded by the main module
   EXPECT_TRUE(IsModuleLoaded("MenuStrings"));  // plain-loaded by the utilities

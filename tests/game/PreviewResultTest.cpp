@@ -13,6 +13,7 @@
 #include "GsMgr.h"
 #include "Quest.h"
 #include "Record.h"
+#include "Ui/EquipUI.h"
 #include "Ui/HelpLevelConfig.h"
 #include "Ui/HeroConfig.h"
 #include "Ui/ResultUI.h"
@@ -112,6 +113,15 @@ TEST_F(PreviewResultTest, GoalConditionsAndBrokenLevelFiles) {
   ASSERT_TRUE(quest);
   EXPECT_TRUE(quest->GetChildByName("GoalRows"));
   EXPECT_EQ(quest->GetChildByName("GoalRows")->GetChildren().size(), 2u);
+  // A goal kind's icon stands 38 px high.
+  int icons = 0;
+  for (const auto& row : quest->GetChildByName("GoalRows")->GetChildren()) {
+    if (auto icon = row->GetChildByName("Icon")) {
+      EXPECT_FLOAT_EQ(icon->GetContentSize().height * icon->GetScaleY(), 38);
+      ++icons;
+    }
+  }
+  EXPECT_GT(icons, 0);
   ASSERT_TRUE(TapWidget(Popup(), "Center/Button_Task1"));
   EXPECT_EQ(g_Progress.Star, 1);
   EXPECT_TRUE(quest->GetChildByName("GoalIntro"));
@@ -380,7 +390,7 @@ TEST_F(PreviewResultTest, PromoteButtonsFollowTheTopLevels) {
   const std::string hero = r.GetUseTower();
   const auto row = HeroConfig_IndexOf(hero);
   ASSERT_TRUE(row);
-  const int top = HeroConfig[static_cast<size_t>(*row - 1)].topLevel;
+  const int top = HeroConfig[static_cast<size_t>(*row - 1)].TopLevel();
   const int treeTop = static_cast<int>(TreeConfig().front().protectValue.size());
   const std::string treeLabel = "升级" + TreeConfig().front().protectName;
   EXPECT_EQ(ResultUI::PromoteHero(), (ResultUI::PromoteChoice{"升级伙伴", false, true}));
@@ -409,8 +419,12 @@ TEST_F(PreviewResultTest, PromoteButtonsFollowTheTopLevels) {
   engine::ClearCapturedLog();
   app.Advance(0.5f);
   ASSERT_TRUE(TapWidget(center, "Button_Ufo"));
-  EXPECT_TRUE(app.LogContains("EquipUI::InfoUI"));
-  ASSERT_TRUE(TapWidget(center, "Button_Close"));
+  // The equipment in use is below its top: its detail panel, whose close leads to the list.
+  auto panel = ui::FindByPath(Popup(), "Center");
+  ASSERT_TRUE(panel && panel->GetChildByTag(kEquipCardTag));
+  ASSERT_TRUE(TapWidget(panel, "Button_Close"));
+  ASSERT_TRUE(HeroUI::OpenGrid(kEquipGridName));
+  ASSERT_TRUE(TapWidget(ui::FindByPath(Popup(), "Center"), "Button_Close"));
   EXPECT_FALSE(GsMgr_GetTipUI());
 }
 

@@ -228,8 +228,8 @@ void GameScene_AddLevelBg() {
   scene->GetRootNode()->AddChild(bg, EMapTag::Bg, EMapTag::Bg);
 }
 
+#ifdef PW_CHEATS
 void GameScene_OnDebugKey(engine::KeyCode key) {
-  if (!IsDebug()) return;
   Record& rec = Record::GetInstance();
   switch (key) {
     case engine::KeyCode::F1:
@@ -261,6 +261,7 @@ void GameScene_OnDebugKey(engine::KeyCode key) {
       break;
   }
 }
+#endif
 
 void GameScene_OnInit(GameScene& scene) {
   scene.SetLife(Record::GetInstance().getTree().life, true);
@@ -274,11 +275,11 @@ void GameScene_OnInit(GameScene& scene) {
     touch->onEnded = GameScene_OnTouchEnd;
     touch->onCancelled = GameScene_OnTouchCancelled;
     dispatcher.AddTouchListener(touch, map);
-    if (IsDebug()) {
-      auto keys = std::make_shared<engine::KeyListener>();
-      keys->onKeyReleased = GameScene_OnDebugKey;
-      dispatcher.AddKeyListener(keys, map);
-    }
+#ifdef PW_CHEATS
+    auto keys = std::make_shared<engine::KeyListener>();
+    keys->onKeyReleased = GameScene_OnDebugKey;
+    dispatcher.AddKeyListener(keys, map);
+#endif
   }
   g_BuildTowers = {};
   if (!scene.GetUseTower().empty()) g_BuildTowers.Towers.push_back(scene.GetUseTower());
@@ -316,7 +317,7 @@ void GameScene_OnInit(GameScene& scene) {
   }
   LangBridge_LevelInfo(1, scene.GetLevel());
   g_TryOutInfo.reset();
-  g_isLevelPreView = false;
+  ClearLevelPreView();
 }
 
 // ---- start animation ----

@@ -9,12 +9,13 @@
 #include <string>
 
 #include "PayProcess.h"
+#include "Progress.h"
 #include "Record.h"
 #include "engine/Node.h"
+#include "engine/Scene.h"
 #include "ui/Widget.h"
 
 struct ChapterRow;
-struct HeroRow;
 
 // ---- the battle HUD (LevelSceneUI.cpp) ----
 
@@ -80,20 +81,27 @@ void OpenTreeUI();
 }  // namespace TreeUI
 
 namespace HeroUI {
-// The hero detail panel of `row` (absent: the hero in use); backToList: closing it reopens the
-// partner list. Nothing when there is no such row. The caller opens it as a popup.
-ui::WidgetPtr InfoUI(const HeroRow* row = nullptr, bool backToList = true);
-// The item-gain overlay of a hero just bought.
+// The purchase overlay: a fresh model of the hero riding the equipment in use, in its still pose,
+// with "“" + the hero's name + "” 购买成功!".
 void ShowTips(const std::string& heroType);
-// Refreshes the cards of the open partner list.
+// Refreshes the cards of the open partner list after a change of ownership or of the hero in
+// use; nothing when the open popup is not the partner list.
 void UpdateDate();
+// The hero detail panel of a HeroConfig row (absent: the hero in use), or nothing (logged) when
+// the row does not exist or its layout cannot be read. Building it pauses a running battle. With
+// backToList its close button opens the partner list again; without, it closes the panel and
+// resumes the battle. The caller opens it as the popup.
+ui::WidgetPtr InfoUI(std::optional<int> row = std::nullopt, bool backToList = true);
 }  // namespace HeroUI
 
 namespace EquipUI {
-// The item-gain overlay of equipment just bought.
+// The purchase overlay: the hero in use riding that equipment, with "“" + its name + "” 购买成功!".
 void ShowTips(const std::string& equipType);
-// Refreshes the cards of the open equipment list.
+// Refreshes the cards of the open equipment list; nothing when it is not the open popup.
 void UpdateData();
+// The equipment detail panel of an EquipConfig row (absent: the equipment in use); as
+// HeroUI::InfoUI.
+ui::WidgetPtr InfoUI(std::optional<int> row = std::nullopt, bool backToList = true);
 }  // namespace EquipUI
 
 namespace BuyUI {
@@ -117,6 +125,15 @@ void ClickRegister(const Record::RegisterState& state, const engine::NodePtr& pa
 }  // namespace RegisterUI
 
 // ---- the campaign screens ----
+
+namespace ChooseLevelUI {
+// A new scene that builds the level-choice screen when it is entered. The first argument is
+// ignored; each flag is set only when its argument is given.
+engine::ScenePtr Create(std::optional<bool> ignored = std::nullopt,
+                        std::optional<bool> autoShowPreView = std::nullopt,
+                        std::optional<bool> showOpenLv = std::nullopt,
+                        std::optional<bool> showStar = std::nullopt);
+}  // namespace ChooseLevelUI
 
 // The level-choice screen's root widget while the screen exists, nothing otherwise. Every refresh
 // of the screen tests it first.
@@ -182,6 +199,8 @@ void ShopUI_OnLoad();
 void TreeUI_OnLoad();
 void RegisterUI_OnLoad();
 void DayAward_OnLoad();
+void HeroUI_OnLoad();
+void EquipUI_OnLoad();
 // The screens' parts of the game's one reset: each puts its module's state back as it was first.
 // The shop family's: no rewards queued, no stamina popup remembered (after the director dropped
 // the timers). The feedback form's: no request in flight, the default transport.
@@ -194,6 +213,9 @@ void QuestUI_Reset();
 void ResultUI_Reset();
 void RegisterUI_Reset();
 void DayAward_Reset();
+// The partner list's and the equipment list's: the panel built last forgotten.
+void HeroUI_Reset();
+void EquipUI_Reset();
 
 // ---- the novice gift and the sign-in (NoviceGiftUI.cpp, RegisterUI.cpp) ----
 

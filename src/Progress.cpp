@@ -15,4 +15,6 @@ bool& g_OpenAllLevels = g_State.g_OpenAllLevels;
 int& g_ShowLvUpTipLevel = g_State.g_ShowLvUpTipLevel;
 bool& g_isLevelPreView = g_State.g_isLevelPreView;
 
+void ClearLevelPreView() { g_isLevelPreView = false; }
+
 void Progress_Reset() { g_State = {}; }

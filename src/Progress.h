@@ -19,8 +19,10 @@ extern Progress& g_Progress;
 extern bool& g_OpenAllLevels;
 // Upgrade tips show only in levels whose id is greater than this.
 extern int& g_ShowLvUpTipLevel;
-// True while the battle was entered from the level preview; the battle set-up clears it.
+// True while the hero or equipment screen was opened from the level preview (their close opens
+// the preview again); the battle set-up and every other opener of those screens clear it.
 extern bool& g_isLevelPreView;
+void ClearLevelPreView();
 
 // Back to the first state (the game's one reset calls it).
 void Progress_Reset();

@@ -46,15 +46,6 @@ struct LevelButtonProp {
   bool isOpened = true;
 };
 
-namespace ChooseLevelUI {
-// A new scene that builds the level-choice screen when it is entered. The first argument is
-// ignored; each flag is set only when its argument is given.
-engine::ScenePtr Create(std::optional<bool> ignored = std::nullopt,
-                        std::optional<bool> autoShowPreView = std::nullopt,
-                        std::optional<bool> showOpenLv = std::nullopt,
-                        std::optional<bool> showStar = std::nullopt);
-}  // namespace ChooseLevelUI
-
 // Builds the chapter's map into the screen layout (replacing the old one) and makes it the
 // chapter of g_Progress; nothing given: the chapter of g_Progress. The hero, the decorations of
 // the object group "Obj", the weather and the entry flags' walk and star flight go with it.
@@ -197,6 +188,8 @@ struct LevelPreviewData {
   std::vector<std::string> hideTowers;
 };
 LevelPreviewData ChooseLevelUI_ReadLevelData(int levelId);
+// The same from the level file's text; `name` names it in log lines.
+LevelPreviewData ChooseLevelUI_ParseLevelData(const std::string& text, const std::string& name);
 // The goal-1 text: the level's own, else the chapter's intro for the level type; "" for none.
 std::string ChooseLevelUI_GoalIntro(int chapterId, const LevelPreviewData& data);
 // One line of a goal-2/3 record as the preview shows it.

@@ -73,10 +73,14 @@ class BattleJointsTest : public pwtest::GameTest {
     Wait(2);
     if (!TapNamed("Level1")) return nullptr;
     Wait(1);
-    // The hero screen from the preview marks the battle as entered from it (the screen itself is
-    // not built yet: the preview stays).
-    if (!TapNamed("Button_Bear")) return nullptr;
-    if (!g_isLevelPreView) return nullptr;
+    // The partner list from the preview marks that it came from there; its close brings the
+    // preview back and clears the mark.
+    if (!TapNamed("Button_Bear") || !g_isLevelPreView) return nullptr;
+    Wait(1);
+    if (!TapNamed("Button_Close") || g_isLevelPreView) return nullptr;
+    Wait(1);
+    // The battle set-up clears a mark that any screen left behind.
+    g_isLevelPreView = true;
     if (!TapNamed("Button_Start")) return nullptr;
     for (int frames = 0; frames < 1200 && !g_GameStarted; ++frames) {
       if (auto story = app.Scene()->GetChildByTag(ESceneTag::StoryUi)) {

@@ -408,9 +408,12 @@ TEST_F(BattleMenuTest, HeroMenuMovesAndOpensTheHeroDetail) {
   auto info = Button(EMenuTag::OptTower, 2);
   ASSERT_TRUE(info);  // a new record's hero is below its top level
   TapButton(info);
-  // The detail panel is not built yet: it says so, and the menu is closed.
-  EXPECT_TRUE(app.LogContains("HeroUI::InfoUI: the hero detail panel is not built yet"));
-  EXPECT_FALSE(MenuButtons(EMenuTag::OptTower));
+  // The hero's detail panel opens over the paused battle.
+  ASSERT_TRUE(GsMgr_GetTipUI());
+  EXPECT_TRUE(ui::FindByPath(GsMgr_GetTipUI(), "Center/lvlUp1"));
+  EXPECT_TRUE(scene->IsPause());
+  GsMgr_CloseTipUI();
+  GameScene_SetPause(false);
 
   GameInterface::OperateTower(scene, from);
   auto move = Button(EMenuTag::OptTower, 0);

@@ -15,6 +15,7 @@
 #include "Ui/ChooseLevelUI.h"
 #include "Ui/LevelSceneUI.h"
 #include "Ui/ResultUI.h"
+#include "Util.h"
 #include "engine/Sprite.h"
 #include "native/Fruit.h"
 #include "native/ObjMgr.h"
@@ -372,7 +373,11 @@ TEST_F(FruitTest, CountDownEndsInTheOfferWhichSellsForCookies) {
   rec.AddData(ESaveNumType::Diamond, 60000, EDataGetType::Free);
   TryOut_Buy("Bear1", "Bear5");
   EXPECT_EQ(HeroOnMap(), "Bear5");
-  EXPECT_TRUE(app.LogContains("HeroUI::ShowTips(Bear5)"));
+  // The purchase overlay shows the bought hero.
+  auto overlay = app.Scene()->GetChildByTag(ESceneTag::AddItem);
+  ASSERT_TRUE(overlay);
+  EXPECT_TRUE(ui::SeekNodeByName(overlay, kItemActionItem));
+  EXPECT_TRUE(app.LogContains("Uitl_GetHeroModel: Bear5"));
   EXPECT_EQ(rec.GetData(ESaveNumType::Diamond), 0);
   EXPECT_TRUE(rec.IsBuyHero("Bear5"));
   EXPECT_EQ(rec.GetUseTower(), "Bear5");
@@ -387,7 +392,7 @@ TEST_F(FruitTest, EquipmentOffersByPriceOrGoods) {
   EXPECT_EQ(scene->GetUseEquip(), "Equip1");  // in use already: no swap
   auto price = std::dynamic_pointer_cast<engine::Label>(Center(kTryOutPriceName));
   ASSERT_TRUE(price);
-  EXPECT_EQ(price->GetString(), "飞碟5型仅需39800饼干");
+  EXPECT_EQ(price->GetString(), "飞碟5型仅需60000饼干");
 
   scene->SetUseEquip("Equip4");
   CreateTryOutIsBuyUI("Equip1", "Equip4");

@@ -27,8 +27,6 @@ inline constexpr int kTiliGainTag = 100;
 inline constexpr int kBuyTextTag = 10;
 
 namespace BuyUI {
-// Builds the stamina popup and opens it the same way.
-void BuyTili(std::optional<PopupOptions> options = std::nullopt);
 // The gift list, the pack offers and the month-pack offer (not built yet: each writes a log
 // line; an offer then runs its options' closeFun at once, as closing it would).
 void OpenGiftUI();

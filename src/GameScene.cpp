@@ -153,6 +153,8 @@ void GameScene_BeforeInit(GameScene& scene) {
   Quest::GetInstance().Init();
   TimeBack::GetInstance().Init();
   g_FlyingFruit = {};
+  // A try-out popup of an earlier battle can no longer be accepted.
+  TryOut_Reset();
   Record& rec = Record::GetInstance();
   std::string hero = rec.GetUseTower();
   int heroLvl = rec.GetSkillLvl(hero);

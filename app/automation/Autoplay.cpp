@@ -17,6 +17,7 @@
 #include "Native.h"
 #include "Record.h"
 #include "Tower.h"
+#include "Tutorial.h"
 #include "automation/Strategy.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -178,6 +179,7 @@ bool Autoplay::OpenLevel(const AutoplayTarget& target, AutoplayResult& out) {
   }
   out.chapter = chapter->Id;
   out.position = chapter->PositionOf(target.levelId);
+  WaitUntil(3, [&] { return !AnswerTutorial(); });
   const std::string levelName = "Level" + std::to_string(out.position);
   auto mapShowsLevel = [&] {
     return g_Progress.Chapter == chapter && Visible("ChapterMap/" + levelName) != nullptr;
@@ -219,6 +221,8 @@ bool Autoplay::OpenLevel(const AutoplayTarget& target, AutoplayResult& out) {
   // so tap again once it has settled.
   auto previewShows = [&] { return Visible("Button_Start") || Visible("Button_Start2"); };
   for (int tries = 0; tries < 4; ++tries) {
+    // A screen tutorial that the level choice started would swallow the tap: it is skipped.
+    WaitUntil(3, [&] { return !AnswerTutorial(); });
     if (TapNode(Visible("ChapterMap/" + levelName), levelName) && WaitUntil(3, previewShows))
       return true;
     Frames(Seconds(1));
@@ -359,6 +363,57 @@ bool Autoplay::SpendThroughMenus() {
 
 bool Autoplay::LeaveBattle() { return false; }
 
+bool Autoplay::AnswerTutorial() {
+  auto running = Director::GetInstance().GetRunningScene();
+  engine::NodePtr layer = running ? running->GetChildByTag(ESceneTag::Tutorial) : nullptr;
+  if (!g_CurTutorial) lastTutorial_.clear();
+  if (!layer) return false;
+  const bool inBattle = GsMgr::GetGameScene() != nullptr;
+  if (g_CurTutorial && g_CurTutorialName != lastTutorial_) {
+    lastTutorial_ = g_CurTutorialName;
+    Say("tutorial " + lastTutorial_);
+  }
+  auto shown = [&](const char* name) {
+    engine::NodePtr n = ui::SeekNodeByName(layer, name);
+    return n && n->IsVisibleInTree() ? n : nullptr;
+  };
+  // Outside a battle a screen tutorial would lead away from the level the autoplay plays.
+  if (!inBattle)
+    if (auto skip = shown(kTutorialSkipName)) {
+      TapNode(skip, kTutorialSkipName);
+      Frames(30);
+      return true;
+    }
+  Director& d = Director::GetInstance();
+  if (layer->GetChildByTag(TutoTag::Hero)) {
+    // The bubble grows or refills before its continue label shows.
+    auto next = shown(kTutorialContinueName);
+    if (!next) return Frames(1);
+    TapNode(next, kTutorialContinueName);
+  } else if (auto finger = shown(kTutorialFingerName)) {
+    // A press at the finger answers a tap step; the slide up from it answers a slide-up step.
+    engine::Node* parent = finger->GetParent();
+    const Vec2 at = parent ? parent->ConvertToWorldSpace(finger->GetPosition()) : Vec2{};
+    const Vec2 s = WorldToScript(at);
+    char line[120];
+    std::snprintf(line, sizeof line, "press and slide up at %s (%.0f, %.0f)", kTutorialFingerName,
+                  static_cast<double>(s.x), static_cast<double>(s.y));
+    Say(line);
+    d.QueueTouch(TouchPhase::Began, at);
+    if (!Frames(1)) return false;
+    for (int i = 1; i <= 4; ++i) {
+      d.QueueTouch(TouchPhase::Moved, at + Vec2(0, 10.f * static_cast<float>(i)));
+      if (!Frames(1)) return false;
+    }
+    d.QueueTouch(TouchPhase::Ended, at + Vec2(0, 40));
+  } else {
+    Say("tap the tutorial overlay");
+    TapAt(ScriptToWorld({kDesignWidth / 2, kDesignHeight / 2}));
+  }
+  // The next step shows at the next tick: the battle's next frame, else the 0.5 s ticker.
+  return Frames(inBattle ? 2 : 30);
+}
+
 bool Autoplay::TargetTheFort() {
   GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return true;
@@ -412,6 +467,7 @@ void Autoplay::PlayBattle(AutoplayResult& out) {
   // Battle time stands still while the battle is paused: the frames are capped as well.
   const int frameCap = Seconds(battleLimit_ * 2);
   for (int frame = 0; out.battleSeconds <= battleLimit_ && frame < frameCap; ++frame) {
+    if (AnswerTutorial()) continue;
     // The screens are searched by name, a walk of the whole tree: every tenth frame is enough.
     const bool look = frame % 10 == 0;
     if (look && (Visible("Win") || Visible("Lose"))) {
@@ -446,7 +502,8 @@ void Autoplay::PlayBattle(AutoplayResult& out) {
         out.battleSeconds = scene->GetRunningTime();
         out.life = scene->GetLife();
         const bool running = scene->IsBattleRunning() && !scene->IsCountDown() &&
-                             scene->GetResult() == 0 && !scene->IsPause();
+                             scene->GetResult() == 0 && !scene->IsPause() &&
+                             g_CurTutorial == nullptr;
         if (running &&
             (creater->GetCurRound() != lastRound || scene->GetRunningTime() - lastSpend >= 5)) {
           lastRound = creater->GetCurRound();

@@ -86,6 +86,11 @@ class Autoplay {
   void TargetANet();
   // Leaves a running battle for the level choice through the in-game menu; false when it cannot.
   bool LeaveBattle();
+  // Answers the tutorial overlay on the running scene by touches, as a player would: in a
+  // battle it taps the speech bubble's continue label, presses at the finger and slides up from
+  // it, or taps the screen's centre when the overlay shows neither; outside a battle it taps the
+  // skip label. Each tutorial met is named in the transcript once. False when no overlay is up.
+  bool AnswerTutorial();
 
   Frontend& frontend_;
   std::string screenshotDir_;
@@ -94,6 +99,7 @@ class Autoplay {
   std::string shotPrefix_;
   std::vector<native::Tile> avoid_;
   int builds_ = 0, upgrades_ = 0;
+  std::string lastTutorial_;  // the tutorial named last in the transcript
 };
 
 // Plays `target` and prints one transcript; the exit code of `--autoplay`: 0 on a win, 1 else.

@@ -772,6 +772,10 @@ void TutorialTapShield_Run() {
 // ---- the money hint's bubble ----
 
 void TutorialTooMuchMoney_Create(const RichText& text, bool nearCentre) {
+  std::string all;
+  if (text.Context)
+    for (const RichSegment& seg : *text.Context) all += seg.Txt.value_or("");
+  gamelog("TutorialTooMuchMoney_Create(%d, %s)", nearCentre ? 1 : 0, all.c_str());
   engine::NodePtr hud = LevelSceneUI::Get();
   if (!hud) return;
   if (engine::NodePtr bubble = hud->GetChildByTag(kBubbleTag)) {
@@ -801,6 +805,7 @@ void TutorialTooMuchMoney_Create(const RichText& text, bool nearCentre) {
 }
 
 void TutorialTooMuchMoney_Del() {
+  gamelog("TutorialTooMuchMoney_Del");
   engine::NodePtr hud = LevelSceneUI::Get();
   if (!hud) return;
   hud->RemoveChildByTag(kBubbleTag);

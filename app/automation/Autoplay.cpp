@@ -464,6 +464,14 @@ void Autoplay::PlayBattle(AutoplayResult& out) {
   double lastSpend = -100;
   int spendFailures = 0;
   bool fortTried = false;
+  // A level that teaches the first build keeps its money for the guide until that lesson is over,
+  // as a player being shown round would.
+  bool guided = false;
+  if (GameScene* scene = GsMgr::GetGameScene().get(); scene && scene->GetStar() == 1)
+    if (auto data = scene->GetLevelData())
+      for (int i = 0, n = data->GetArrayCount("Tutorial"); i < n; ++i)
+        guided = guided || data->GetStringFromArray("Tutorial", i) == "Build";
+  if (guided) Say("battle: the money waits for the first build's lesson");
   // Battle time stands still while the battle is paused: the frames are capped as well.
   const int frameCap = Seconds(battleLimit_ * 2);
   for (int frame = 0; out.battleSeconds <= battleLimit_ && frame < frameCap; ++frame) {
@@ -504,7 +512,11 @@ void Autoplay::PlayBattle(AutoplayResult& out) {
         const bool running = scene->IsBattleRunning() && !scene->IsCountDown() &&
                              scene->GetResult() == 0 && !scene->IsPause() &&
                              g_CurTutorial == nullptr;
-        if (running &&
+        // The lesson is over, or it did not come in the first wave.
+        if (guided && (Record::GetInstance().TutorialHasFinished("Build", false) ||
+                       creater->GetCurRound() >= 2))
+          guided = false;
+        if (running && !guided &&
             (creater->GetCurRound() != lastRound || scene->GetRunningTime() - lastSpend >= 5)) {
           lastRound = creater->GetCurRound();
           lastSpend = scene->GetRunningTime();

@@ -2,6 +2,7 @@
 // the title screen (or the level choice) it opens the level's chapter and the level's preview,
 // picks the goal, starts, taps through the intro, and builds and upgrades towers through the
 // battle menus by a plain player's rule (automation/Strategy.h) until the result screen shows.
+// Tutorials are answered through their overlay's touches (AnswerTutorial).
 //
 // The game is read only to decide where to touch (which tile, which menu button); every change of
 // the game's state comes from a touch through the director's dispatch. Two things are set up

@@ -36,8 +36,8 @@ constexpr float kSlideUpMin = 10;
 // The bubble grows and shrinks in this time.
 constexpr float kBubbleTime = 0.3f;
 // Size of the stand-in for a missing portrait or bubble image.
-constexpr engine::Size kPortraitFallback{160, 200};
-constexpr engine::Size kBubbleFallback{420, 220};
+constexpr engine::Size kPortraitFallback{240, 200};
+constexpr engine::Size kBubbleFallback{400, 190};
 
 struct TutorialState {
   const TutorialRow* g_CurTutorial = nullptr;

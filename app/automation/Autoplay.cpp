@@ -158,6 +158,7 @@ bool Autoplay::OpenTitle() {
     if (!TapNode(login, "Button_Login")) return false;
   }
   if (!WaitUntil(20, [&] { return Visible("ChapterRow") != nullptr; })) return false;
+  if (!SkipScreenTutorial()) return false;
   // The entry popups of the level choice (the 7-day award, a pack offer): closed once their
   // entrance has ended.
   for (int i = 0; i < 3; ++i) {
@@ -171,7 +172,19 @@ bool Autoplay::OpenTitle() {
   return true;
 }
 
+bool Autoplay::SkipScreenTutorial() {
+  for (int i = 0; i < 3 && g_CurTutorial && !GsMgr::GetGameScene(); ++i) {
+    // The guide's bubble grows before its labels show.
+    engine::NodePtr skip;
+    if (!WaitUntil(2, [&] { return (skip = Visible(kTutorialSkipName)) != nullptr; })) break;
+    Say("level choice: the tutorial " + g_CurTutorialName + " is skipped");
+    if (!TapNode(skip, kTutorialSkipName)) return false;
+  }
+  return true;
+}
+
 bool Autoplay::OpenLevel(const AutoplayTarget& target, AutoplayResult& out) {
+  if (!SkipScreenTutorial()) return false;
   const ChapterRow* chapter = ChapterConfig_FindChapterOfLevel(target.levelId);
   if (!chapter) {
     out.where = "no chapter holds level " + std::to_string(target.levelId);

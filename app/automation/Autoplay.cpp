@@ -192,7 +192,6 @@ bool Autoplay::OpenLevel(const AutoplayTarget& target, AutoplayResult& out) {
   }
   out.chapter = chapter->Id;
   out.position = chapter->PositionOf(target.levelId);
-  WaitUntil(3, [&] { return !AnswerTutorial(); });
   const std::string levelName = "Level" + std::to_string(out.position);
   auto mapShowsLevel = [&] {
     return g_Progress.Chapter == chapter && Visible("ChapterMap/" + levelName) != nullptr;
@@ -234,8 +233,6 @@ bool Autoplay::OpenLevel(const AutoplayTarget& target, AutoplayResult& out) {
   // so tap again once it has settled.
   auto previewShows = [&] { return Visible("Button_Start") || Visible("Button_Start2"); };
   for (int tries = 0; tries < 4; ++tries) {
-    // A screen tutorial that the level choice started would swallow the tap: it is skipped.
-    WaitUntil(3, [&] { return !AnswerTutorial(); });
     if (TapNode(Visible("ChapterMap/" + levelName), levelName) && WaitUntil(3, previewShows))
       return true;
     Frames(Seconds(1));
@@ -381,7 +378,6 @@ bool Autoplay::AnswerTutorial() {
   engine::NodePtr layer = running ? running->GetChildByTag(ESceneTag::Tutorial) : nullptr;
   if (!g_CurTutorial) lastTutorial_.clear();
   if (!layer) return false;
-  const bool inBattle = GsMgr::GetGameScene() != nullptr;
   if (g_CurTutorial && g_CurTutorialName != lastTutorial_) {
     lastTutorial_ = g_CurTutorialName;
     Say("tutorial " + lastTutorial_);
@@ -390,13 +386,6 @@ bool Autoplay::AnswerTutorial() {
     engine::NodePtr n = ui::SeekNodeByName(layer, name);
     return n && n->IsVisibleInTree() ? n : nullptr;
   };
-  // Outside a battle a screen tutorial would lead away from the level the autoplay plays.
-  if (!inBattle)
-    if (auto skip = shown(kTutorialSkipName)) {
-      TapNode(skip, kTutorialSkipName);
-      Frames(30);
-      return true;
-    }
   Director& d = Director::GetInstance();
   if (layer->GetChildByTag(TutoTag::Hero)) {
     // The bubble grows or refills before its continue label shows.
@@ -423,8 +412,8 @@ bool Autoplay::AnswerTutorial() {
     Say("tap the tutorial overlay");
     TapAt(ScriptToWorld({kDesignWidth / 2, kDesignHeight / 2}));
   }
-  // The next step shows at the next tick: the battle's next frame, else the 0.5 s ticker.
-  return Frames(inBattle ? 2 : 30);
+  // The next step shows at the battle's next tick.
+  return Frames(2);
 }
 
 bool Autoplay::TargetTheFort() {

@@ -90,10 +90,10 @@ class Autoplay {
   void TargetANet();
   // Leaves a running battle for the level choice through the in-game menu; false when it cannot.
   bool LeaveBattle();
-  // Answers the tutorial overlay on the running scene by touches, as a player would: in a
-  // battle it taps the speech bubble's continue label, presses at the finger and slides up from
-  // it, or taps the screen's centre when the overlay shows neither; outside a battle it taps the
-  // skip label. Each tutorial met is named in the transcript once. False when no overlay is up.
+  // Answers a battle tutorial's overlay by touches, as a player would: taps the speech bubble's
+  // continue label, presses at the finger and slides up from it, or taps the screen's centre
+  // when the overlay shows neither. Each tutorial met is named in the transcript once. False when
+  // no overlay is up.
   bool AnswerTutorial();
 
   Frontend& frontend_;

@@ -41,9 +41,10 @@ class TutorialBattleTest : public BattleTest {
   }
 
   // The fixture's level 1 listing `tutorials`, played through its intro, its first wave due at
-  // once; `star` is the goal.
+  // once; `star` is the goal, `type` the level type, `edit` changes the rest.
   GameScene* Battle(const std::vector<std::string>& tutorials, int star = 1,
-                    int type = ELevelType::Normal) {
+                    int type = ELevelType::Normal,
+                    const std::function<void(native::ConfigNode::Json&)>& edit = nullptr) {
     if (!app.Scene()) app.Boot();
     auto level = native::LoadLevel(1);
     if (!level) return nullptr;
@@ -52,6 +53,7 @@ class TutorialBattleTest : public BattleTest {
     data["Story"] = native::ConfigNode::Json::array();
     data["FirstDelay"] = 0.5;
     data["Type"] = type;
+    if (edit) edit(data);
     level->data = native::ConfigNode::FromJson(std::move(data));
     if (!native::GsMgr::CreateLevelWith(1, star, std::move(*level))) return nullptr;
     app.StepFrames(1);
@@ -293,6 +295,57 @@ TEST_F(TutorialBattleTest, GoneTargetsFinishAndResume) {
     EXPECT_TRUE(Record::GetInstance().TutorialHasFinished(c.name, false));
     Gift_Time = 0;
   }
+}
+
+// The hero move, answered by touches: the hero on the spot goes to the destination and the move
+// is paid; money that no longer covers it when the lesson starts moves nothing, and the steps go
+// on all the same.
+TEST_F(TutorialBattleTest, MoveTowerMovesTheHeroWhenPaid) {
+  for (bool paid : {true, false}) {
+    SCOPED_TRACE(paid ? "paid" : "short");
+    GameScene* scene = Battle({"MoveTower"});
+    ASSERT_TRUE(scene);
+    const Vec2 from = FreeSpot(*scene);
+    GameObject* hero = Obj(Tower_Create(scene->GetUseTower(), 1, from));
+    ASSERT_TRUE(hero && hero->GetTower() && hero->GetTower()->IsAnimal());
+    const Vec2 to = FreeSpot(*scene);
+    TutorialRow* row = Tutorials_Get("MoveTower");
+    row->m_PosInMap = from;
+    row->m_DestPosInMap = to;
+    const int cost = Tower_GetMoveCost(*hero->GetTower());
+    scene->SetMoney(cost + 50);
+    SetWave(*scene, 2);
+    ASSERT_TRUE(WaitFor("MoveTower"));
+    if (!paid) scene->SetMoney(cost - 1);
+    const int money = scene->GetMoney();
+    // Two speeches, the hero, its move button, the destination.
+    EXPECT_EQ(AnswerToTheEnd(*scene), 5);
+    EXPECT_EQ(GameScene_GetObjByPos(ObjKind::Tower, paid ? to : from), hero);
+    EXPECT_EQ(scene->GetMoney(), paid ? money - cost : money);
+    EXPECT_EQ(g_MovingTower, 0);
+  }
+}
+
+// The slide-up skill lesson uses the skill of the hero it pointed at, once, charged.
+TEST_F(TutorialBattleTest, SlideUpUsesTheSkillOfTheHeroPointedAt) {
+  // Ten waves, so that the seventh can come.
+  GameScene* scene = Battle({"AnimSkillSlideUp"}, 1, ELevelType::Normal, [](auto& data) {
+    auto waves = data["Monsters"];
+    while (data["Monsters"].size() < 10) data["Monsters"].push_back(waves[0]);
+  });
+  ASSERT_TRUE(scene);
+  ASSERT_TRUE(Tower_Create(scene->GetUseTower(), 1, FreeSpot(*scene)));
+  scene->SetHoney(3);
+  for (int i = 0; i < 10; ++i) {
+    auto m = native::Monster::ScriptCreate(nullptr, "Rastok", 0);
+    ASSERT_TRUE(m);
+    m->SetFixPosition({100.f + 20 * i, 100});
+    scene->AddObject(m);
+  }
+  SetWave(*scene, 7);
+  ASSERT_TRUE(WaitFor("AnimSkillSlideUp"));
+  EXPECT_EQ(AnswerToTheEnd(*scene), 2);  // the speech, the slide up on the hero
+  EXPECT_EQ(CountLog("Tower_UseSkill "), 1);
 }
 
 // The too-much-money hint: shown from the second wave of goal 1 once the money reaches 1000, with

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Boss.h"
+#include "DialogBox_Gift.h"
 #include "Enum.h"
 #include "GameScene.h"
 #include "GsMgrIntro.h"
@@ -40,10 +41,6 @@ FruitSeams MakeDefaultSeams() {
   s.Tower_ChangeEquip = [](const std::string& t, int lvl) { return ::Tower_ChangeEquip(t, lvl); };
   s.Boss_AddTime = [](int secs) { Boss_AddTime(secs); };
   s.TimeBack_RemoveGift = [](int id) { TimeBack::GetInstance().RemoveGift(id); };
-  s.DialogBox_Gift = [](const GameObject& f, const std::optional<std::string>& name, bool noFree) {
-    gamelog("DialogBox_Gift(#%d %s, %s, %d)", f.GetObjectId(), f.GetTypeName().c_str(),
-            name.value_or("nil").c_str(), noFree ? 1 : 0);
-  };
   s.BuyUI_BuyDiamond = [](const BuyDiamondOptions& o) {
     gamelog("BuyUI.BuyDiamond(%s, %s)", o.closeFunArg.c_str(), o.closeFunArg2.c_str());
   };
@@ -263,7 +260,7 @@ void Fruit_OnSelected(int fruitId) {
   } else if (IsGiftBag(type)) {
     Monster_CancelAutoOpen();
     GameScene_SetPause(true);
-    g_Seams.DialogBox_Gift(*fruit, std::nullopt, !g_ShowFreeGift);
+    DialogBox_Gift(fruit, std::nullopt, !g_ShowFreeGift);
     RemoveFromBattle(fruitId);
     Util_PlaySoundEffect(kTakeSound);
     return;
@@ -385,6 +382,7 @@ void SetEggConfig() { EggConfig.Counter.clear(); }
 
 void Fruit_OnLoad() {
   if (!Load("Enum")) return;
+  Load("DialogBox_Gift");  // the popup of a taken gift bag
   native::Callbacks& cb = native::GetCallbacks();
   cb.Fruit_OnCreate = Fruit_OnCreate;
   cb.Fruit_OnTime3 = Fruit_OnTime3;

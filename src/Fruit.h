@@ -45,10 +45,6 @@ struct FruitSeams {
   std::function<void(int seconds)> Boss_AddTime;
   // The rewind forgets a collected pick-up.
   std::function<void(int objectId)> TimeBack_RemoveGift;
-  // The drop-gift popup for a taken gift bag (the pick-up is removed right after the call).
-  std::function<void(const GameObject& fruit, const std::optional<std::string>& giftName,
-                     bool noFreeVariant)>
-      DialogBox_Gift;
   std::function<void(const BuyDiamondOptions& options)> BuyUI_BuyDiamond;
   std::function<void(const std::string& heroType)> HeroUI_ShowTips;
   std::function<void(const std::string& equipType)> EquipUI_ShowTips;

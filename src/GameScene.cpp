@@ -8,6 +8,7 @@
 #include "ChapterConfig.h"
 #include "ChapterInfoConfig.h"
 #include "Cheat.h"
+#include "DialogBox_Gift.h"
 #include "Enum.h"
 #include "Fruit.h"
 #include "GsMgr.h"
@@ -218,6 +219,7 @@ void GameScene_BeforeInit(GameScene& scene) {
   g_Seams.Quest_Init();
   g_Seams.TimeBack_Init();
   g_FlyingFruit = {};
+  DialogBox_Gift_OnBattleStart();
   Record& rec = Record::GetInstance();
   std::string hero = rec.GetUseTower();
   int heroLvl = rec.GetSkillLvl(hero);

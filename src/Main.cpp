@@ -14,6 +14,7 @@
 #include "ChapterInfoConfig.h"
 #include "Cheat.h"
 #include "ChooseLevelUI.h"
+#include "NoviceGiftUI.h"
 #include "DialogBox.h"
 #include "DialogBox_Gift.h"
 #include "DialogBox_RePlaying.h"
@@ -358,6 +359,7 @@ void Main_RegisterModules() {
   RegisterModule("DialogBox", DialogBox_OnLoad);
   RegisterModule("SoundConfig", SoundConfig_OnLoad);
   RegisterModule("DialogBox_Gift", DialogBox_Gift_OnLoad);
+  RegisterModule("NoviceGiftUI", NoviceGiftUI_OnLoad);
   RegisterModule("LangBridge", LangBridge_OnLoad);
   RegisterModule("PayProcess", PayProcess_OnLoad);
   RegisterModule("BuyUI", BuyUI_OnLoad);

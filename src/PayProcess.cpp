@@ -93,8 +93,8 @@ void StopAnim(const std::shared_ptr<native::Model>& model) {
   if (model) Util_SetHeroAnim(model->GetArmature(), "stop");
 }
 
-std::optional<int> ReadInt(const std::string& text) {
-  int value = 0;
+std::optional<int64_t> ReadInt(const std::string& text) {
+  int64_t value = 0;
   const char* end = text.data() + text.size();
   auto [p, ec] = std::from_chars(text.data(), end, value);
   if (ec != std::errc() || p != end) return std::nullopt;
@@ -170,9 +170,7 @@ void BuyBack(int giftType) {
   if (giftType == EGiftType::NewPlayer) r.SetBuyFirstGift();
   if (giftType == EGiftType::OnlineGift) r.SetOnLineGift();
   if (giftType == EGiftType::LevelGift) r.SetLevelGift();
-  if (Seams().BuyUI_GiftUICreate) {
-    if (engine::NodePtr list = Seams().BuyUI_GiftUICreate()) GsMgr_CreateTipUI(list, "GiftUI");
-  }
+  if (engine::NodePtr list = BuyUI::GiftUICreate()) GsMgr_CreateTipUI(list, "GiftUI");
   GiftOverlay(PayRow(*row, "\n"));
 }
 
@@ -209,7 +207,7 @@ void BuyGift() {
     return;
   }
   const PackageConfigRow& row = *g_GiftpackData;
-  if (Seams().addPackageData) Seams().addPackageData(row.packageType, ReadInt(row.number), row);
+  addPackageData(row.packageType, ReadInt(row.number), &row);
   G_CloseWindow();
 }
 
@@ -362,17 +360,10 @@ PaySeams& PayProcess_Seams() { return Seams(); }
 
 void PayProcess_ResetSeams() {
   PaySeams& s = Seams();
-  s.BuyUI_GiftUICreate = []() -> engine::NodePtr {
-    gamelog("BuyUI.GiftUICreate");
-    return nullptr;
-  };
   s.EquipUI_UpdateData = [] { gamelog("EquipUI.UpdateData"); };
   s.HeroUI_UpdateDate = [] { gamelog("HeroUI.UpdateDate"); };
   s.ChooseLevelUI_OnBuyUnlockChapter = [](const ChapterRow& c) {
     ::ChooseLevelUI_OnBuyUnlockChapter(&c);
-  };
-  s.addPackageData = [](int type, std::optional<int> number, const PackageConfigRow&) {
-    gamelog("addPackageData(%d, %s)", type, number ? std::to_string(*number).c_str() : "nil");
   };
   s.RegisterUI_ClickRegister = [](const Record::RegisterState& st, const engine::NodePtr&) {
     gamelog("RegisterUI.ClickRegister(loop %d, day %d)", st.loop, st.numberDay);

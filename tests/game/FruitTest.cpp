@@ -5,6 +5,7 @@
 
 #include "BattleTest.h"
 #include "Enum.h"
+#include "DialogBox_Gift.h"
 #include "Fruit.h"
 #include "GsMgr.h"
 #include "Record.h"
@@ -49,11 +50,6 @@ class FruitTest : public BattleTest {
                       std::to_string(g_FlyingFruit.size()));
     };
     s.TimeBack_RemoveGift = [this](int id) { forgotten.push_back(id); };
-    s.DialogBox_Gift = [this](const GameObject& f, const std::optional<std::string>& name,
-                              bool noFree) {
-      calls.push_back("Gift " + f.GetTypeName() + (name ? " named" : "") +
-                      (noFree ? " noFree" : "") + (scene->IsPause() ? " paused" : ""));
-    };
     s.BuyUI_BuyDiamond = [this](const BuyDiamondOptions& o) {
       calls.push_back("BuyDiamond " + o.closeFunArg + " " + o.closeFunArg2);
       refill = o;
@@ -297,10 +293,13 @@ TEST_F(FruitTest, HeroItemWithoutAHeroStays) {
   EXPECT_TRUE(Obj(pill));
 }
 
-TEST_F(FruitTest, GiftBagPausesBeforeItsPopupAndLeaves) {
+TEST_F(FruitTest, GiftBagPausesOpensTheDropGiftOfferAndLeaves) {
   int bag = Drop("Gift2");
   Fruit_OnSelected(bag);
-  EXPECT_EQ(TakeCalls(), std::vector<std::string>{"Gift Gift2 noFree paused"});
+  EXPECT_TRUE(scene->IsPause());
+  // Without the edition's free variant every bag opens the offer.
+  EXPECT_TRUE(ui::FindByPath(Popup(), "Center/Button_Open"));
+  EXPECT_EQ(giftName, std::optional<std::string>("Gift"));
   EXPECT_FALSE(Obj(bag));
   EXPECT_TRUE(g_FlyingFruit.empty());
 }

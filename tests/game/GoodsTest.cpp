@@ -172,7 +172,7 @@ TEST_F(GoodsTest, NovicePackIsRecordedYetGrantedAgainOnRequest) {
   BuyGoods(1002);
   EXPECT_TRUE(R().IsBuyFirstGift());
   EXPECT_EQ(Caption(), "蜂蜜+10\n 重玩卡+10\n 小熊饼干+3000\n");
-  EXPECT_TRUE(engine::LogContains("BuyUI.GiftUICreate"));
+  EXPECT_TRUE(GsMgr_IsExistUI("GiftUI"));  // the gift list, opened anew
   BuyGoods(1002);
   EXPECT_EQ(Balance(ESaveNumType::Honey), honey + 20);
   EXPECT_EQ(Balance(ESaveNumType::RestartNumber), cards + 20);
@@ -267,18 +267,38 @@ TEST_F(GoodsTest, ContextGoodsWithoutTheirContext) {
   EXPECT_FALSE(engine::LogContains("ChooseLevelUI_OnBuyUnlockChapter"));
 
   g_GiftpackData = &PackageConfig()[2];
-  int type = 0;
-  std::optional<int> number = 7;
-  PayProcess_Seams().addPackageData = [&](int t, std::optional<int> n, const PackageConfigRow&) {
-    type = t;
-    number = n;
-  };
   OpenPopup("GiftBox");
   BuyGoods(1006);
-  EXPECT_EQ(type, PackageType::PackBig);
-  EXPECT_FALSE(number);  // "11000,11000,11000" is no single number
   EXPECT_FALSE(GsMgr_GetTipUI());
   EXPECT_EQ(g_GiftpackData, &PackageConfig()[2]);  // kept for the next request
+  g_GiftpackData = nullptr;
+}
+
+TEST_F(GoodsTest, DropGiftPackagesGrantTheirTotalsWithTheirText) {
+  struct Case {
+    size_t row;
+    int64_t cookies, cards, honey;
+    const char* caption;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, 36, 0, "重玩卡+36"},
+      {1, 0, 0, 18, "蜂蜜+18"},
+      {2, 33000, 0, 0, "小熊饼干+33000"},
+      {3, 11000, 12, 6, "小熊饼干+11000重玩卡+12蜂蜜+6"},
+  };
+  for (const Case& c : cases) {
+    const int64_t cookies = Balance(ESaveNumType::Diamond);
+    const int64_t cards = Balance(ESaveNumType::RestartNumber);
+    const int64_t honey = Balance(ESaveNumType::Honey);
+    g_GiftpackData = &PackageConfig()[c.row];
+    BuyGoods(1006);
+    EXPECT_EQ(Balance(ESaveNumType::Diamond), cookies + c.cookies) << c.row;
+    EXPECT_EQ(Balance(ESaveNumType::RestartNumber), cards + c.cards) << c.row;
+    EXPECT_EQ(Balance(ESaveNumType::Honey), honey + c.honey) << c.row;
+    EXPECT_EQ(Caption(), c.caption) << c.row;
+    ASSERT_TRUE(Overlay());
+    EXPECT_TRUE(engine::LogContains("Util_AddItemAction: model " + std::string(kGiftAnimFile)));
+  }
   g_GiftpackData = nullptr;
 }
 

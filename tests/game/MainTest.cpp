@@ -285,6 +285,8 @@ TEST_F(StartUpTest, RunsEveryStepInOrder) {
                                            "Tower",
                                            "MonsterCreater",
                                            "Bullet",
+                                           "NoviceGiftUI",
+                                           "DialogBox_Gift",
                                            "Fruit",
                                            "GameInterface",
                                            "Stat",

@@ -24,8 +24,8 @@ const PackageConfigRow* g_GiftpackData = nullptr;
 int Gift_Time = 0;
 std::optional<std::string> giftName;
 bool isGift3 = false;
-std::array<GiftTip, 3> g_showGiftTips = {
-    GiftTip{"小熊饼干+", 0}, GiftTip{"重玩卡+", 0}, GiftTip{"蜂蜜+", 0}};
+std::array<GiftTip, 3> g_showGiftTips = {GiftTip{"小熊饼干+", 0}, GiftTip{"重玩卡+", 0},
+                                         GiftTip{"蜂蜜+", 0}};
 
 namespace {
 
@@ -46,8 +46,8 @@ std::vector<std::string> Pieces(const std::string& text) {
   size_t start = 0;
   while (true) {
     const size_t comma = text.find(',', start);
-    out.push_back(text.substr(start, comma == std::string::npos ? std::string::npos
-                                                                   : comma - start));
+    out.push_back(
+        text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
@@ -104,8 +104,8 @@ void Put(const engine::NodePtr& parent, const engine::NodePtr& node) {
 
 void PutTitle(const ui::WidgetPtr& tips, const PackageConfigRow& row) {
   if (!tips) return;
-  Put(tips, CompLabel::CreateStrokeFont(row.titleFont, row.titleFontSize, row.titleFontColor, true,
-                                        2));
+  Put(tips,
+      CompLabel::CreateStrokeFont(row.titleFont, row.titleFontSize, row.titleFontColor, true, 2));
 }
 
 void PutCell(const ui::WidgetPtr& slot, const std::string& icon, int64_t count) {
@@ -287,7 +287,8 @@ bool DialogBox_Gift(const native::GameObject* fruit, const std::optional<std::st
   }
   OnEnded(ui::FindByPath(center, "Button_Close"), CloseBag);
   for (const char* name : {"Button_Open", "Button_Open_0"})
-    OnEnded(ui::FindByPath(center, name), [freeVariant, offered] { OpenBag(freeVariant, offered); });
+    OnEnded(ui::FindByPath(center, name),
+            [freeVariant, offered] { OpenBag(freeVariant, offered); });
   if (g_IsGouMai == 1)
     if (ui::WidgetPtr second = ui::FindByPath(center, "Button_Open_0")) second->SetVisible(false);
 

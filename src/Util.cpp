@@ -608,8 +608,7 @@ void Util_AddItemAction(const std::optional<std::string>& icon, float scale,
                         const std::string& text, const engine::NodePtr& node,
                         const std::optional<std::string>& animFile,
                         const std::optional<std::string>& armature,
-                        const std::optional<ItemUpgrade>& upgrade,
-                        std::function<void()> onTapped) {
+                        const std::optional<ItemUpgrade>& upgrade, std::function<void()> onTapped) {
   Util_PlaySoundEffect(AwardSound, true);
   engine::ScenePtr scene = engine::Director::GetInstance().GetRunningScene();
   if (!scene) {

@@ -25,8 +25,8 @@
 #include "Util.h"
 #include "engine/Actions.h"
 #include "engine/Clock.h"
-#include "engine/LabelBMFont.h"
 #include "engine/Director.h"
+#include "engine/LabelBMFont.h"
 #include "engine/Sprite.h"
 #include "native/Effect.h"
 #include "native/GsMgr.h"
@@ -648,7 +648,8 @@ ui::WidgetPtr InitPack(std::optional<PopupOptions> options, bool glory) {
   }
   const std::optional<MallGiftRow> row =
       MallConfig::FindGift(glory ? EGiftType::XingGuang3 : EGiftType::XingGuang);
-  if (!row) gamelog("BuyUI.InitXingGuang: no gift row of kind %s", glory ? "XingGuang3" : "XingGuang");
+  if (!row)
+    gamelog("BuyUI.InitXingGuang: no gift row of kind %s", glory ? "XingGuang3" : "XingGuang");
   PutCells(ui::FindByPath(star, "Panel_Tips2"),
            {OfferCell("popup1_pbinggan.png", row ? row->diamond.value_or(0) : 0, 1, 1),
             OfferCell("popup1_pfengmi.png", row ? row->honey.value_or(0) : 0, 1, 1)},
@@ -668,7 +669,9 @@ bool OpenOffer(const ui::WidgetPtr& root) {
   return true;
 }
 
-std::string CurrentMonth() { return engine::FormatLocalTime(engine::GetClock().UnixSeconds(), "%m"); }
+std::string CurrentMonth() {
+  return engine::FormatLocalTime(engine::GetClock().UnixSeconds(), "%m");
+}
 
 }  // namespace
 

@@ -91,7 +91,9 @@ class PackageGrantTest : public DropGiftTest {
     DropGiftTest::SetUp();
     app.Boot();
   }
-  static int64_t Held(int kind) { return std::max<int64_t>(Record::GetInstance().GetData(kind), 0); }
+  static int64_t Held(int kind) {
+    return std::max<int64_t>(Record::GetInstance().GetData(kind), 0);
+  }
   struct Held3 {
     int64_t cookies, cards, honey;
     bool operator==(const Held3&) const = default;
@@ -161,10 +163,10 @@ TEST_F(PackageGrantTest, MalformedListsGrantOnlyTheAlignedWholeAmounts) {
   const std::vector<Case> cases = {
       {"1,3,2", "11000,6,12", {11000, 12, 6}, "小熊饼干+11000重玩卡+12蜂蜜+6"},
       {"1,x,3", "10,20,30", {10, 0, 30}, "小熊饼干+10蜂蜜+30"},  // a kind that is no number
-      {"1,,3", "5,6,7", {5, 0, 7}, "小熊饼干+5蜂蜜+7"},         // an empty kind keeps its place
-      {"1,3", "10", {10, 0, 0}, "小熊饼干+10"},                 // lengths differ
-      {"7,1,5,4", "5,6,7,8", {6, 0, 0}, "小熊饼干+6"},          // kinds that are no item
-      {"1,1,1", "0,-5,2.5", {0, 0, 0}, ""},                     // amounts that are no gift
+      {"1,,3", "5,6,7", {5, 0, 7}, "小熊饼干+5蜂蜜+7"},          // an empty kind keeps its place
+      {"1,3", "10", {10, 0, 0}, "小熊饼干+10"},                  // lengths differ
+      {"7,1,5,4", "5,6,7,8", {6, 0, 0}, "小熊饼干+6"},           // kinds that are no item
+      {"1,1,1", "0,-5,2.5", {0, 0, 0}, ""},                      // amounts that are no gift
       {"", "", {0, 0, 0}, ""},
   };
   for (const Case& c : cases) {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "BattleTest.h"
-#include "Enum.h"
 #include "DialogBox_Gift.h"
+#include "Enum.h"
 #include "Fruit.h"
 #include "GsMgr.h"
 #include "Record.h"

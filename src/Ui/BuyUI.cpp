@@ -550,13 +550,11 @@ struct OfferOpening {
     closeRan = true;
     options->closeFun(options->closeFunArg, options->closeFunArg2);
   }
-  // The record for g_buybackFun: its closeFun runs this opening's, once.
-  PopupOptions Buyback(const std::shared_ptr<OfferOpening>& self) const {
+  // The record for g_buybackFun: its closeFun runs this opening's, once. It holds the opening,
+  // since the grant may close the popup before it runs (every grant clears g_buybackFun).
+  static PopupOptions Buyback(const std::shared_ptr<OfferOpening>& self) {
     PopupOptions o;
-    std::weak_ptr<OfferOpening> weak = self;
-    o.closeFun = [weak](const std::string&, const std::string&) {
-      if (auto opening = weak.lock()) opening->RunClose();
-    };
+    o.closeFun = [self](const std::string&, const std::string&) { self->RunClose(); };
     return o;
   }
 };
@@ -637,7 +635,7 @@ ui::WidgetPtr InitPack(std::optional<PopupOptions> options, bool glory) {
   std::weak_ptr<OfferOpening> weak = opening;
   auto onTake = [weak, goods] {
     std::shared_ptr<OfferOpening> keep = weak.lock();
-    if (keep) g_buybackFun = keep->Buyback(keep);
+    if (keep) g_buybackFun = OfferOpening::Buyback(keep);
     BuyGoods(goods);
   };
   Util::OnRelease(take, onTake);
@@ -728,7 +726,7 @@ ui::WidgetPtr InitMonthGift(std::optional<PopupOptions> options) {
   std::weak_ptr<OfferOpening> weak = opening;
   Util::OnRelease(take, [weak] {
     std::shared_ptr<OfferOpening> keep = weak.lock();
-    if (keep) g_buybackFun = keep->Buyback(keep);
+    if (keep) g_buybackFun = OfferOpening::Buyback(keep);
     const bool grants = Record::GetInstance().GetMonthGiftMonth() != CurrentMonth();
     BuyMonthGoods();
     // The month pack runs no post-grant steps: its take runs the buy-back here, once.

@@ -21,7 +21,7 @@ bool BuyXingGuang(std::optional<PopupOptions> options = std::nullopt);
 bool BuyXingGuang3(std::optional<PopupOptions> options = std::nullopt);
 // The gift list's root widget, filled; nothing (logged) when its layout cannot be read. The
 // caller opens it.
-ui::WidgetPtr GiftUICreate();
+engine::NodePtr GiftUICreate();
 }  // namespace BuyUI
 
 // Opens the novice gift popup under `parent` (absent: the running scene) when the edition and the

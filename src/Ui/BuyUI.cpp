@@ -474,7 +474,7 @@ engine::NodePtr GiftCard(const MallGiftRow& row, int index) {
 
 namespace BuyUI {
 
-ui::WidgetPtr GiftUICreate() {
+engine::NodePtr GiftUICreate() {
   ui::WidgetPtr root = ui::LoadLayout(kShopLayout);
   ui::WidgetPtr center = root ? ui::FindByPath(root, "Center") : nullptr;
   if (!center) {
@@ -528,7 +528,7 @@ void OnClickGift(ui::Widget* sender, ui::TouchEventType type) {
 }
 
 void OpenGiftUI() {
-  if (ui::WidgetPtr root = GiftUICreate())
+  if (engine::NodePtr root = GiftUICreate())
     GsMgr_CreateTipUI(root, std::string(kGiftUIName), nullptr, TipUIConfig("giftUI"));
 }
 

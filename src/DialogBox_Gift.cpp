@@ -20,17 +20,30 @@
 #include "engine/Sprite.h"
 #include "ui/LayoutReader.h"
 
-const PackageConfigRow* g_GiftpackData = nullptr;
-int Gift_Time = 0;
-std::optional<std::string> giftName;
-bool isGift3 = false;
-std::array<GiftTip, 3> g_showGiftTips = {GiftTip{"小熊饼干+", 0}, GiftTip{"重玩卡+", 0},
-                                         GiftTip{"蜂蜜+", 0}};
+namespace {
+struct DialogBoxGiftState {
+  const PackageConfigRow* g_GiftpackData = nullptr;
+  int Gift_Time = 0;
+  std::optional<std::string> giftName;
+  bool isGift3 = false;
+  std::array<GiftTip, 3> g_showGiftTips = {GiftTip{"小熊饼干+", 0}, GiftTip{"重玩卡+", 0},
+                                           GiftTip{"蜂蜜+", 0}};
+  // The object id of the bag the popup was opened for; 0 when it came from no bag.
+  int giftFruitId = 0;
+};
+DialogBoxGiftState g_State;
+}  // namespace
+
+const PackageConfigRow*& g_GiftpackData = g_State.g_GiftpackData;
+int& Gift_Time = g_State.Gift_Time;
+std::optional<std::string>& giftName = g_State.giftName;
+bool& isGift3 = g_State.isGift3;
+std::array<GiftTip, 3>& g_showGiftTips = g_State.g_showGiftTips;
+void DialogBox_Gift_Reset() { g_State = {}; }
 
 namespace {
 
-// The object id of the bag the popup was opened for; 0 when it came from no bag.
-int g_giftFruitId = 0;
+int& g_giftFruitId = g_State.giftFruitId;
 
 constexpr size_t kCookieTip = 0, kCardTip = 1, kHoneyTip = 2;
 

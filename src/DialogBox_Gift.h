@@ -20,14 +20,14 @@
 #include "native/GameObject.h"
 
 // The package row that the next package grant hands out; nothing at first.
-extern const PackageConfigRow* g_GiftpackData;
+extern const PackageConfigRow*& g_GiftpackData;
 // 1 while a free package is under way that is to be followed by an offer, else 0.
-extern int Gift_Time;
+extern int& Gift_Time;
 // The gift kind being handled: "Gift" (the offer), "Gift2" (the free package) or "Gift3";
 // nothing at first.
-extern std::optional<std::string> giftName;
+extern std::optional<std::string>& giftName;
 // True while a "Gift3" bag is handled: its free package leads to the big-gift popup.
-extern bool isGift3;
+extern bool& isGift3;
 
 // A running total of a several-item grant: its word and amount.
 struct GiftTip {
@@ -35,7 +35,7 @@ struct GiftTip {
   int64_t total = 0;
 };
 // The totals in the order cookies, restart cards, honey.
-extern std::array<GiftTip, 3> g_showGiftTips;
+extern std::array<GiftTip, 3>& g_showGiftTips;
 
 inline constexpr const char* kDropBagLayout = "ui/Drop_Bag.json";
 inline constexpr const char* kDropBagSmallLayout = "ui/Drop_Bag_New.json";
@@ -103,3 +103,5 @@ void DialogBox_Gift_OnBattleStart();
 
 // Resets the drop-gift state.
 void DialogBox_Gift_OnLoad();
+// Back to the module's first state (the game's one reset calls it).
+void DialogBox_Gift_Reset();

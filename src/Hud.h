@@ -10,7 +10,7 @@
 
 // Set before a big-gift offer opens from the result screen or after a drop gift, so that its
 // grant closes the popup and resumes the battle (defined with the result screen).
-extern std::optional<bool> g_isResultUI;
+extern std::optional<bool>& g_isResultUI;
 
 namespace BuyUI {
 // The starlight pack offer (goods 1005) and the glory pack offer (goods 1017): built and opened

@@ -38,28 +38,13 @@ class DropGiftFlowTest : public pwtest::BattleTest {
     ASSERT_TRUE(Load("GsMgr"));
     draw = std::make_shared<FixedDraw>();
     engine::SetRandom(draw);
-    g_isResultUI.reset();
-    g_Progress = {};
     g_LoginExtraGiftRows = LoginUI_ExtraGiftRows();  // the default edition's start-up
-    PayProcess_OnLoad();
-    BuyUI_OnLoad();
-    DialogBox_Gift_OnLoad();
     scene = StartBattle();
     ASSERT_TRUE(scene);
     app.Advance(2.f);
     scene->SetCountDown(false);
     GameScene_SetPause(false);
     ASSERT_FALSE(scene->IsPause());
-  }
-  void TearDown() override {
-    GsMgr_CloseTipUI();
-    if (auto s = app.Scene()) s->RemoveChildByTag(ESceneTag::AddItem);
-    g_isResultUI.reset();
-    g_Progress = {};
-    g_GiftpackData = nullptr;
-    g_LoginExtraGiftRows.clear();
-    PayProcess_OnLoad();
-    BattleTest::TearDown();
   }
   // The chosen level: chapter `chapter`, the level of id `levelId`, goal `goal`.
   static void Choose(int chapter, int levelId, int goal) {
@@ -212,7 +197,6 @@ TEST_F(DropGiftFlowTest, AFreePackageLeadsOnToTheOfferWhenTheOverlayIsTapped) {
   EXPECT_TRUE(scene->IsPause());
   ASSERT_TRUE(TapPopup("Center/Button_Close"));
   EXPECT_FALSE(scene->IsPause());
-  g_ShowFreeGift = false;
 }
 
 TEST_F(DropGiftFlowTest, ClosingTheFreePackageOpensTheOfferAtOnceAndAFreeBagAloneResumes) {
@@ -233,7 +217,6 @@ TEST_F(DropGiftFlowTest, ClosingTheFreePackageOpensTheOfferAtOnceAndAFreeBagAlon
   TapOverlayAway();
   EXPECT_FALSE(Popup());
   EXPECT_FALSE(scene->IsPause());
-  g_ShowFreeGift = false;
 }
 
 TEST_F(DropGiftFlowTest, AGift3BagLeadsToTheBigGiftThatResumesOnItsGrant) {
@@ -254,7 +237,6 @@ TEST_F(DropGiftFlowTest, AGift3BagLeadsToTheBigGiftThatResumesOnItsGrant) {
   EXPECT_FALSE(Popup());
   EXPECT_EQ(g_isResultUI, std::optional<bool>(false));
   EXPECT_FALSE(scene->IsPause());
-  g_ShowFreeGift = false;
 }
 
 TEST_F(DropGiftFlowTest, WhenThePopupCannotOpenTheBattleRunsOn) {

@@ -3,6 +3,7 @@
 #include "ChapterConfig.h"
 #include "DialogBox_Gift.h"
 #include "Enum.h"
+#include "GameScene.h"
 #include "GameTest.h"
 #include "GsMgr.h"
 #include "GsMgrIntro.h"
@@ -10,14 +11,14 @@
 #include "Ui/ChooseLevelUI.h"
 #include "audio/AudioEngine.h"
 #include "audio/RecordingAudio.h"
+#include "engine/FileUtils.h"
 #include "engine/Label.h"
-#include "engine/TextureCache.h"
 #include "host/FakeHost.h"
 #include "native/GameScene.h"
+#include "native/GsMgr.h"
 #include "native/KeyedFileStore.h"
 #include "native/Level.h"
 #include "support/UiDriver.h"
-#include "ui/TextStyle.h"
 
 namespace {
 
@@ -36,16 +37,10 @@ class GiftWiringTest : public pwtest::GameTest {
     ASSERT_TRUE(Main_Run(options));
   }
   void TearDown() override {
-    GsMgr_CloseTipUI();
-    g_Progress = {};
-    native::GsMgr::Shutdown();
+    GameTest::TearDown();
     audio::SetAudio(nullptr);
-    Record::GetInstance().Init();
     native::Util::UseMemoryStore(false);
     native::Util::ClearMemoryStore();
-    engine::TextureCache::GetInstance().RemoveAllTextures();
-    ui::ClearBitmapFontCache();
-    GameTest::TearDown();
   }
   engine::NodePtr SceneChild(int tag) const {
     auto running = app.Scene();
@@ -116,7 +111,6 @@ TEST_F(GiftWiringTest, ABagTheLevelPlacesOpensItsPopupWhenTappedOnTheMap) {
   app.StepFrames(1);
   EXPECT_FALSE(GsMgr_GetTipUI());
   EXPECT_FALSE(scene->IsPause());
-  g_ShowFreeGift = false;
 }
 
 TEST_F(GiftWiringTest, AnActivityRewardFromTheHostIsGrantedWithItsTip) {

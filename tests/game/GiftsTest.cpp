@@ -47,22 +47,7 @@ class GiftScreenTest : public CampaignTest {
   void SetUp() override {
     CampaignTest::SetUp();
     g_LoginExtraGiftRows = LoginUI_ExtraGiftRows();  // the default edition's start-up
-    g_isResultUI.reset();
-    g_IsClick = 0;
-    PayProcess_OnLoad();
-    BuyUI_OnLoad();
-    DialogBox_Gift_OnLoad();
     app.Boot();
-  }
-  void TearDown() override {
-    GsMgr_CloseTipUI();
-    if (auto scene = app.Scene()) scene->RemoveChildByTag(ESceneTag::AddItem);
-    g_LoginExtraGiftRows.clear();
-    g_isResultUI.reset();
-    g_IsClick = 0;
-    g_GiftpackData = nullptr;
-    PayProcess_OnLoad();
-    CampaignTest::TearDown();
   }
   static Record& R() { return Record::GetInstance(); }
   static int64_t Held(int kind) { return std::max<int64_t>(R().GetData(kind), 0); }
@@ -270,7 +255,6 @@ TEST_F(GiftScreenTest, TheNoviceGiftShowsItsPackAndItsBuyButtonsGrantIt) {
     TapOverlayAway();
     GsMgr_CloseTipUI();
   }
-  g_IsGouMai = 1;
 }
 
 TEST_F(GiftScreenTest, TappingAnOverlayAwayAfterTheSignInOpensTheNoviceGift) {

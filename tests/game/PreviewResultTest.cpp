@@ -30,7 +30,6 @@ class PreviewResultTest : public CampaignTest {
   void SetUp() override {
     CampaignTest::SetUp();
     engine::SetLogCapture(true);
-    g_Progress = {};
     g_Progress.Chapter = g_Chapters.Get(1);
   }
   const LevelRow& Level(int pos) { return g_Chapters.Get(1)->Levels[static_cast<size_t>(pos - 1)]; }
@@ -409,8 +408,6 @@ TEST_F(PreviewResultTest, AfterTheLastCardTheHintAndTheStarlightOffer) {
     EXPECT_EQ(static_cast<bool>(ui::FindByPath(Popup(), "Center/Star")), c.offer) << c.position;
     EXPECT_EQ(g_isResultUI.value_or(false), c.offer) << c.position;
   }
-  g_ShowBGift = false;
-  g_isResultUI.reset();
 }
 
 TEST_F(PreviewResultTest, TheStarlightOfferLeadsToTheDropBagWhenTheEditionChainsThem) {
@@ -441,8 +438,6 @@ TEST_F(PreviewResultTest, TheStarlightOfferLeadsToTheDropBagWhenTheEditionChains
       EXPECT_EQ(giftName, std::optional<std::string>("Gift"));
     }
   }
-  g_ShowBGift = false;
-  g_ShowDGift = false;
 }
 
 }  // namespace

@@ -224,7 +224,7 @@ void GsMgr_OnSceneStart(const engine::NodePtr& sceneArg) {
   GameScene_ShowTower();
 
   GameScene* battle = dynamic_cast<GameScene*>(scene.get());
-  if (!battle) battle = GsMgr::GetGameScene();
+  if (!battle) battle = GsMgr::GetGameScene().get();
   const auto& trees = TreeConfig();
   const size_t topLevel = trees.empty() ? 0 : trees.front().protectValue.size();
   const int treeLevel = Record::GetInstance().getTree().lvl;

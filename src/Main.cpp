@@ -595,7 +595,6 @@ void Main_Reset() {
   // again (the start-up seeds it; a battle draws from it). The clock stays: it is the world's.
   engine::SetRandom(nullptr);
   engine::GetRandom().Seed(engine::Random::kDefaultSeed);
-  ClearScriptFuncs();
   native::ClearScriptFuncs();
   engine::FileUtils::GetInstance().Reset();
   engine::TextureCache::GetInstance().RemoveAllTextures();

@@ -31,6 +31,7 @@
 #include "engine/Label.h"
 #include "engine/LabelBMFont.h"
 #include "engine/Random.h"
+#include "engine/Strings.h"
 #include "engine/TextMetrics.h"
 #include "host/Platform.h"
 #include "native/Callbacks.h"
@@ -84,6 +85,29 @@ std::vector<std::string> SplitString(std::string_view text, std::string_view sep
   }
   if (!piece.empty()) out.push_back(std::move(piece));
   return out;
+}
+
+void SetSpriteGray(engine::Node* node, bool gray) {
+  if (!node) return;
+  if (auto* sprite = dynamic_cast<engine::Sprite*>(node)) sprite->SetGray(gray);
+  for (const auto& c : node->GetChildren()) SetSpriteGray(c.get(), gray);
+}
+
+void SetUIButtonDiableWithGray(ui::Button* button) {
+  if (!button) return;
+  button->SetBright(false);
+  button->SetEnabled(false);
+  button->SetColor(engine::Color3B(128, 128, 128));
+}
+
+engine::LabelPtr createWithFontDefinition(const std::string& text, float size,
+                                          engine::Color3B colour, bool outline, float outlineSize,
+                                          engine::Color3B outlineColour) {
+  auto label = engine::Label::Create(text, kDefaultFont, size);
+  if (!label) return nullptr;
+  label->SetTextColor(engine::Color4B(colour.r, colour.g, colour.b, 255));
+  if (outline && outlineSize > 0) label->EnableOutline(outlineColour, outlineSize);
+  return label;
 }
 
 namespace {
@@ -324,11 +348,8 @@ int Util_GetNumberBit(double n) {
 }
 
 int Util_GetNumberBit(std::string_view text) {
-  std::string s(text);
-  size_t b = s.find_first_not_of(" \t\r\n");
-  size_t e = s.find_last_not_of(" \t\r\n");
-  if (b == std::string::npos) return 0;
-  s = s.substr(b, e - b + 1);
+  const std::string s(engine::Trim(text));
+  if (s.empty()) return 0;
   char* end = nullptr;
   double v = std::strtod(s.c_str(), &end);
   if (end != s.c_str() + s.size()) return 0;
@@ -746,7 +767,7 @@ void Util_UpdateUIHoney() {
 namespace {
 
 bool OnBossLevel() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   return scene && scene->GetLevelType() == ELevelType::Boss;
 }
 

@@ -27,6 +27,7 @@
 #include "Native.h"
 #include "anim/Armature.h"
 #include "engine/Geometry.h"
+#include "engine/Label.h"
 #include "engine/LayerColor.h"
 #include "engine/Node.h"
 #include "engine/Sprite.h"
@@ -90,6 +91,19 @@ void NodeRunDisappear(const engine::NodePtr& node, float seconds);
 // centred on the node's anchor, at `scale`. Nothing (logged) for a missing node or font.
 engine::NodePtr ReplaceWithBMFont(const std::string& font, const engine::NodePtr& node,
                                   const std::string& text, float scale = 1);
+
+// Grays every sprite of the node's subtree (the node included), or restores their colours.
+void SetSpriteGray(engine::Node* node, bool gray);
+// Shows the button greyed (its disabled look, a grey tint) and disabled, so it takes no touches.
+// Making it enabled and bright again (and its tint white) leaves it usable.
+void SetUIButtonDiableWithGray(ui::Button* button);
+// A label of `text` in the default font at `size` and `colour`; with `outline` it is drawn with
+// an outline of `outlineSize` points in `outlineColour`.
+engine::LabelPtr createWithFontDefinition(const std::string& text, float size,
+                                          engine::Color3B colour, bool outline, float outlineSize,
+                                          engine::Color3B outlineColour);
+// The system font of plain labels.
+inline constexpr const char* kDefaultFont = "Arial";
 
 // ---- button captions ----
 

@@ -246,7 +246,7 @@ bool Autoplay::StartFromPreview(const AutoplayTarget& target) {
 void Autoplay::CloseMenu(Vec2 menuAt) {
   // A touch on the map while a battle menu is open only closes it. The tile taken is the one
   // farthest from the menu that lies clear of the HUD's bars along the screen's edges.
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   const engine::Size size = scene->GetMapSize();
   std::optional<Vec2> far;
@@ -265,7 +265,7 @@ void Autoplay::CloseMenu(Vec2 menuAt) {
 }
 
 bool Autoplay::SpendThroughMenus() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return false;
   SpendRules rules;
   for (const std::string& type : g_BuildTowers.Towers)
@@ -301,7 +301,7 @@ bool Autoplay::SpendThroughMenus() {
           if (auto* rec = std::any_cast<MenuButtonRecord>(&b->GetProp());
               rec && rec->TowerType == c->towerType && !rec->Gray)
             pick = b;
-    scene = GsMgr::GetGameScene();
+    scene = GsMgr::GetGameScene().get();
     if (!pick || !scene) {
       Say("  no build button for it there; the tile is given up");
       avoid_.push_back(*tile);
@@ -310,7 +310,7 @@ bool Autoplay::SpendThroughMenus() {
     }
     TapAt(ui::WorldCentre(*pick));
     Frames(2);
-    scene = GsMgr::GetGameScene();
+    scene = GsMgr::GetGameScene().get();
     if (!scene) return false;
     if (scene->GetPhyPropAt(*tile) == static_cast<int>(native::EPhy::Tower)) {
       ++builds_;
@@ -320,7 +320,7 @@ bool Autoplay::SpendThroughMenus() {
     }
     return true;
   }
-  GameObject* tower = ObjMgr::GetInstance().GetObject(c->towerId);
+  GameObject* tower = ObjMgr::GetInstance().GetObject(c->towerId).get();
   const int before = tower && tower->GetTower() ? tower->GetTower()->GetLevel() : 0;
   std::snprintf(line, sizeof line, "battle %.0f s, money %d: upgrade %s on tile (%d, %d) to %d",
                 scene->GetRunningTime(), scene->GetMoney(), c->towerType.c_str(), tile->x, tile->y,
@@ -337,7 +337,7 @@ bool Autoplay::SpendThroughMenus() {
   }
   TapAt(ui::WorldCentre(*up));
   Frames(2);
-  tower = ObjMgr::GetInstance().GetObject(c->towerId);
+  tower = ObjMgr::GetInstance().GetObject(c->towerId).get();
   if (tower && tower->GetTower() && tower->GetTower()->GetLevel() > before) {
     ++upgrades_;
     return true;
@@ -349,7 +349,7 @@ bool Autoplay::SpendThroughMenus() {
 bool Autoplay::LeaveBattle() { return false; }
 
 bool Autoplay::TargetTheFort() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return true;
   int standing = 0;
   for (const auto& o : scene->GetObjectTable(native::EGameObjectType::Tower))
@@ -362,7 +362,7 @@ bool Autoplay::TargetTheFort() {
     Say("battle: the fort is made the towers' target");
     TapAt(scene->GetTmxLayer()->ConvertToWorldSpace(b->GetPosition()));
     Frames(2);
-    scene = GsMgr::GetGameScene();
+    scene = GsMgr::GetGameScene().get();
     if (scene && scene->GetSelectTargetId() != b->GetObjectId()) Say("  the fort was not selected");
     return true;
   }
@@ -370,10 +370,10 @@ bool Autoplay::TargetTheFort() {
 }
 
 void Autoplay::TargetANet() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   auto isNet = [](const std::string& name) { return name == "Net" || name == "Net2"; };
-  if (GameObject* chosen = ObjMgr::GetInstance().GetObject(scene->GetSelectTargetId()))
+  if (GameObject* chosen = ObjMgr::GetInstance().GetObject(scene->GetSelectTargetId()).get())
     if (isNet(chosen->GetTypeName())) return;
   for (const auto& b : scene->GetObjectTable(native::EGameObjectType::Building)) {
     if (!isNet(b->GetTypeName()) || b->GetExtraArg(0) <= 0) continue;
@@ -428,7 +428,7 @@ void Autoplay::PlayBattle(AutoplayResult& out) {
         }
       }
     }
-    if (GameScene* scene = GsMgr::GetGameScene()) {
+    if (GameScene* scene = GsMgr::GetGameScene().get()) {
       if (auto* creater = scene->GetMonsterCreater()) {
         out.waves = creater->GetTotalRoundCount();
         out.wave = creater->GetLoopCount() * creater->GetTotalRoundCount() + creater->GetCurRound();

@@ -5,10 +5,12 @@
 
 #include "automation/ScriptRunner.h"
 #include "engine/Log.h"
+#include "engine/Strings.h"
 
 namespace automation {
 
 using engine::KeyCode;
+using engine::Trim;
 using engine::Vec2;
 
 namespace {
@@ -16,20 +18,13 @@ namespace {
 // Scripts are short; anything larger is not a script.
 constexpr std::streamsize kMaxScriptBytes = 1 << 20;
 
-std::string_view Trim(std::string_view s) {
-  const size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return {};
-  const size_t e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
-
 std::vector<std::string_view> Words(std::string_view s) {
   std::vector<std::string_view> out;
   size_t i = 0;
   while (i < s.size()) {
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    while (i < s.size() && engine::IsSpace(s[i])) ++i;
     size_t j = i;
-    while (j < s.size() && s[j] != ' ' && s[j] != '\t') ++j;
+    while (j < s.size() && !engine::IsSpace(s[j])) ++j;
     if (j > i) out.push_back(s.substr(i, j - i));
     i = j;
   }

@@ -394,7 +394,7 @@ Built Init(bool win, int chapterId, int levelId, int goal) {
   Built out;
   Util_StopMusic();
   g_isShowBuy = true;
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   native::ConfigNodePtr data = scene ? scene->GetLevelData() : nullptr;
   if (!data) {
     gamelog("levelData is nil");

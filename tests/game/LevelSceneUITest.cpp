@@ -389,7 +389,7 @@ TEST_F(MenuTest, StaminaIsChargedOnlyAfterTheyActed) {
       // The top icon goes, the effect plays, and the action waits 0.8 s.
       app.Advance(0.1f);
       EXPECT_FALSE(top->IsVisible());
-      EXPECT_EQ(GsMgr::GetGameScene(), scene);
+      EXPECT_EQ(GsMgr::GetGameScene().get(), scene);
       // A second tap cannot charge twice.
       if (auto b = ui::As<ui::Widget>(Menu(c.button))) {
         EXPECT_FALSE(b->IsTouchEnabled());
@@ -397,7 +397,7 @@ TEST_F(MenuTest, StaminaIsChargedOnlyAfterTheyActed) {
       app.Advance(0.8f);
     }
     app.StepFrames(2);
-    GameScene* now = GsMgr::GetGameScene();
+    GameScene* now = GsMgr::GetGameScene().get();
     if (c.sameLevel) {
       ASSERT_TRUE(now);
       EXPECT_NE(now, scene);

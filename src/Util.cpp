@@ -362,6 +362,21 @@ engine::Vec2 CenterPos(const engine::Node* node, float dx, float dy) {
   return {s.width / 2 + dx, s.height / 2 + dy};
 }
 
+void UI_FixScrollView(ui::Widget* widget) {
+  if (!widget) return;
+  const engine::Size vis = engine::Director::GetInstance().GetVisibleSize();
+  if (widget->GetSizeType() == ui::SizeType::Percent) {
+    const engine::Vec2 p = widget->GetSizePercent();
+    widget->SetSizeType(ui::SizeType::Absolute);
+    widget->SetContentSize({p.x * vis.width, p.y * vis.height});
+  }
+  if (widget->GetPositionType() == ui::PositionType::Percent) {
+    const engine::Vec2 p = widget->GetPositionPercent();
+    widget->SetPositionType(ui::PositionType::Absolute);
+    widget->SetPosition(p.x * vis.width, p.y * vis.height);
+  }
+}
+
 std::string Util_GetDateStamp(int64_t unixSeconds) {
   return engine::FormatLocalTime(unixSeconds, "%m/%d/%y");
 }

@@ -156,6 +156,10 @@ engine::Vec2 CenterPos(const engine::Node* node, float dx = 0, float dy = 0);
 
 // Day stamps are "%m/%d/%y" local dates (always that form, never the locale's).
 std::string Util_GetDateStamp(int64_t unixSeconds);
+// Sizes and places a widget by its percentages of the visible screen: size = GetSizePercent() x
+// visible size when its size is given in percent, position = GetPositionPercent() x visible size
+// when its position is. A widget without percentages stays as it is.
+void UI_FixScrollView(ui::Widget* widget);
 // -1 when either stamp is missing; 0 for equal texts; 1 when date1 is earlier; 2 otherwise.
 // Years, then months, then days are compared as text, which orders dates within one century.
 int Util_ComperDate(const std::optional<std::string>& date1,

@@ -178,6 +178,21 @@ bool ScriptRunner::LoadText(std::string_view text, const std::string& name) {
         return usage("press X Y SECONDS", kSecondsNote);
       c.from = c.to = Vec2(n[0], n[1]);
       c.seconds = n[2];
+    } else if (word == "set" && (Words(rest).size() == 2 &&
+                                 (Words(rest)[0] == "awards" || Words(rest)[0] == "stamina"))) {
+      const auto words = Words(rest);
+      const bool awards = words[0] == "awards";
+      c.kind = awards ? Kind::SetAwards : Kind::SetStamina;
+      const int top = awards ? 6 : 5;
+      int value = -1;
+      const auto [end, ec] =
+          std::from_chars(words[1].data(), words[1].data() + words[1].size(), value);
+      if (ec != std::errc() || end != words[1].data() + words[1].size()) value = -1;
+      if (value < 0 || value > top)
+        return usage(awards ? "set awards N" : "set stamina N",
+                     awards ? " with N from 0 to 6" : " with N from 0 to 5");
+      c.number = value;
+      c.argument = std::string(rest);
     } else if (word == "key") {
       c.kind = Kind::Key;
       const auto words = Words(rest);

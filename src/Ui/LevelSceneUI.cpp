@@ -438,6 +438,7 @@ void ChoseMenu() {
   ui::WidgetPtr root = ui::LoadLayout(kMenuLayout);
   if (!root) {
     gamelog("LevelSceneUI::ChoseMenu: '%s' cannot be read", kMenuLayout);
+    if (!wasPaused) GameScene_SetPause(false);  // without the menu the battle must not stay held
     return;
   }
   auto resume = ui::SeekByName(root, "Button_Resume");

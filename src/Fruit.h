@@ -46,8 +46,6 @@ struct FruitSeams {
   // The rewind forgets a collected pick-up.
   std::function<void(int objectId)> TimeBack_RemoveGift;
   std::function<void(const BuyDiamondOptions& options)> BuyUI_BuyDiamond;
-  std::function<void(const std::string& heroType)> HeroUI_ShowTips;
-  std::function<void(const std::string& equipType)> EquipUI_ShowTips;
 };
 FruitSeams& Fruit_Seams();
 // Back to the logging defaults.

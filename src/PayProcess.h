@@ -81,8 +81,6 @@ inline constexpr int64_t kThirtyDays = 2592000;
 // Calls into screens that join later. Each default writes a log line naming the call; the owning
 // module replaces its member when it loads; tests replace members to observe the calls.
 struct PaySeams {
-  std::function<void()> EquipUI_UpdateData;
-  std::function<void()> HeroUI_UpdateDate;
   std::function<void(const ChapterRow& chapter)> ChooseLevelUI_OnBuyUnlockChapter;
   std::function<void(const Record::RegisterState& state, const engine::NodePtr& panel)>
       RegisterUI_ClickRegister;

@@ -3,12 +3,14 @@
 # each (default 60) on a working copy of its seed corpus, and prints each target's coverage.
 # Stops with an error when a target finds a crash, a leak, a time-out or an out-of-memory input;
 # the input is kept as build/fuzz/work/<target>-crash-... (or leak-, timeout-, oom-).
-#   tools/fuzz.sh [SECONDS] [TARGET...]
+#   tools/fuzz.sh [SECONDS] [TARGET...]   (SECONDS 0: replay the corpus once)
 # New inputs that reach further stay in build/fuzz/work/<target>/; fuzz/corpus/ is left alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
+# 0 seconds replays the corpus once (every input run, nothing new tried): a repeatable check.
+if [ "$seconds" = 0 ]; then limit=(-runs=0); else limit=(-max_total_time="$seconds"); fi
 build=build/fuzz
 if [ ! -f "$build/build.ninja" ]; then
   cmake --preset fuzz
@@ -31,7 +33,7 @@ for name in "${targets[@]}"; do
     cp -n "fuzz/corpus/$name"/* "$work/$name/" 2>/dev/null || true
   fi
   log="$work/$name.log"
-  if "$build/fuzz/$name" -max_total_time="$seconds" -rss_limit_mb=3072 -timeout=30 \
+  if "$build/fuzz/$name" "${limit[@]}" -rss_limit_mb=3072 -timeout=30 \
       -print_final_stats=1 -artifact_prefix="$work/$name-" "$work/$name" > "$log" 2>&1; then
     cov=$(grep -E '^#[0-9]+.*cov:' "$log" | tail -1 | sed -E 's/.*cov: ([0-9]+) ft: ([0-9]+).*/cov \1 ft \2/')
     echo "$name: ok, ${cov:-no coverage line}"

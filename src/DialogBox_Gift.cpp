@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "CompLabel.h"
 #include "DialogBox_RePlaying.h"
 #include "Enum.h"
 #include "GameScene.h"
@@ -11,10 +12,9 @@
 #include "Main.h"
 #include "ModelAnimation.h"
 #include "PayProcess.h"
+#include "Progress.h"
 #include "Record.h"
 #include "TimeBack.h"
-#include "Ui/ChooseLevelUI.h"
-#include "Ui/CompLabel.h"
 #include "engine/LabelBMFont.h"
 #include "engine/Random.h"
 #include "engine/Sprite.h"

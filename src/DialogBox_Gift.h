@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Native.h"
 #include "PackageConfig.h"
 #include "Util.h"
 #include "engine/Node.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ButtonExten.h"
+#include "CompLabel.h"
 #include "DialogBox_Gift.h"
 #include "Enum.h"
 #include "Fruit.h"
@@ -21,7 +22,6 @@
 #include "Record.h"
 #include "ShopUI.h"
 #include "Tili.h"
-#include "Ui/CompLabel.h"
 #include "Util.h"
 #include "engine/Actions.h"
 #include "engine/Clock.h"
@@ -759,11 +759,4 @@ void BuyUI_BuyTili() { BuyUI::BuyTili(); }
 void BuyUI_OnLoad() {
   g_TiliTabel.reset();
   g_tiliPopup.reset();
-  Fruit_Seams().BuyUI_BuyDiamond = [](const BuyDiamondOptions& o) {
-    PopupOptions options;
-    options.closeFun = o.closeFun;
-    options.closeFunArg = o.closeFunArg;
-    options.closeFunArg2 = o.closeFunArg2;
-    BuyUI::BuyDiamond(options);
-  };
 }

@@ -33,18 +33,12 @@ inline constexpr int kTiliGainTag = 100;
 inline constexpr int kBuyTextTag = 10;
 
 namespace BuyUI {
-// Builds the cookie refill popup and opens it (no popup name, default entrance); nothing opens
-// when the layout cannot be loaded.
-void BuyDiamond(std::optional<PopupOptions> options = std::nullopt);
 // Builds the stamina popup and opens it the same way.
 void BuyTili(std::optional<PopupOptions> options = std::nullopt);
 // The popups' roots, or nothing when the layout cannot be loaded. Building pauses a running
 // battle and holds the stamina refresh (g_TiliUpdate false).
 ui::WidgetPtr InitDiamond(std::optional<PopupOptions> options = std::nullopt);
 ui::WidgetPtr InitTili(std::optional<PopupOptions> options = std::nullopt);
-// The stamina popup's close routine; acts on Ended only: releases the stamina refresh, closes the
-// popup, resumes a battle, then runs g_TiliTabel's firstCloseFun or else its closeFun.
-void BuyTiliClose(ui::Widget* sender, ui::TouchEventType type);
 }  // namespace BuyUI
 
 inline constexpr const char* kStarBagLayout = "ui/Star_bag.json";
@@ -86,9 +80,7 @@ bool BuyMonthGift(std::optional<PopupOptions> options = std::nullopt);
 ui::WidgetPtr InitMonthGift(std::optional<PopupOptions> options = std::nullopt);
 }  // namespace BuyUI
 
-// Host-callable: an activity reward "type^value" (type an ESaveNumType number 2..5). Queued and
-// granted 0.1 s later by ActiveCallList.
-void ActiveCallBack(const std::string& text);
+// ActiveCallBack (the host's activity reward) is declared in Hud.h; ActiveCallList grants it.
 // The grant pass: every queued text once, then the queue is empty and no pass is pending. A
 // text whose first two "^" pieces are not whole numbers, or whose amount the record would
 // refuse, is skipped with a log line. Cookies, stamina, honey and restart cards above 0 are
@@ -98,12 +90,6 @@ void ActiveCallBack(const std::string& text);
 void ActiveCallList();
 // Rewards waiting for the one-shot grant (tests).
 size_t BuyUI_PendingActiveRewards();
-// Back to the module's first state: no rewards queued, no stamina popup remembered (the game's one
-// reset calls it, after the director dropped the timers).
-void BuyUI_Reset();
 
 // The stamina popup without options (the callers that pass no record).
 void BuyUI_BuyTili();
-
-// Installs the cookie popup into the battle's try-out seam.
-void BuyUI_OnLoad();

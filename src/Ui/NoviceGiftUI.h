@@ -22,5 +22,3 @@ ui::WidgetPtr Create();
 // Fills the layout's "Center".
 void InitUI(const ui::WidgetPtr& center);
 }  // namespace NoviceGiftUI
-
-void NoviceGiftUI_OnLoad();

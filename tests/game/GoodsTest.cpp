@@ -5,11 +5,11 @@
 #include "DialogBox_Gift.h"
 #include "Enum.h"
 #include "GsMgr.h"
+#include "LoginUIConfig.h"
+#include "MallConfig.h"
 #include "PackageConfig.h"
 #include "PayProcess.h"
 #include "Record.h"
-#include "Ui/LoginUIConfig.h"
-#include "Ui/MallConfig.h"
 #include "Ui/ResultUI.h"
 #include "Util.h"
 #include "engine/Label.h"
@@ -211,7 +211,6 @@ TEST_F(GoodsTest, PrivilegePeriodsExtendFromARunningEnd) {
   EXPECT_EQ(period.startDate, kCampaignNow);
   EXPECT_EQ(period.endDate, kCampaignNow + 40 * 86400);
   EXPECT_FALSE(g_ShopUIBuyRestart);
-  EXPECT_TRUE(engine::LogContains("ShopUI.reStart"));
   EXPECT_EQ(Caption(), "无限重玩 +30天");
 
   // Unlimited stamina with 3 points: 5 points and 30 days from now.

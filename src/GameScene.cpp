@@ -8,6 +8,7 @@
 #include "ChapterConfig.h"
 #include "ChapterInfoConfig.h"
 #include "Cheat.h"
+#include "DialogBox_Gift.h"
 #include "CompLabel.h"
 #include "Enum.h"
 #include "Fruit.h"
@@ -155,6 +156,7 @@ void GameScene_BeforeInit(GameScene& scene) {
   g_FlyingFruit = {};
   // A try-out popup of an earlier battle can no longer be accepted.
   TryOut_Reset();
+  DialogBox_Gift_OnBattleStart();
   Record& rec = Record::GetInstance();
   std::string hero = rec.GetUseTower();
   int heroLvl = rec.GetSkillLvl(hero);

@@ -35,8 +35,8 @@ void PutUp(const TutorialStep& step, bool withFinger) {
 
 // The level-2 price of the first row of a hero or equipment table, or nothing.
 std::optional<int> FirstRowLevel2Price(const HeroTable& table) {
-  if (table.empty() || table.front().skillValue.size() < 2) return std::nullopt;
-  return table.front().skillValue[1].lvlUpMoney;
+  if (table.empty()) return std::nullopt;
+  return table.front().LvlUpMoney(2);
 }
 
 const ChapterRow* SecondChapter() { return g_Chapters.Get(2); }

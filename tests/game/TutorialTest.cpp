@@ -444,6 +444,46 @@ TEST_F(TutorialTest, UpgradeTutorialsWalkTheirScreensAndRaiseTheFirstHeroAndSauc
   }
 }
 
+TEST_F(TutorialTest, ChapterTutorialsComeOneVisitAfterTheOtherAndTheSecondUnlocksChapterTwo) {
+  ASSERT_TRUE(Load("ChooseLevelUI"));
+  Record& r = Record::GetInstance();
+  r.TutorialOnFinish("WelCome", true);
+  for (const LevelRow& level : g_Chapters.Get(1)->Levels) r.OnLevelWin(1, level.Id, 3);
+  g_Progress.Chapter = g_Chapters.Get(1);
+  auto answer = [&](int speeches, int fingers) {
+    for (int i = 0; i < speeches; ++i) {
+      auto cont = BubblePart(TutoTag::BubbleContinue);
+      ASSERT_TRUE(cont);
+      app.Tap(ui::WorldCentre(*cont));
+      app.Advance(1);
+    }
+    for (int i = 0; i < fingers; ++i) {
+      auto finger = Layer() ? Layer()->GetChildByName(kTutorialFingerName) : nullptr;
+      ASSERT_TRUE(finger);
+      app.Tap(finger->GetPosition());
+      app.Advance(1);
+    }
+  };
+  GsMgr_RunScene(ChooseLevelUI::Create());
+  app.Advance(1);
+  ASSERT_EQ(g_CurTutorialName, "ChapOpen");
+  answer(2, 1);
+  EXPECT_FALSE(g_CurTutorial);
+  EXPECT_TRUE(Finished("ChapOpen", true));
+  EXPECT_TRUE(GsMgr_GetTipUI());             // chapter 2's preview
+  EXPECT_EQ(r.GetOpenStateOfChapter(2), 0);  // not opened yet
+
+  GsMgr_CloseTipUI();
+  GsMgr_RunScene(ChooseLevelUI::Create());
+  app.Advance(1);
+  ASSERT_EQ(g_CurTutorialName, "ChapOpenedAll");
+  answer(1, 2);
+  EXPECT_FALSE(g_CurTutorial);
+  EXPECT_TRUE(Finished("ChapOpenedAll", true));
+  EXPECT_NE(r.GetOpenStateOfChapter(2), 0);
+  EXPECT_EQ(ChooseLevelUI_GetChapterOpenState(*g_Chapters.Get(2)), EChapterOpenState::Open);
+}
+
 // ---- through start-up and touches ----
 
 TEST_F(TutorialTest, NewSaveRunsTheWelcomeThroughItsWidgetsOnceAndTheBackKeyIsIgnored) {

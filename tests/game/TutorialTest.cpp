@@ -167,6 +167,28 @@ TEST_F(TutorialTest, BubbleLabelsSkipWithinEightyAndContinueWithinTwoHundredPixe
     EXPECT_EQ(Finished("Probe", true), c.skipped);
     Tutorial_Drop();
   }
+  // A second tip in a row keeps the portrait; while the bubble refills only the skip label is
+  // there, then the new text and continue label come.
+  MakeCurrent(row, "Probe", false);
+  Tutorial_AddMaskLayerWithFingerTouchFun(std::nullopt, 120, 2, false, TutorialTipText("one"), true,
+                                          "R");
+  app.Advance(0.4f);
+  auto hero = Layer()->GetChildByTag(TutoTag::Hero);
+  auto firstText = BubblePart(TutoTag::BubbleTip);
+  Tutorial_AddMaskLayerWithFingerTouchFun(std::nullopt, 120, 3, false, TutorialTipText("two"), true,
+                                          "R");
+  app.Advance(0.35f);
+  EXPECT_EQ(Layer()->GetChildByTag(TutoTag::Hero), hero);
+  EXPECT_FALSE(BubblePart(TutoTag::BubbleContinue));
+  EXPECT_TRUE(BubblePart(TutoTag::BubbleSkip));
+  app.Advance(0.35f);
+  ASSERT_TRUE(BubblePart(TutoTag::BubbleContinue) && BubblePart(TutoTag::BubbleTip));
+  EXPECT_NE(BubblePart(TutoTag::BubbleTip), firstText);
+  g_Step = 0;
+  app.Tap(Tutorial_LabelOrigin(BubblePart(TutoTag::BubbleContinue)));
+  EXPECT_EQ(g_Step, 3);
+  Tutorial_Drop();
+
   // The money speech has no skip label.
   MakeCurrent(row, "TooMuchMoney", false);
   Tutorial_AddMaskLayerWithFingerTouchFun(std::nullopt, 120, 2, false, TutorialTipText("hi"), true,

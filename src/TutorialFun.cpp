@@ -25,12 +25,16 @@ TutorialFunState g_FunState;
 
 constexpr const char* kDefaultFinger = "tutorial_touch";
 
-void PutUp(const TutorialStep& step, bool withFinger) {
+// Puts the step's overlay up; false when its widget cannot be found.
+bool PutUp(const TutorialStep& step, bool withFinger) {
   std::optional<TutorialFinger> finger;
-  if (withFinger)
+  if (withFinger && !step.PosUi.empty()) {
     finger = Tutorial_GetUiFinger(step.Finger.empty() ? kDefaultFinger : step.Finger, step.PosUi);
+    if (!finger) return false;
+  }
   Tutorial_AddMaskLayerWithFingerTouchFun(finger, kTutorialWindow, 2, false, step.Tip,
                                           step.AnyTouch, step.HeroPos);
+  return true;
 }
 
 // The level-2 price of the first row of a hero or equipment table, or nothing.
@@ -73,7 +77,14 @@ void TutorialInUi_Run() {
       Tutorial_Finished(row, !row->m_CanRepeat);
       return;
     }
-    PutUp(steps[cursor - 1], true);
+    if (!PutUp(steps[cursor - 1], true)) {
+      // A screen not built or a layout changed: the tutorial ends, recorded so that it does not
+      // come back, and the screen or battle goes on.
+      gamelog("TutorialInUi_Run: %s step %d has no widget; the tutorial ends",
+              g_CurTutorialName.c_str(), cursor);
+      Tutorial_Finished(row, !row->m_CanRepeat);
+      return;
+    }
     if (native::GsMgr::GetGameScene()) GameScene_SetPause(true);
     g_Step = 0;
   } else if (g_Step == 2) {

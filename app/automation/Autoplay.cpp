@@ -173,11 +173,15 @@ bool Autoplay::OpenTitle() {
 }
 
 bool Autoplay::SkipScreenTutorial() {
-  for (int i = 0; i < 3 && g_CurTutorial && !GsMgr::GetGameScene(); ++i) {
+  // In a battle only the wave-replay tutorial is skipped; the battle's own tutorials are played.
+  auto skippable = [] {
+    return g_CurTutorial && (!GsMgr::GetGameScene() || g_CurTutorialName == "PlayPreRound");
+  };
+  for (int i = 0; i < 3 && skippable(); ++i) {
     // The guide's bubble grows before its labels show.
     engine::NodePtr skip;
     if (!WaitUntil(2, [&] { return (skip = Visible(kTutorialSkipName)) != nullptr; })) break;
-    Say("level choice: the tutorial " + g_CurTutorialName + " is skipped");
+    Say("the tutorial " + g_CurTutorialName + " is skipped");
     if (!TapNode(skip, kTutorialSkipName)) return false;
   }
   return true;
@@ -483,6 +487,10 @@ void Autoplay::PlayBattle(AutoplayResult& out) {
     if (look && (Visible("Win") || Visible("Lose"))) {
       out.result = Visible("Win") ? "win" : "lose";
       break;
+    }
+    if (look && !SkipScreenTutorial()) {
+      out.where = "the run was stopped";
+      return;
     }
     if (look) {
       // The intro: story lines, then the introduction card.

@@ -73,8 +73,8 @@ class Autoplay {
   // Opens every level when the target is not open on the save record (a set-up step).
   void OpenOnRecord(const AutoplayTarget& target);
   bool OpenTitle();
-  // Skips a tutorial of the level choice (its welcome, chapter and upgrade tutorials) through its
-  // skip label; false when the game ended meanwhile.
+  // Skips a tutorial of the level choice (its welcome, chapter and upgrade tutorials) or the
+  // battle's wave-replay tutorial through its skip label; false when the game ended meanwhile.
   bool SkipScreenTutorial();
   // Tops stamina up when the record holds none (a set-up step, in the transcript).
   void EnsureStamina();

@@ -167,6 +167,28 @@ TEST_F(TutorialTest, BubbleLabelsSkipWithinEightyAndContinueWithinTwoHundredPixe
     EXPECT_EQ(Finished("Probe", true), c.skipped);
     Tutorial_Drop();
   }
+  // A second tip in a row keeps the portrait; while the bubble refills only the skip label is
+  // there, then the new text and continue label come.
+  MakeCurrent(row, "Probe", false);
+  Tutorial_AddMaskLayerWithFingerTouchFun(std::nullopt, 120, 2, false, TutorialTipText("one"), true,
+                                          "R");
+  app.Advance(0.4f);
+  auto hero = Layer()->GetChildByTag(TutoTag::Hero);
+  auto firstText = BubblePart(TutoTag::BubbleTip);
+  Tutorial_AddMaskLayerWithFingerTouchFun(std::nullopt, 120, 3, false, TutorialTipText("two"), true,
+                                          "R");
+  app.Advance(0.35f);
+  EXPECT_EQ(Layer()->GetChildByTag(TutoTag::Hero), hero);
+  EXPECT_FALSE(BubblePart(TutoTag::BubbleContinue));
+  EXPECT_TRUE(BubblePart(TutoTag::BubbleSkip));
+  app.Advance(0.35f);
+  ASSERT_TRUE(BubblePart(TutoTag::BubbleContinue) && BubblePart(TutoTag::BubbleTip));
+  EXPECT_NE(BubblePart(TutoTag::BubbleTip), firstText);
+  g_Step = 0;
+  app.Tap(Tutorial_LabelOrigin(BubblePart(TutoTag::BubbleContinue)));
+  EXPECT_EQ(g_Step, 3);
+  Tutorial_Drop();
+
   // The money speech has no skip label.
   MakeCurrent(row, "TooMuchMoney", false);
   Tutorial_AddMaskLayerWithFingerTouchFun(std::nullopt, 120, 2, false, TutorialTipText("hi"), true,
@@ -312,12 +334,11 @@ TEST_F(TutorialTest, ReplayTutorialStartsFromTheTickerWhenLifeIsLostAndItsSkipEn
 
 // ---- the step-list runner ----
 
-TEST_F(TutorialTest, StepListFollowsPathsRecordsBeforeTheLastActionAndSkipsUnfollowablePaths) {
+TEST_F(TutorialTest, StepListRecordsBeforeTheLastActionAndEndsAtAWidgetItCannotFind) {
   app.Boot();
   std::vector<std::string> done;
   TutorialRow list{"List"};
   TutorialStep first;
-  first.PosUi = {std::string("NoSuchWidget")};
   first.PosFun = [&] { done.push_back("first"); };
   TutorialStep second;
   second.Tip = TutorialTipText("second");
@@ -330,10 +351,9 @@ TEST_F(TutorialTest, StepListFollowsPathsRecordsBeforeTheLastActionAndSkipsUnfol
   MakeCurrent(list, "List", true);
   TutorialInUi_Init();
   TutorialInUi_Run();
-  // The path cannot be followed: no finger, no window, and any touch answers the step.
-  EXPECT_TRUE(app.LogContains("NoSuchWidget"));
+  // No tip and no finger: the layer swallows touches, and any touch answers the step.
+  ASSERT_TRUE(Layer());
   EXPECT_FALSE(Layer()->GetChildByTag(TutoTag::Finger));
-  EXPECT_FALSE(Layer()->GetChildByTag(TutoTag::Mask));
   app.Tap({10, 10});
   EXPECT_EQ(g_Step, 2);
   TutorialInUi_Run();  // the next step has a tip: it goes up at once, then the action runs
@@ -348,6 +368,23 @@ TEST_F(TutorialTest, StepListFollowsPathsRecordsBeforeTheLastActionAndSkipsUnfol
   app.Tap({10, 10});
   TutorialInUi_Run();
   EXPECT_EQ(done, (std::vector<std::string>{"first", "third", "recorded"}));
+  EXPECT_FALSE(Layer());
+
+  // A widget that cannot be found ends the tutorial, recorded, without the step's action.
+  done.clear();
+  TutorialRow broken{"Broken"};
+  TutorialStep missing;
+  missing.PosUi = {ESceneTag::UI, std::string("NoSuchWidget")};
+  missing.PosFun = [&] { done.push_back("missing"); };
+  broken.Steps = {missing};
+  broken.m_CanRepeat = true;
+  MakeCurrent(broken, "Broken", true);
+  TutorialInUi_Init();
+  TutorialInUi_Run();
+  EXPECT_TRUE(app.LogContains("NoSuchWidget"));
+  EXPECT_FALSE(g_CurTutorial);
+  EXPECT_TRUE(Finished("Broken", false));
+  EXPECT_TRUE(done.empty());
   EXPECT_FALSE(Layer());
 }
 
@@ -384,6 +421,89 @@ TEST_F(TutorialTest, UpgradeTutorialsNeedTheFirstHeroAtLevelOneAStarAndTheLevelT
   EXPECT_FALSE(TutorialEquipLvlUp_Condition());
   r.OnLevelWin(1, 5, 1);
   EXPECT_TRUE(TutorialEquipLvlUp_Condition());
+}
+
+TEST_F(TutorialTest, UpgradeTutorialsWalkTheirScreensAndRaiseTheFirstHeroAndSaucer) {
+  ASSERT_TRUE(Load("ChooseLevelUI") && Load("HeroUI") && Load("EquipUI"));
+  struct Case {
+    const char* name;
+    int wonLevel;
+    std::function<int()> level;
+  };
+  const Case cases[] = {
+      {"HeroLvlUp", 3, [] { return Record::GetInstance().GetSkillLvl("Bear1"); }},
+      {"EquipLvlUp", 5, [] { return Record::GetInstance().GetEquipLvl("Equip1"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Record& r = Record::GetInstance();
+    r.Init();
+    for (const char* done : {"ChapOpen", "ChapOpenedAll", "WelCome", "HeroLvlUp", "EquipLvlUp"})
+      if (std::string(done) != c.name) r.TutorialOnFinish(done, true);
+    r.OnLevelWin(1, c.wonLevel, 1);
+    SetCookies(1500);
+    g_Progress.Chapter = g_Chapters.Get(1);
+    GsMgr_RunScene(ChooseLevelUI::Create());
+    app.Advance(1);
+    ASSERT_EQ(g_CurTutorialName, c.name);
+    ASSERT_TRUE(g_CurTutorial);
+    auto cont = BubblePart(TutoTag::BubbleContinue);
+    ASSERT_TRUE(cont);
+    app.Tap(ui::WorldCentre(*cont));
+    app.Advance(1);
+    // The list button, the first card, the level-up button: each found on the screen it opened.
+    for (int step = 2; step <= 4; ++step) {
+      SCOPED_TRACE(step);
+      auto finger = Layer() ? Layer()->GetChildByName(kTutorialFingerName) : nullptr;
+      ASSERT_TRUE(finger);
+      app.Tap(finger->GetPosition());
+      app.Advance(1);
+    }
+    EXPECT_FALSE(g_CurTutorial);
+    EXPECT_TRUE(Finished(c.name, true));
+    EXPECT_EQ(c.level(), 2);
+    EXPECT_EQ(r.GetData(ESaveNumType::Diamond), 0);
+  }
+}
+
+TEST_F(TutorialTest, ChapterTutorialsComeOneVisitAfterTheOtherAndTheSecondUnlocksChapterTwo) {
+  ASSERT_TRUE(Load("ChooseLevelUI"));
+  Record& r = Record::GetInstance();
+  r.TutorialOnFinish("WelCome", true);
+  for (const LevelRow& level : g_Chapters.Get(1)->Levels) r.OnLevelWin(1, level.Id, 3);
+  g_Progress.Chapter = g_Chapters.Get(1);
+  auto answer = [&](int speeches, int fingers) {
+    for (int i = 0; i < speeches; ++i) {
+      auto cont = BubblePart(TutoTag::BubbleContinue);
+      ASSERT_TRUE(cont);
+      app.Tap(ui::WorldCentre(*cont));
+      app.Advance(1);
+    }
+    for (int i = 0; i < fingers; ++i) {
+      auto finger = Layer() ? Layer()->GetChildByName(kTutorialFingerName) : nullptr;
+      ASSERT_TRUE(finger);
+      app.Tap(finger->GetPosition());
+      app.Advance(1);
+    }
+  };
+  GsMgr_RunScene(ChooseLevelUI::Create());
+  app.Advance(1);
+  ASSERT_EQ(g_CurTutorialName, "ChapOpen");
+  answer(2, 1);
+  EXPECT_FALSE(g_CurTutorial);
+  EXPECT_TRUE(Finished("ChapOpen", true));
+  EXPECT_TRUE(GsMgr_GetTipUI());             // chapter 2's preview
+  EXPECT_EQ(r.GetOpenStateOfChapter(2), 0);  // not opened yet
+
+  GsMgr_CloseTipUI();
+  GsMgr_RunScene(ChooseLevelUI::Create());
+  app.Advance(1);
+  ASSERT_EQ(g_CurTutorialName, "ChapOpenedAll");
+  answer(1, 2);
+  EXPECT_FALSE(g_CurTutorial);
+  EXPECT_TRUE(Finished("ChapOpenedAll", true));
+  EXPECT_NE(r.GetOpenStateOfChapter(2), 0);
+  EXPECT_EQ(ChooseLevelUI_GetChapterOpenState(*g_Chapters.Get(2)), EChapterOpenState::Open);
 }
 
 // ---- through start-up and touches ----

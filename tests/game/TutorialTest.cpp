@@ -56,12 +56,16 @@ class TutorialTest : public pwtest::CampaignTest {
     return bubble ? bubble->GetChildByTag(tag) : nullptr;
   }
   // A battle of level 1 whose level data lists `names` as its tutorials, with the game started.
-  native::GameScene* BattleListing(const std::vector<std::string>& names) {
+  native::GameScene* BattleListing(const std::vector<std::string>& names,
+                                   std::optional<size_t> waves = std::nullopt) {
     if (!app.Scene()) app.Boot();
     auto level = native::LoadLevel(1);
     if (!level) return nullptr;
     native::ConfigNode::Json data = level->data->GetJson();
     data["Tutorial"] = names;
+    if (waves && data["Monsters"].is_array() && data["Monsters"].size() > *waves)
+      data["Monsters"].erase(data["Monsters"].begin() + static_cast<std::ptrdiff_t>(*waves),
+                             data["Monsters"].end());
     level->data = native::ConfigNode::FromJson(std::move(data));
     if (!native::GsMgr::CreateLevelWith(1, 1, std::move(*level))) return nullptr;
     app.StepFrames(1);
@@ -304,9 +308,17 @@ TEST_F(TutorialTest, BattleTickStartsTheFirstListedDueRowOnlyWhileTheBattleRunsU
 }
 
 TEST_F(TutorialTest, ReplayTutorialStartsFromTheTickerWhenLifeIsLostAndItsSkipEndsItForGood) {
-  native::GameScene* scene = BattleListing({});
-  ASSERT_TRUE(scene);
   const int full = Record::GetInstance().getTree().life;
+  // In the last two waves there is nothing to replay for: a one-wave level never offers it.
+  native::GameScene* scene = BattleListing({}, 1);
+  ASSERT_TRUE(scene);
+  ASSERT_EQ(scene->GetMonsterCreater()->GetTotalRoundCount(), 1);
+  scene->SetLife(full - 1, false);
+  Tutorial_GlobalRun();
+  EXPECT_FALSE(g_CurTutorial);
+  native::GsMgr::Shutdown();
+  scene = BattleListing({}, 2);
+  ASSERT_TRUE(scene);
   // Full life, or a decided battle: no start.
   scene->SetLife(full, false);
   Tutorial_GlobalRun();

@@ -3,6 +3,7 @@
 // real start-up and touches.
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include "CampaignTest.h"
 #include "Enum.h"
@@ -89,6 +90,52 @@ class TutorialTest : public pwtest::CampaignTest {
   std::shared_ptr<host::FakeHost> host;
   TutorialRow row{"Probe"};
 };
+
+TEST_F(TutorialTest, CatalogueHoldsTheNamelessRowFirstThenTwentyTwoNamedRowsWithTheirMachines) {
+  const std::vector<std::string> names = {"",
+                                          "Build",
+                                          "LvUp",
+                                          "PickUpHoney",
+                                          "AnimSkill",
+                                          "AnimSkillSlideUp",
+                                          "AtkObj",
+                                          "StopAtkObj",
+                                          "AtkFort",
+                                          "PickUpGun",
+                                          "PlayPreRound",
+                                          "MoveTower",
+                                          "ChapOpen",
+                                          "ChapOpenedAll",
+                                          "WelCome",
+                                          "TooMuchMoney",
+                                          "HeroLvlUp",
+                                          "EquipLvlUp",
+                                          "TapShield",
+                                          "PickUpGift",
+                                          "TryOutUseSkill",
+                                          "TryOut",
+                                          "SpeedUp"};
+  std::vector<std::string> got;
+  for (const TutorialRow& r : Tutorials()) {
+    got.push_back(r.name);
+    EXPECT_TRUE(r.ConditionFun && r.RunFun) << r.name;
+  }
+  EXPECT_EQ(got, names);
+  EXPECT_EQ(Tutorials_Get(""), nullptr);  // no name reaches the first row
+  EXPECT_EQ(Tutorials().front().Steps.size(), 5u);
+  // The rows the step-list runner plays: their step counts, and where a repeat is recorded.
+  const std::vector<std::tuple<const char*, size_t, bool>> lists = {
+      {"AnimSkill", 3, true},      {"PlayPreRound", 2, false}, {"ChapOpen", 3, false},
+      {"ChapOpenedAll", 3, false}, {"WelCome", 4, false},      {"TooMuchMoney", 1, false},
+      {"HeroLvlUp", 4, false},     {"EquipLvlUp", 4, false},   {"TryOutUseSkill", 2, true},
+      {"SpeedUp", 2, false}};
+  for (const auto& [name, steps, repeat] : lists) {
+    const TutorialRow* r = Tutorials_Get(name);
+    ASSERT_TRUE(r) << name;
+    EXPECT_EQ(r->Steps.size(), steps) << name;
+    EXPECT_EQ(r->m_CanRepeat, repeat) << name;
+  }
+}
 
 // ---- the overlay ----
 

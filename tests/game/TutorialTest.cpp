@@ -3,6 +3,7 @@
 // real start-up and touches.
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include "CampaignTest.h"
 #include "Enum.h"
@@ -56,12 +57,16 @@ class TutorialTest : public pwtest::CampaignTest {
     return bubble ? bubble->GetChildByTag(tag) : nullptr;
   }
   // A battle of level 1 whose level data lists `names` as its tutorials, with the game started.
-  native::GameScene* BattleListing(const std::vector<std::string>& names) {
+  native::GameScene* BattleListing(const std::vector<std::string>& names,
+                                   std::optional<size_t> waves = std::nullopt) {
     if (!app.Scene()) app.Boot();
     auto level = native::LoadLevel(1);
     if (!level) return nullptr;
     native::ConfigNode::Json data = level->data->GetJson();
     data["Tutorial"] = names;
+    if (waves && data["Monsters"].is_array() && data["Monsters"].size() > *waves)
+      data["Monsters"].erase(data["Monsters"].begin() + static_cast<std::ptrdiff_t>(*waves),
+                             data["Monsters"].end());
     level->data = native::ConfigNode::FromJson(std::move(data));
     if (!native::GsMgr::CreateLevelWith(1, 1, std::move(*level))) return nullptr;
     app.StepFrames(1);
@@ -85,6 +90,52 @@ class TutorialTest : public pwtest::CampaignTest {
   std::shared_ptr<host::FakeHost> host;
   TutorialRow row{"Probe"};
 };
+
+TEST_F(TutorialTest, CatalogueHoldsTheNamelessRowFirstThenTwentyTwoNamedRowsWithTheirMachines) {
+  const std::vector<std::string> names = {"",
+                                          "Build",
+                                          "LvUp",
+                                          "PickUpHoney",
+                                          "AnimSkill",
+                                          "AnimSkillSlideUp",
+                                          "AtkObj",
+                                          "StopAtkObj",
+                                          "AtkFort",
+                                          "PickUpGun",
+                                          "PlayPreRound",
+                                          "MoveTower",
+                                          "ChapOpen",
+                                          "ChapOpenedAll",
+                                          "WelCome",
+                                          "TooMuchMoney",
+                                          "HeroLvlUp",
+                                          "EquipLvlUp",
+                                          "TapShield",
+                                          "PickUpGift",
+                                          "TryOutUseSkill",
+                                          "TryOut",
+                                          "SpeedUp"};
+  std::vector<std::string> got;
+  for (const TutorialRow& r : Tutorials()) {
+    got.push_back(r.name);
+    EXPECT_TRUE(r.ConditionFun && r.RunFun) << r.name;
+  }
+  EXPECT_EQ(got, names);
+  EXPECT_EQ(Tutorials_Get(""), nullptr);  // no name reaches the first row
+  EXPECT_EQ(Tutorials().front().Steps.size(), 5u);
+  // The rows the step-list runner plays: their step counts, and where a repeat is recorded.
+  const std::vector<std::tuple<const char*, size_t, bool>> lists = {
+      {"AnimSkill", 3, true},      {"PlayPreRound", 2, false}, {"ChapOpen", 3, false},
+      {"ChapOpenedAll", 3, false}, {"WelCome", 4, false},      {"TooMuchMoney", 1, false},
+      {"HeroLvlUp", 4, false},     {"EquipLvlUp", 4, false},   {"TryOutUseSkill", 2, true},
+      {"SpeedUp", 2, false}};
+  for (const auto& [name, steps, repeat] : lists) {
+    const TutorialRow* r = Tutorials_Get(name);
+    ASSERT_TRUE(r) << name;
+    EXPECT_EQ(r->Steps.size(), steps) << name;
+    EXPECT_EQ(r->m_CanRepeat, repeat) << name;
+  }
+}
 
 // ---- the overlay ----
 
@@ -304,9 +355,17 @@ TEST_F(TutorialTest, BattleTickStartsTheFirstListedDueRowOnlyWhileTheBattleRunsU
 }
 
 TEST_F(TutorialTest, ReplayTutorialStartsFromTheTickerWhenLifeIsLostAndItsSkipEndsItForGood) {
-  native::GameScene* scene = BattleListing({});
-  ASSERT_TRUE(scene);
   const int full = Record::GetInstance().getTree().life;
+  // In the last two waves there is nothing to replay for: a one-wave level never offers it.
+  native::GameScene* scene = BattleListing({}, 1);
+  ASSERT_TRUE(scene);
+  ASSERT_EQ(scene->GetMonsterCreater()->GetTotalRoundCount(), 1);
+  scene->SetLife(full - 1, false);
+  Tutorial_GlobalRun();
+  EXPECT_FALSE(g_CurTutorial);
+  native::GsMgr::Shutdown();
+  scene = BattleListing({}, 2);
+  ASSERT_TRUE(scene);
   // Full life, or a decided battle: no start.
   scene->SetLife(full, false);
   Tutorial_GlobalRun();

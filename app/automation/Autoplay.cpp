@@ -6,25 +6,24 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 
 #include "ButtonExten.h"
 #include "ChapterConfig.h"
 #include "ChooseLevelUI.h"
 #include "Enum.h"
 #include "GameInterface.h"
-#include "GameScene.h"
 #include "GsMgr.h"
-#include "Native.h"
+#include "Quest.h"
 #include "Record.h"
-#include "Tower.h"
+#include "Ui/LevelSceneUI.h"
 #include "automation/Strategy.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
-#include "native/Building.h"
-#include "native/GameObject.h"
+#include "native/GameScene.h"
 #include "native/GsMgr.h"
 #include "native/MonsterCreater.h"
-#include "native/Tower.h"
+#include "native/TileMap.h"
 #include "ui/Widget.h"
 
 namespace automation {
@@ -36,10 +35,6 @@ using TouchPhase = engine::Director::TouchPhase;
 namespace {
 
 constexpr int kFramesPerSecond = 60;
-// The heights of the HUD's bars along the top and the bottom of the screen (design px).
-constexpr float kHudTop = 85, kHudBottom = 100;
-// Frames a menu's pop-in takes before its buttons sit where they are drawn.
-constexpr int kMenuSettle = 20;
 
 int Seconds(double s) { return static_cast<int>(s * kFramesPerSecond + 0.5); }
 
@@ -218,7 +213,8 @@ bool Autoplay::OpenLevel(const AutoplayTarget& target, AutoplayResult& out) {
 
 bool Autoplay::StartFromPreview(const AutoplayTarget& target) {
   Frames(Seconds(0.5));
-  if (target.goal > 1) {
+  // The preview preselects the highest goal it offers: pick the target's unless it is the one.
+  if (!g_Progress.Star || *g_Progress.Star != target.goal) {
     const std::string tab = "Button_Task" + std::to_string(target.goal);
     auto node = Visible(tab);
     if (!node) {
@@ -227,6 +223,10 @@ bool Autoplay::StartFromPreview(const AutoplayTarget& target) {
     }
     TapNode(node, tab);
     Frames(Seconds(0.3));
+    if (!g_Progress.Star || *g_Progress.Star != target.goal) {
+      Say("preview: goal " + std::to_string(target.goal) + " cannot be chosen yet");
+      return false;
+    }
   }
   // Pick an owned hero: Start shows only for one.
   for (int i = 0; i < 8 && !Visible("Button_Start"); ++i) {
@@ -246,7 +246,7 @@ bool Autoplay::StartFromPreview(const AutoplayTarget& target) {
 void Autoplay::CloseMenu(Vec2 menuAt) {
   // A touch on the map while a battle menu is open only closes it. The tile taken is the one
   // farthest from the menu that lies clear of the HUD's bars along the screen's edges.
-  GameScene* scene = GsMgr::GetGameScene();
+  auto scene = native::GsMgr::GetGameScene();
   if (!scene) return;
   const engine::Size size = scene->GetMapSize();
   std::optional<Vec2> far;
@@ -261,143 +261,80 @@ void Autoplay::CloseMenu(Vec2 menuAt) {
     }
   if (!far) return;
   TapAt(scene->GetTmxLayer()->ConvertToWorldSpace(*far));
-  Frames(kMenuSettle);
+  Frames(kMenuSettleFrames);
 }
 
-bool Autoplay::SpendThroughMenus() {
-  GameScene* scene = GsMgr::GetGameScene();
-  if (!scene) return false;
-  SpendRules rules;
-  for (const std::string& type : g_BuildTowers.Towers)
-    if (!Tower_IsAnimal(type) && !GameInterface::IsHideTower(type)) rules.offered.push_back(type);
-  rules.avoid = avoid_;
-  // Tiles under the HUD's bars cannot be tapped: a touch there reaches the HUD.
-  const engine::Size size = scene->GetMapSize();
-  for (int y = 0; y < static_cast<int>(size.height); ++y)
-    for (int x = 0; x < static_cast<int>(size.width); ++x) {
-      const Vec2 at = WorldToScript(
-          scene->GetTmxLayer()->ConvertToWorldSpace(scene->GetPointByTilePos({x, y})));
-      if (at.y < kHudTop || at.y > kDesignHeight - kHudBottom) rules.avoid.push_back({x, y});
-    }
-  for (const auto& b : scene->GetObjectTable(native::EGameObjectType::Building))
-    if (b->GetTypeName() == "Fort") rules.fort = b->GetPosition();
-  const std::optional<SpendChoice> c = ChooseSpend(*scene, rules);
-  if (!c) return false;
+void Autoplay::Carry(const Move& m) {
+  auto scene = native::GsMgr::GetGameScene();
+  if (!scene) return;
   auto world = [&](Vec2 mapPoint) { return scene->GetTmxLayer()->ConvertToWorldSpace(mapPoint); };
-  const std::optional<native::Tile> tile = scene->GetTilePosByPoint(c->at);
-  if (!tile) return false;
-  char line[200];
-  if (c->kind == SpendChoice::Kind::Build) {
-    std::snprintf(line, sizeof line, "battle %.0f s, money %d: build %s on tile (%d, %d)",
-                  scene->GetRunningTime(), scene->GetMoney(), c->towerType.c_str(), tile->x,
-                  tile->y);
-    Say(line);
-    TapAt(world(c->at));
-    Frames(kMenuSettle);
-    std::shared_ptr<ButtonExten> pick;
-    if (auto buttons = BattleMenuButtons(EMenuTag::CretTower))
-      for (const auto& child : buttons->GetChildren())
-        if (auto b = std::dynamic_pointer_cast<ButtonExten>(child))
-          if (auto* rec = std::any_cast<MenuButtonRecord>(&b->GetProp());
-              rec && rec->TowerType == c->towerType && !rec->Gray)
-            pick = b;
-    scene = GsMgr::GetGameScene();
-    if (!pick || !scene) {
-      Say("  no build button for it there; the tile is given up");
-      avoid_.push_back(*tile);
-      if (scene && BattleMenuButtons(EMenuTag::CretTower)) CloseMenu(c->at);
-      return scene != nullptr;
+  switch (m.kind) {
+    case Move::Kind::Build: {
+      TapAt(world(m.at));
+      Frames(kMenuSettleFrames);
+      std::shared_ptr<ButtonExten> pick;
+      if (auto buttons = BattleMenuButtons(EMenuTag::CretTower))
+        for (const auto& child : buttons->GetChildren())
+          if (auto b = std::dynamic_pointer_cast<ButtonExten>(child))
+            if (auto* rec = std::any_cast<MenuButtonRecord>(&b->GetProp());
+                rec && rec->TowerType == m.type && !rec->Gray)
+              pick = b;
+      if (!pick) {
+        Say("  no build button for it there");
+        if (native::GsMgr::GetGameScene() && BattleMenuButtons(EMenuTag::CretTower))
+          CloseMenu(m.at);
+        return;
+      }
+      TapAt(ui::WorldCentre(*pick));
+      Frames(kMenuGoneFrames);
+      return;
     }
-    TapAt(ui::WorldCentre(*pick));
-    Frames(2);
-    scene = GsMgr::GetGameScene();
-    if (!scene) return false;
-    if (scene->GetPhyPropAt(*tile) == static_cast<int>(native::EPhy::Tower)) {
-      ++builds_;
-    } else {
-      Say("  nothing was built; the tile is given up");
-      avoid_.push_back(*tile);
+    case Move::Kind::Upgrade: {
+      TapAt(world(m.at));
+      Frames(kMenuSettleFrames);
+      auto buttons = BattleMenuButtons(EMenuTag::OptTower);
+      auto up =
+          buttons ? std::dynamic_pointer_cast<ui::Widget>(buttons->GetChildByTag(2)) : nullptr;
+      if (!up || !up->IsVisibleInTree()) {
+        Say("  the operate menu offered no upgrade");
+        if (buttons) CloseMenu(m.at);
+        return;
+      }
+      TapAt(ui::WorldCentre(*up));
+      Frames(kMenuGoneFrames);
+      return;
     }
-    return true;
+    case Move::Kind::UseSkill: {
+      auto panel = Visible("Image_Down/Panel_Skill");
+      auto button = panel ? panel->GetChildByTag(LevelSceneUI::kSkillButtonTag) : nullptr;
+      if (!button || !button->IsVisibleInTree()) {
+        Say("  no skill button");
+        return;
+      }
+      TapAt(ui::WorldCentre(*button));
+      Frames(kTapFrames - kTouchFrames);
+      return;
+    }
+    case Move::Kind::BreakShield:
+    case Move::Kind::TakePickup:
+    case Move::Kind::Target:
+      TapAt(world(m.at));
+      Frames(kTapFrames - kTouchFrames);
+      return;
   }
-  GameObject* tower = ObjMgr::GetInstance().GetObject(c->towerId);
-  const int before = tower && tower->GetTower() ? tower->GetTower()->GetLevel() : 0;
-  std::snprintf(line, sizeof line, "battle %.0f s, money %d: upgrade %s on tile (%d, %d) to %d",
-                scene->GetRunningTime(), scene->GetMoney(), c->towerType.c_str(), tile->x, tile->y,
-                before + 1);
-  Say(line);
-  TapAt(world(c->at));
-  Frames(kMenuSettle);
-  auto buttons = BattleMenuButtons(EMenuTag::OptTower);
-  auto up = buttons ? std::dynamic_pointer_cast<ui::Widget>(buttons->GetChildByTag(2)) : nullptr;
-  if (!up || !up->IsVisibleInTree()) {
-    Say("  the operate menu offered no upgrade");
-    if (buttons) CloseMenu(c->at);
-    return false;
-  }
-  TapAt(ui::WorldCentre(*up));
-  Frames(2);
-  tower = ObjMgr::GetInstance().GetObject(c->towerId);
-  if (tower && tower->GetTower() && tower->GetTower()->GetLevel() > before) {
-    ++upgrades_;
-    return true;
-  }
-  Say("  the upgrade did not happen");
-  return false;
 }
 
 bool Autoplay::LeaveBattle() { return false; }
 
-bool Autoplay::TargetTheFort() {
-  GameScene* scene = GsMgr::GetGameScene();
-  if (!scene) return true;
-  int standing = 0;
-  for (const auto& o : scene->GetObjectTable(native::EGameObjectType::Tower))
-    if (const native::Tower* t = o->GetTower(); t && !t->IsAnimal()) ++standing;
-  for (const auto& b : scene->GetObjectTable(native::EGameObjectType::Building)) {
-    if (b->GetTypeName() != "Fort") continue;
-    // Towers guard the road first; once four stand the fort becomes their common target.
-    if (standing < 4) return false;
-    if (scene->GetSelectTargetId() == b->GetObjectId()) return true;
-    Say("battle: the fort is made the towers' target");
-    TapAt(scene->GetTmxLayer()->ConvertToWorldSpace(b->GetPosition()));
-    Frames(2);
-    scene = GsMgr::GetGameScene();
-    if (scene && scene->GetSelectTargetId() != b->GetObjectId()) Say("  the fort was not selected");
-    return true;
-  }
-  return true;
-}
-
-void Autoplay::TargetANet() {
-  GameScene* scene = GsMgr::GetGameScene();
-  if (!scene) return;
-  auto isNet = [](const std::string& name) { return name == "Net" || name == "Net2"; };
-  if (GameObject* chosen = ObjMgr::GetInstance().GetObject(scene->GetSelectTargetId()))
-    if (isNet(chosen->GetTypeName())) return;
-  for (const auto& b : scene->GetObjectTable(native::EGameObjectType::Building)) {
-    if (!isNet(b->GetTypeName()) || b->GetExtraArg(0) <= 0) continue;
-    Say("battle: a net is made the towers' target");
-    TapAt(scene->GetTmxLayer()->ConvertToWorldSpace(b->GetPosition()));
-    Frames(2);
-    return;
-  }
-}
-
 void Autoplay::PlayBattle(AutoplayResult& out) {
-  if (!WaitUntil(30, [] { return GsMgr::GetGameScene() != nullptr; })) {
+  if (!WaitUntil(30, [] { return native::GsMgr::GetGameScene() != nullptr; })) {
     out.where = "the battle did not start";
     return;
   }
   Say("battle: level " + std::to_string(out.target.levelId) + " goal " +
       std::to_string(out.target.goal));
-  avoid_.clear();
-  builds_ = upgrades_ = 0;
+  if (auto scene = native::GsMgr::GetGameScene()) strategy_.Begin(*scene);
   bool shotBattle = false;
-  int lastRound = -1;
-  double lastSpend = -100;
-  int spendFailures = 0;
-  bool fortTried = false;
   // Battle time stands still while the battle is paused: the frames are capped as well.
   const int frameCap = Seconds(battleLimit_ * 2);
   for (int frame = 0; out.battleSeconds <= battleLimit_ && frame < frameCap; ++frame) {
@@ -428,28 +365,29 @@ void Autoplay::PlayBattle(AutoplayResult& out) {
         }
       }
     }
-    if (GameScene* scene = GsMgr::GetGameScene()) {
+    if (auto scene = native::GsMgr::GetGameScene()) {
       if (auto* creater = scene->GetMonsterCreater()) {
         out.waves = creater->GetTotalRoundCount();
         out.wave = creater->GetLoopCount() * creater->GetTotalRoundCount() + creater->GetCurRound();
         out.battleSeconds = scene->GetRunningTime();
         out.life = scene->GetLife();
-        const bool running = scene->IsBattleRunning() && !scene->IsCountDown() &&
-                             scene->GetResult() == 0 && !scene->IsPause();
-        if (running &&
-            (creater->GetCurRound() != lastRound || scene->GetRunningTime() - lastSpend >= 5)) {
-          lastRound = creater->GetCurRound();
-          lastSpend = scene->GetRunningTime();
-          // Spend until nothing more is worth buying (a few tries at most per turn).
-          for (int i = 0; i < 12 && GsMgr::GetGameScene(); ++i)
-            if (!SpendThroughMenus()) {
-              ++spendFailures;
-              break;
-            }
+        for (int i = 0; i < 40; ++i) {
+          scene = native::GsMgr::GetGameScene();
+          if (!scene) break;
+          const std::optional<Move> m = strategy_.Next(*scene);
+          if (!m) break;
+          char line[300];
+          std::snprintf(line, sizeof line, "battle %.0f s: %s", scene->GetRunningTime(),
+                        m->why.c_str());
+          Say(line);
+          Carry(*m);
+          scene = native::GsMgr::GetGameScene();
+          if (!scene) break;
+          if (std::string n = strategy_.After(*scene, *m); !n.empty()) Say(n);
         }
-        if (running && !fortTried) fortTried = TargetTheFort();
-        if (running && frame % 30 == 0) TargetANet();
-        if (!shotBattle && running && scene->GetRunningTime() > 20) {
+        if (std::string note = strategy_.TakeNote(); !note.empty()) Say(note);
+        scene = native::GsMgr::GetGameScene();
+        if (!shotBattle && scene && scene->IsBattleRunning() && scene->GetRunningTime() > 20) {
           Shot("4-battle.png");
           shotBattle = true;
         }
@@ -460,8 +398,7 @@ void Autoplay::PlayBattle(AutoplayResult& out) {
       return;
     }
   }
-  out.builds = builds_;
-  out.upgrades = upgrades_;
+  out.counts = strategy_.Counts();
   if (out.result == "stuck") {
     out.where =
         "the battle did not end within " + std::to_string(static_cast<int>(battleLimit_)) + " s";
@@ -505,21 +442,53 @@ AutoplayResult Autoplay::Play(const AutoplayTarget& target) {
     return out;
   }
   PlayBattle(out);
+  for (const QuestRecord& q : Quest::GetInstance().m_Data) {
+    static const char* const kStates[] = {"running", "achieved", "failed", "broken"};
+    const std::optional<std::string> progress = Quest::GetInstance().GetProgressText(q);
+    Say("goal condition " + std::to_string(q.Type) + " \"" + Quest::GetInstance().GetDesc(q) +
+        "\": " + (q.State >= 0 && q.State <= 3 ? kStates[q.State] : "?") +
+        (progress ? " (" + *progress + ")" : ""));
+  }
   if (out.result == "win" || out.result == "lose") {
     out.bestGoal = Record::GetInstance().GetLevelStar(out.chapter, target.levelId);
     Say("record: level " + std::to_string(target.levelId) + " best goal " +
         std::to_string(out.bestGoal));
   }
-  char line[200];
-  std::snprintf(line, sizeof line, "result: %s%s%s, wave %d of %d, %.0f s, %d builds, %d upgrades",
+  const TacticCounts& c = out.counts;
+  char line[400];
+  std::snprintf(line, sizeof line,
+                "result: %s%s%s, wave %d of %d, %.0f s, life %d, %d builds, %d upgrades, "
+                "%d shields, %d pick-ups, %d skills, %d nets, %d forts, %d obstacles",
                 out.result.c_str(), out.where.empty() ? "" : " at ", out.where.c_str(), out.wave,
-                out.waves, out.battleSeconds, out.builds, out.upgrades);
+                out.waves, out.battleSeconds, out.life, c.builds, c.upgrades, c.shields, c.pickups,
+                c.skills, c.nets, c.forts, c.obstacles);
   Say(line);
   return out;
 }
 
+std::vector<AutoplayResult> Autoplay::PlayUpTo(const AutoplayTarget& target) {
+  std::vector<AutoplayResult> out;
+  const ChapterRow* chapter = ChapterConfig_FindChapterOfLevel(target.levelId);
+  const int best =
+      chapter ? Record::GetInstance().GetLevelStar(chapter->Id, target.levelId) : target.goal;
+  for (int goal = std::min(best + 1, target.goal); goal <= target.goal; ++goal) {
+    if (goal < target.goal)
+      Say("set-up: goal " + std::to_string(target.goal) + " of level " +
+          std::to_string(target.levelId) + " opens once goal " + std::to_string(goal) +
+          " is won; goal " + std::to_string(goal) + " is played first");
+    if (!out.empty() && !BackToLevelChoice()) {
+      out.back().result = "stuck";
+      out.back().where = "the level choice could not be reached again";
+      break;
+    }
+    out.push_back(Play({target.levelId, goal}));
+    if (out.back().result != "win") break;
+  }
+  return out;
+}
+
 bool Autoplay::BackToLevelChoice() {
-  if (GsMgr::GetGameScene() && !Visible("Win") && !Visible("Lose")) {
+  if (native::GsMgr::GetGameScene() && !Visible("Win") && !Visible("Lose")) {
     // A battle that did not end: leave it the way the in-game menu's home button does.
     if (!LeaveBattle()) {
       Say("set-up: the unfinished battle is shut down for the level choice");
@@ -556,8 +525,16 @@ int RunAutoplay(Frontend& frontend, const AutoplayTarget& target,
     if (!file) engine::Log("autoplay: cannot write the transcript in '%s'", screenshotDir.c_str());
   }
   Autoplay autoplay(frontend, screenshotDir, file.is_open() ? &file : &std::cout);
-  const AutoplayResult r = autoplay.Play(target);
-  return r.result == "win" ? 0 : 1;
+  const std::vector<AutoplayResult> r = autoplay.PlayUpTo(target);
+  return !r.empty() && r.back().target.goal == target.goal && r.back().result == "win" ? 0 : 1;
+}
+
+std::string AutoplayTableRow(const AutoplayResult& r) {
+  char line[200];
+  std::snprintf(line, sizeof line, "%d-%d  %5d  %d     %-6s %2d/%-2d  %5.0f s   %d%s%s", r.chapter,
+                r.position, r.target.levelId, r.target.goal, r.result.c_str(), r.wave, r.waves,
+                r.battleSeconds, r.life, r.where.empty() ? "" : "  ", r.where.c_str());
+  return line;
 }
 
 int RunAutoplayAll(Frontend& frontend, int goal) {
@@ -565,22 +542,39 @@ int RunAutoplayAll(Frontend& frontend, int goal) {
   for (const ChapterRow& chapter : g_Chapters)
     for (const LevelRow& level : chapter.Levels) targets.push_back({level.Id, goal});
   Autoplay autoplay(frontend, "", nullptr);
-  std::vector<AutoplayResult> results;
   bool all = true;
-  std::printf("level  id    goal result  waves   time\n");
+  int battles = 0, wins = 0, targetWins = 0;
+  std::map<int, std::pair<int, int>> lifeByChapter;  // chapter -> (life left summed, levels)
+  std::printf("level  id    goal  result  waves   time    life\n");
   for (const AutoplayTarget& t : targets) {
-    AutoplayResult r = autoplay.Play(t);
-    std::printf("%d-%d  %5d  %d    %-6s  %2d/%-2d  %5.0f s%s%s\n", r.chapter, r.position, t.levelId,
-                t.goal, r.result.c_str(), r.wave, r.waves, r.battleSeconds,
-                r.where.empty() ? "" : "  ", r.where.c_str());
+    const std::vector<AutoplayResult> played = autoplay.PlayUpTo(t);
+    for (const AutoplayResult& r : played) {
+      std::printf("%s\n", AutoplayTableRow(r).c_str());
+      ++battles;
+      wins += r.result == "win";
+      all = all && r.result == "win";
+    }
     std::fflush(stdout);
-    all = all && r.result == "win";
+    if (!played.empty() && played.back().target.goal == goal) {
+      const AutoplayResult& r = played.back();
+      targetWins += r.result == "win";
+      auto& [life, levels] = lifeByChapter[r.chapter];
+      life += r.result == "win" ? r.life : 0;
+      ++levels;
+    } else {
+      all = false;
+    }
     if (!autoplay.BackToLevelChoice()) {
       std::printf("stopped: the level choice could not be reached again\n");
       return 1;
     }
-    results.push_back(std::move(r));
   }
+  std::printf("won %d of %zu levels at goal %d (%d of %d battles)\n", targetWins, targets.size(),
+              goal, wins, battles);
+  std::printf("home life left at goal %d, by chapter:", goal);
+  for (const auto& [chapter, sum] : lifeByChapter)
+    std::printf(" %.1f", sum.second ? static_cast<double>(sum.first) / sum.second : 0.0);
+  std::printf("\n");
   return all ? 0 : 1;
 }
 

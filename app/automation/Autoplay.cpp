@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +42,16 @@ int Seconds(double s) { return static_cast<int>(s * kFramesPerSecond + 0.5); }
 // True when a script point lies well inside the screen, clear of the buttons along its edges.
 bool InDesign(Vec2 p) {
   return p.x >= 150 && p.x <= kDesignWidth - 150 && p.y >= 100 && p.y <= kDesignHeight - 100;
+}
+
+// A point of a menu button that a finger can touch, clear of the HUD above the menu: its centre,
+// else a point further down it.
+std::optional<Vec2> ButtonPoint(const engine::Node& button) {
+  const Vec2 c = ui::WorldCentre(button);
+  const float h = button.GetContentSize().height * std::abs(button.GetScaleY());
+  for (float dy : {0.f, -0.2f, -0.35f})
+    if (FingerFree(c + Vec2(0, dy * h))) return c + Vec2(0, dy * h);
+  return std::nullopt;
 }
 
 engine::NodePtr BattleMenuButtons(int nodeTag) {
@@ -254,9 +265,7 @@ void Autoplay::CloseMenu(Vec2 menuAt) {
     for (int x = 0; x < static_cast<int>(size.width); ++x) {
       const Vec2 p = scene->GetPointByTilePos({x, y});
       const Vec2 s = WorldToScript(scene->GetTmxLayer()->ConvertToWorldSpace(p));
-      if (s.x < 120 || s.x > kDesignWidth - 120 || s.y < kHudTop + 45 ||
-          s.y > kDesignHeight - kHudBottom - 30)
-        continue;
+      if (s.x < 120 || s.x > kDesignWidth - 120 || !Touchable(*scene, p)) continue;
       if (!far || p.Distance(menuAt) > far->Distance(menuAt)) far = p;
     }
   if (!far) return;
@@ -279,29 +288,27 @@ void Autoplay::Carry(const Move& m) {
             if (auto* rec = std::any_cast<MenuButtonRecord>(&b->GetProp());
                 rec && rec->TowerType == m.type && !rec->Gray)
               pick = b;
-      if (!pick) {
-        Say("  no build button for it there");
+      const std::optional<Vec2> at = pick ? ButtonPoint(*pick) : std::nullopt;
+      if (!at) {
+        Say(pick ? "  the build button lies under the HUD" : "  no build button for it there");
         if (native::GsMgr::GetGameScene() && BattleMenuButtons(EMenuTag::CretTower))
           CloseMenu(m.at);
         return;
       }
-      TapAt(ui::WorldCentre(*pick));
+      TapAt(*at);
       Frames(kMenuGoneFrames);
       return;
     }
     case Move::Kind::Upgrade: {
-      TapAt(world(m.at));
-      Frames(kMenuSettleFrames);
-      auto buttons = BattleMenuButtons(EMenuTag::OptTower);
-      auto up =
-          buttons ? std::dynamic_pointer_cast<ui::Widget>(buttons->GetChildByTag(2)) : nullptr;
-      if (!up || !up->IsVisibleInTree()) {
-        Say("  the operate menu offered no upgrade");
-        if (buttons) CloseMenu(m.at);
-        return;
-      }
-      TapAt(ui::WorldCentre(*up));
-      Frames(kMenuGoneFrames);
+      // The quick upgrade: a finger slid up from the tower.
+      Director& d = Director::GetInstance();
+      const Vec2 from = world(m.at), to = from + Vec2(0, kSlideUp);
+      d.QueueTouch(TouchPhase::Began, from);
+      if (!Frames(1)) return;
+      d.QueueTouch(TouchPhase::Moved, to);
+      if (!Frames(1)) return;
+      d.QueueTouch(TouchPhase::Ended, to);
+      Frames(kSlideFrames - 2 + kTapFrames - kTouchFrames);
       return;
     }
     case Move::Kind::UseSkill: {

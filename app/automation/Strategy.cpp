@@ -12,6 +12,7 @@
 #include "GameScene.h"
 #include "Quest.h"
 #include "Tower.h"
+#include "Ui/LevelSceneUI.h"
 #include "Util.h"
 #include "automation/ScriptRunner.h"
 #include "native/Building.h"
@@ -24,12 +25,15 @@
 #include "native/ObjMgr.h"
 #include "native/TileMap.h"
 #include "native/Tower.h"
+#include "ui/Widget.h"
 
 namespace automation {
 
 namespace {
 
 constexpr float kTile = 70;
+// Design px between a touch and anything else that would take it.
+constexpr float kFingerMargin = 15;
 // Seconds of battle time between two looks, and between two spending turns.
 constexpr double kLookEvery = 1.0 / 6;
 constexpr double kSpendEvery = 5;
@@ -40,6 +44,13 @@ constexpr int kSpendMovesPerTurn = 12;
 constexpr float kWantedValue = 1000;
 // Towers that stand before a goal's wanted tower that adds no damage is bought.
 constexpr int kGuardsFirst = 2;
+// What a place is counted to cost when towers are few: builds come before upgrades until every
+// allowed tower stands.
+constexpr float kSlotCost = 10;
+// Seconds before an upgrade that did not happen is tried again.
+constexpr double kRetryUpgradeAfter = 10;
+// Seconds after a monster reached the home during which no money is saved for the goal.
+constexpr double kCalmAfterLeak = 30;
 
 using native::EGameObjectType;
 using native::GameObjectPtr;
@@ -246,8 +257,9 @@ TowerFigures TowerFiguresOf(const std::string& type, int level) {
 int MoveFrames(Move::Kind kind) {
   switch (kind) {
     case Move::Kind::Build:
-    case Move::Kind::Upgrade:
       return kTouchFrames + kMenuSettleFrames + kTouchFrames + kMenuGoneFrames;
+    case Move::Kind::Upgrade:
+      return kSlideFrames + kTapFrames - kTouchFrames;
     default:
       return kTapFrames;
   }
@@ -256,8 +268,9 @@ int MoveFrames(Move::Kind kind) {
 int MoveLeadFrames(Move::Kind kind) {
   switch (kind) {
     case Move::Kind::Build:
-    case Move::Kind::Upgrade:
       return kTouchFrames + kMenuSettleFrames + kTouchFrames - 1;
+    case Move::Kind::Upgrade:
+      return kSlideFrames - 1;
     case Move::Kind::UseSkill:
       return kTouchFrames - 1;
     default:
@@ -281,6 +294,7 @@ GoalRules ReadGoalRules() {
   for (const QuestRecord& r : Quest::GetInstance().m_Data) {
     if (r.State == EQuestState::Failed || r.State == EQuestState::Broken) continue;
     const bool running = r.State == EQuestState::Running;
+    if (running && !Quest_IsBan(r.Type) && r.Type != EQuest::FullHP) g.targetsPending = true;
     const int count = static_cast<int>(r.Count());
     switch (r.Type) {
       case EQuest::BuildTowerMost:
@@ -333,11 +347,31 @@ GoalRules ReadGoalRules() {
   return g;
 }
 
+bool FingerFree(engine::Vec2 world) {
+  const engine::Vec2 s = WorldToScript(world);
+  if (s.x < kFingerMargin || s.x > kDesignWidth - kFingerMargin || s.y < kFingerMargin ||
+      s.y > kDesignHeight - kFingerMargin)
+    return false;
+  // The HUD's buttons and panels take a touch before the map: keep a finger's width off them.
+  std::vector<engine::NodePtr> todo;
+  if (engine::NodePtr hud = LevelSceneUI::Get()) todo.push_back(hud);
+  while (!todo.empty()) {
+    engine::NodePtr n = todo.back();
+    todo.pop_back();
+    if (!n->IsVisible()) continue;
+    if (auto* w = dynamic_cast<ui::Widget*>(n.get()); w && w->IsTouchEnabled())
+      for (const engine::Vec2 d :
+           {engine::Vec2{0, 0}, engine::Vec2{kFingerMargin, 0}, engine::Vec2{-kFingerMargin, 0},
+            engine::Vec2{0, kFingerMargin}, engine::Vec2{0, -kFingerMargin}})
+        if (w->HitTest(world + d)) return false;
+    for (const engine::NodePtr& c : n->GetChildren()) todo.push_back(c);
+  }
+  return true;
+}
+
 bool Touchable(native::GameScene& scene, engine::Vec2 mapPoint) {
   const auto map = scene.GetTmxLayer();
-  if (!map) return false;
-  const engine::Vec2 s = WorldToScript(map->ConvertToWorldSpace(mapPoint));
-  return s.x >= 0 && s.x <= kDesignWidth && s.y >= kHudTop && s.y <= kDesignHeight - kHudBottom;
+  return map && FingerFree(map->ConvertToWorldSpace(mapPoint));
 }
 
 std::optional<Move> ChooseSpend(native::GameScene& scene, const SpendRules& rules) {
@@ -354,7 +388,8 @@ std::optional<Move> ChooseSpend(native::GameScene& scene, const SpendRules& rule
 
   const std::vector<RoadTile> road = RoadOf(scene);
   const engine::Size size = scene.GetMapSize();
-  // What the goal asks for comes first: the money is saved for it while it is short.
+  // What the goal asks for comes first: the money is saved for it while it is short (unless the
+  // road needs it).
   std::optional<int> wantedCost;
   auto want = [&](int cost) {
     if (cost > 0 && (!wantedCost || cost < *wantedCost)) wantedCost = cost;
@@ -371,7 +406,7 @@ std::optional<Move> ChooseSpend(native::GameScene& scene, const SpendRules& rule
                                                 t->GetLevel() < rules.topLevel &&
                                                 UpgradeWanted(goal, count, t->GetTowerType()))
       want(TowerFiguresOf(t->GetTowerType(), t->GetLevel() + 1).money);
-  if (wantedCost && *wantedCost > money) return std::nullopt;
+  if (rules.mayWaitForWanted && wantedCost && *wantedCost > money) return std::nullopt;
   for (const std::string& type : rules.offered) {
     const TowerFigures f = TowerFiguresOf(type, 1);
     if (f.money <= 0 || f.money > money) continue;
@@ -380,10 +415,10 @@ std::optional<Move> ChooseSpend(native::GameScene& scene, const SpendRules& rule
     // A tower that adds no damage is bought only when the goal asks for it.
     const bool shoots = f.dps > 0;
     if (!shoots && !wanted) continue;
-    // With few towers allowed, each place is judged by what the tower does at its top level.
+    // With few towers allowed, a place is worth what the tower does there at its top level,
+    // whatever it costs: the money left goes into upgrades.
     const TowerFigures judged = goal.maxTowers && shoots ? TowerFiguresOf(type, 3) : f;
-    const int judgedCost =
-        goal.maxTowers ? f.money + TowerFiguresOf(type, 2).money + judged.money : f.money;
+    const float judgedCost = goal.maxTowers ? kSlotCost : static_cast<float>(f.money);
     for (int y = 0; y < static_cast<int>(size.height); ++y)
       for (int x = 0; x < static_cast<int>(size.width); ++x) {
         const native::Tile tile{x, y};
@@ -408,7 +443,9 @@ std::optional<Move> ChooseSpend(native::GameScene& scene, const SpendRules& rule
   }
   for (const auto& o : towers) {
     const native::Tower* t = o->GetTower();
-    if (!t || t->IsAnimal() || !t->IsEnable() || t->GetLevel() >= rules.topLevel) continue;
+    if (!t || t->IsAnimal() || !t->IsEnable() || t->GetLevel() >= rules.topLevel ||
+        rules.noUpgrade.count(o->GetObjectId()) || !Touchable(scene, o->GetPosition()))
+      continue;
     const TowerFigures now = TowerFiguresOf(t->GetTowerType(), t->GetLevel()),
                        next = TowerFiguresOf(t->GetTowerType(), t->GetLevel() + 1);
     if (next.money <= 0 || next.money > money) continue;
@@ -454,6 +491,8 @@ std::optional<Move> Strategy::Next(native::GameScene& scene) {
     return std::nullopt;
   }
   const double now = scene.GetRunningTime();
+  if (lastLife_ && scene.GetLife() < *lastLife_) lastLeak_ = now;
+  lastLife_ = scene.GetLife();
   if (!looking_) {
     if (now < nextLook_) return std::nullopt;
     looking_ = true;
@@ -572,8 +611,9 @@ std::optional<Move> Strategy::FortMove(native::GameScene& scene, double now) {
   GameObjectPtr chosen = objects.GetObject(scene.GetSelectTargetId());
   if (chosen && (IsNet(chosen->GetTypeName()) || chosen->GetTypeName() == "Fort"))
     return std::nullopt;
-  // Towers guard the road first; once four stand the fort becomes their common target.
-  if (CountTowers(scene).standing < 4) return std::nullopt;
+  // Towers guard the road first; once four stand the fort becomes their common target, unless
+  // the goal still asks for something: the fort's fall ends the battle.
+  if (CountTowers(scene).standing < 4 || ReadGoalRules().targetsPending) return std::nullopt;
   for (const GameObjectPtr& b : scene.GetObjectTable(EGameObjectType::Building)) {
     if (b->GetTypeName() != "Fort" || b->HasBuff(EBuffType::CantBeAttack)) continue;
     if (Recently(b->GetObjectId(), now, 2) || !Touchable(scene, b->GetPosition())) continue;
@@ -592,15 +632,29 @@ std::optional<Move> Strategy::FortMove(native::GameScene& scene, double now) {
 std::optional<Move> Strategy::ObstacleMove(native::GameScene& scene, const GoalRules& goal,
                                            double now) {
   auto& objects = native::ObjMgr::GetInstance();
-  bool quiet = true;
+  // The towers that reach a point, and whether a monster is in reach of any of them: shooting
+  // the obstacle there would take their fire off the road.
+  std::vector<std::pair<engine::Vec2, float>> guns;
+  for (const GameObjectPtr& o : scene.GetObjectTable(EGameObjectType::Tower))
+    if (const native::Tower* t = o->GetTower(); t && t->IsEnable() && t->GetRange() > 0)
+      guns.emplace_back(o->GetPosition(), t->GetRange());
+  std::vector<engine::Vec2> monsters;
   for (const GameObjectPtr& m : scene.GetObjectTable(EGameObjectType::Monster))
-    if (!m->IsRemoved() && m->IsOnMap()) quiet = false;
+    if (Attackable(*m)) monsters.push_back(m->GetPosition());
+  auto threatened = [&](engine::Vec2 at) {
+    for (const auto& [gun, range] : guns) {
+      if (gun.Distance(at) > range) continue;
+      for (const engine::Vec2& m : monsters)
+        if (gun.Distance(m) <= range) return true;
+    }
+    return false;
+  };
   GameObjectPtr chosen = objects.GetObject(scene.GetSelectTargetId());
   const bool chosenIsObstacle = chosen && chosen->GetObjectType() == EGameObjectType::Building &&
                                 chosen->GetTypeName() != "Fort" && !IsNet(chosen->GetTypeName());
   if (chosenIsObstacle) {
-    // Monsters come: the towers turn back to the road.
-    if (quiet || Recently(chosen->GetObjectId(), now, 0.5)) return std::nullopt;
+    if (!threatened(chosen->GetPosition()) || Recently(chosen->GetObjectId(), now, 0.5))
+      return std::nullopt;
     Move c;
     c.kind = Move::Kind::Target;
     c.type = chosen->GetTypeName();
@@ -609,13 +663,14 @@ std::optional<Move> Strategy::ObstacleMove(native::GameScene& scene, const GoalR
     c.why = "let the obstacle " + c.type + " go: monsters come";
     return c;
   }
-  if (!quiet || (chosen && chosen->GetObjectType() == EGameObjectType::Building))
-    return std::nullopt;
+  if (chosen && chosen->GetObjectType() == EGameObjectType::Building) return std::nullopt;
 
   std::optional<Move> best;
   float bestScore = 0;
   for (const Obstacle& o : ObstaclesOf(scene, goal)) {
-    if (!o.inReach || !o.touchable || Recently(o.object->GetObjectId(), now, 1)) continue;
+    if (!o.inReach || !o.touchable || Recently(o.object->GetObjectId(), now, 1) ||
+        threatened(o.object->GetPosition()))
+      continue;
     // What the goal asks for first, then the quickest to fall.
     const float score =
         (o.wanted ? 1e6f : 0) + 1e5f / static_cast<float>(std::max(1.0, o.object->GetHP()));
@@ -664,6 +719,9 @@ std::optional<Move> Strategy::SpendMove(native::GameScene& scene, const GoalRule
   for (const GameObjectPtr& b : scene.GetObjectTable(EGameObjectType::Building))
     if (b->GetTypeName() == "Fort") rules.fort = b->GetPosition();
   rules.goal = goal;
+  rules.mayWaitForWanted = now - lastLeak_ >= kCalmAfterLeak;
+  for (const auto& [id, when] : noUpgrade_)
+    if (now - when < kRetryUpgradeAfter) rules.noUpgrade.insert(id);
   for (const Obstacle& o : ObstaclesOf(scene, goal))
     if (o.wanted && o.touchable && !o.inReach) rules.reachFor.push_back(o.object->GetPosition());
   std::optional<Move> c =
@@ -706,6 +764,7 @@ std::string Strategy::After(native::GameScene& scene, const Move& m) {
         ++counts_.upgrades;
         return "";
       }
+      noUpgrade_[m.objectId] = scene.GetRunningTime();
       return "  the upgrade did not happen";
     case Move::Kind::BreakShield:
       if (!o || !o->HasBuff(EBuffType::CantBeAttack)) {

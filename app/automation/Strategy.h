@@ -8,9 +8,10 @@
 //   - taps the pick-ups worth taking (honey, time, items for the hero) as they appear;
 //   - uses the hero's skill when it pays: a boss in reach, or most of the monsters on the map;
 //   - makes a net that holds a tower the towers' target, so that they free it;
-//   - on a fort level, makes the fort the towers' target once enough towers guard the road;
-//   - while no monster is on the map, makes an obstacle the towers' target (its money, and what
-//     it holds when the goal asks for it), and lets it go when monsters come;
+//   - on a fort level, makes the fort the towers' target once enough towers guard the road (and
+//     the goal asks for nothing more: the fort's fall ends the battle);
+//   - makes an obstacle the towers' target (its money, and what it holds when the goal asks for
+//     it) while the towers that reach it have no monster in reach, and lets it go when one comes;
 //   - before each wave and every 5 seconds spends its money on the tower or upgrade that adds the
 //     most damage over the monsters' road per coin.
 // It keeps to the goal's conditions, read from the battle's quest records (the rows the level
@@ -43,7 +44,7 @@ TowerFigures TowerFiguresOf(const std::string& type, int level);
 struct Move {
   enum class Kind {
     Build,        // tap a free tile, then the tower's button in the build menu
-    Upgrade,      // tap a tower, then the upgrade button of its menu
+    Upgrade,      // slide a finger up from a tower: the quick upgrade
     BreakShield,  // tap a shielded monster
     TakePickup,   // tap a pick-up
     UseSkill,     // tap the hero's skill button
@@ -60,18 +61,21 @@ struct Move {
 };
 
 // The frames a move takes through the screens: a touch is a touch down and a touch up on two
-// frames; a tap is a touch and two frames after it; a menu move waits for the menu to pop in
-// between its two touches and for it to vanish after them (a vanishing menu still takes touches:
-// its sell button lies over the tile below the tower). The direct player lets as many frames pass,
-// and makes the move's change after as many frames as its touch takes to reach the handler, so that
-// both players act at the same battle times.
+// frames; a tap is a touch and two frames after it; a build waits for the build menu to pop in
+// between its two touches and for it to vanish after them (a vanishing menu still takes touches);
+// an upgrade is a slide: down, moved up, up, and two frames after it. The direct player lets as
+// many frames pass, and makes the move's change after as many frames as its touch takes to reach
+// the handler, so that both players act at the same battle times.
 inline constexpr int kTouchFrames = 2;
 inline constexpr int kTapFrames = kTouchFrames + 2;
 inline constexpr int kMenuSettleFrames = 20;
 inline constexpr int kMenuGoneFrames = 12;
+inline constexpr int kSlideFrames = 3;
+// How far up the finger slides for the quick upgrade (world px; above 10 counts).
+inline constexpr float kSlideUp = 24;
 int MoveFrames(Move::Kind kind);
-// The frames before the handler runs: a tap on the map acts on the touch down, a button on the
-// touch up (of the menu's second touch).
+// The frames before the handler runs: a tap on the map acts on the touch down, a button and a
+// slide on the touch up.
 int MoveLeadFrames(Move::Kind kind);
 
 // The goal's conditions as the player keeps to them, from the running battle's quest records.
@@ -88,6 +92,7 @@ struct GoalRules {
   std::set<std::string> keepObstacles;  // obstacle types not to destroy
   bool fullLife = false;                // no monster may reach the home
   bool noSkill = false;
+  bool targetsPending = false;  // a target that must be met before the end
 
   // True when one more tower of `type` keeps within the limits, with `standing` towers on the
   // map and `ofType` of them of that type.
@@ -96,10 +101,10 @@ struct GoalRules {
 // The conditions of the quests still running or achieved (a broken one no longer binds).
 GoalRules ReadGoalRules();
 
-// The heights of the HUD's bars along the top and the bottom of the screen (design px).
-inline constexpr float kHudTop = 85, kHudBottom = 100;
-// A map point that a finger can touch: on screen and clear of the HUD's bars along the top and
-// the bottom (a touch there reaches the HUD).
+// A point of the screen (world space) that a finger can touch: on screen and clear of the HUD's
+// buttons and panels (a touch there reaches the HUD).
+bool FingerFree(engine::Vec2 world);
+// A map point that a finger can touch.
 bool Touchable(native::GameScene& scene, engine::Vec2 mapPoint);
 
 struct SpendRules {
@@ -116,6 +121,10 @@ struct SpendRules {
   GoalRules goal;
   // Obstacles the goal asks for that no tower reaches yet: a tower that reaches one is wanted.
   std::vector<engine::Vec2> reachFor;
+  // Towers not to upgrade now (an upgrade of them did not happen a moment ago).
+  std::set<int> noUpgrade;
+  // Whether the money may be saved for what the goal asks for (not while the road leaks).
+  bool mayWaitForWanted = true;
 };
 
 // The best thing to buy with the scene's money now, or nothing when nothing adds damage or the
@@ -165,6 +174,9 @@ class Strategy {
   int spendMoves_ = 0;
   bool firstSpendDone_ = false;
   bool holding_ = false;
+  std::map<int, double> noUpgrade_;  // tower id -> battle time of an upgrade that did not happen
+  std::optional<int> lastLife_;
+  double lastLeak_ = -1000;
   std::string note_;
   TacticCounts counts_;
 };

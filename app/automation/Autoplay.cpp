@@ -342,6 +342,7 @@ void Autoplay::PlayBattle(AutoplayResult& out) {
       std::to_string(out.target.goal));
   if (auto scene = native::GsMgr::GetGameScene()) strategy_.Begin(*scene);
   bool shotBattle = false;
+  int lastLife = -1000;
   // Battle time stands still while the battle is paused: the frames are capped as well.
   const int frameCap = Seconds(battleLimit_ * 2);
   for (int frame = 0; out.battleSeconds <= battleLimit_ && frame < frameCap; ++frame) {
@@ -378,6 +379,15 @@ void Autoplay::PlayBattle(AutoplayResult& out) {
         out.wave = creater->GetLoopCount() * creater->GetTotalRoundCount() + creater->GetCurRound();
         out.battleSeconds = scene->GetRunningTime();
         out.life = scene->GetLife();
+        if (scene->IsBattleRunning() && !scene->IsCountDown()) {
+          if (lastLife > -1000 && out.life < lastLife) {
+            char line[80];
+            std::snprintf(line, sizeof line, "battle %.0f s: a monster reached the home, life %d",
+                          scene->GetRunningTime(), out.life);
+            Say(line);
+          }
+          lastLife = out.life;
+        }
         for (int i = 0; i < 40; ++i) {
           scene = native::GsMgr::GetGameScene();
           if (!scene) break;

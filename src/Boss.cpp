@@ -435,6 +435,8 @@ void Boss_ShieldMonster(GameObject& monster) {
   }
 }
 
+void Boss_Reset() { g_SkillClock = {}; }
+
 void Boss_OnLoad() {
   if (!Load("Enum")) return;
   g_SkillClock = {};

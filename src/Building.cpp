@@ -18,7 +18,15 @@
 #include "native/Model.h"
 #include "native/Tower.h"
 
-int g_AddTime = 0;
+namespace {
+struct BuildingState {
+  int g_AddTime = 0;
+};
+BuildingState g_State;
+}  // namespace
+
+int& g_AddTime = g_State.g_AddTime;
+void Building_Reset() { g_State = {}; }
 
 namespace {
 

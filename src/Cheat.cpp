@@ -18,7 +18,15 @@
 #include "ui/Text.h"
 #include "ui/TextField.h"
 
-bool g_CheatOpen = false;
+namespace {
+struct CheatState {
+  bool g_CheatOpen = false;
+};
+CheatState g_State;
+}  // namespace
+
+bool& g_CheatOpen = g_State.g_CheatOpen;
+void Cheat_Reset() { g_State = {}; }
 
 namespace {
 

@@ -20,7 +20,7 @@ inline constexpr int kCheatWinButtonTag = 3000;
 
 // A debug switch, false; while it is true the battle HUD gets an instant-win button when it is
 // built (Cheat_AddWinButton).
-extern bool g_CheatOpen;
+extern bool& g_CheatOpen;
 
 // True when the running scene has a child at kCheatPanelTag.
 bool CheatIsOpend();
@@ -44,3 +44,5 @@ void Cheat_AddWinButton(const engine::NodePtr& hudRoot);
 
 // The module has no set-up of its own; the battle start loads it in debug builds.
 void Cheat_OnLoad();
+// Back to the module's first state (the game's one reset calls it).
+void Cheat_Reset();

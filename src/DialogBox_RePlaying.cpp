@@ -174,6 +174,8 @@ void G_CloseWindow() {
   GsMgr_CloseTipUI();
 }
 
+void DialogBox_RePlaying_Reset() { g_ReasonTexts = {}; }
+
 void DialogBox_RePlaying_OnLoad() {
   if (!Load("Enum")) return;
   Load("Record");

@@ -19,8 +19,15 @@
 #include "native/ObjMgr.h"
 #include "native/Tower.h"
 
-// The flying boss's current aim tip (a scene-effect tag, -1 none).
-int g_AimTipEffectTag = -1;
+namespace {
+struct FortState {
+  // The flying boss's current aim tip (a scene-effect tag, -1 none).
+  int g_AimTipEffectTag = -1;
+};
+FortState g_State;
+}  // namespace
+
+int& g_AimTipEffectTag = g_State.g_AimTipEffectTag;
 
 namespace {
 
@@ -160,6 +167,11 @@ float RandomMiddleY(const GameScene& scene) {
 
 FortSeams& Fort_Seams() { return g_FortSeams; }
 void Fort_ResetSeams() { g_FortSeams = MakeDefaultSeams(); }
+
+void Fort_Reset() {
+  g_State = {};
+  Fort_ResetSeams();
+}
 
 // ---- native callbacks ----
 

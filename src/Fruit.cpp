@@ -27,8 +27,16 @@
 #include "native/TileMap.h"
 #include "native/Tower.h"
 
-std::map<int, FlyingFruit> g_FlyingFruit;
-EggSettings EggConfig;
+namespace {
+struct FruitState {
+  std::map<int, FlyingFruit> g_FlyingFruit;
+  EggSettings EggConfig;
+};
+FruitState g_State;
+}  // namespace
+
+std::map<int, FlyingFruit>& g_FlyingFruit = g_State.g_FlyingFruit;
+EggSettings& EggConfig = g_State.EggConfig;
 
 namespace {
 
@@ -382,6 +390,11 @@ void Egg_Drop(const std::string& eggType, engine::Vec2 point) {
 }
 
 void SetEggConfig() { EggConfig.Counter.clear(); }
+
+void Fruit_Reset() {
+  g_State = {};
+  Fruit_ResetSeams();
+}
 
 void Fruit_OnLoad() {
   if (!Load("Enum")) return;

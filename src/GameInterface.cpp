@@ -26,7 +26,19 @@
 #include "native/Tower.h"
 #include "ui/Button.h"
 
-int g_PreMovingTower = 0;
+namespace {
+
+struct GameInterfaceState {
+  int g_PreMovingTower = 0;
+  // The colour the move arrow was painted in last (green: the move is possible), none at first.
+  std::optional<bool> g_PreMovingArrowVal;
+};
+GameInterfaceState g_State;
+std::optional<bool>& g_PreMovingArrowVal = g_State.g_PreMovingArrowVal;
+
+}  // namespace
+
+int& g_PreMovingTower = g_State.g_PreMovingTower;
 
 namespace {
 
@@ -220,6 +232,12 @@ void PriceButton(ButtonExten& b, GameScene& scene, int price) {
 
 GameInterfaceSeams& GameInterface_Seams() { return g_Seams; }
 void GameInterface_ResetSeams() { g_Seams = DefaultSeams(); }
+
+void GameInterface_Reset() {
+  g_State = {};
+  GameInterface_ResetSeams();
+  ui::SetGlobalTouchEndedHook(nullptr);
+}
 
 namespace GameInterface {
 
@@ -642,8 +660,6 @@ void RemoveSceneEffect(std::optional<int> tag) {
 }  // namespace GameInterface
 
 namespace {
-std::optional<bool> g_PreMovingArrowVal;
-
 void PaintArrow(engine::Node& arrow, bool possible) {
   if (auto body = arrow.GetChildByTag(1))
     body->SetColor(possible ? engine::Color3B(0, 255, 0) : engine::Color3B(255, 0, 0));

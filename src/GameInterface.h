@@ -54,7 +54,7 @@ GameInterfaceSeams& GameInterface_Seams();
 void GameInterface_ResetSeams();
 
 // The hero tower being moved (object id, 0 none) and the one moved last.
-extern int g_PreMovingTower;
+extern int& g_PreMovingTower;
 
 namespace GameInterface {
 // Closes the open menu; true when one was open.
@@ -104,3 +104,6 @@ void GameInterface_RemoveMoveArrow();
 void GameInterface_WidgetGlobalTouchEndedEvent(ui::Widget* widget);
 
 void GameInterface_OnLoad();
+// Back to the module's first state, without the widgets' touch-ended hook that the top level sets
+// (the game's one reset calls it).
+void GameInterface_Reset();

@@ -17,7 +17,14 @@
 #include "native/Model.h"
 #include "native/Tower.h"
 
-double g_LastAttTime = 0;
+namespace {
+struct GameObjectState {
+  double g_LastAttTime = 0;
+};
+GameObjectState g_State;
+}  // namespace
+
+double& g_LastAttTime = g_State.g_LastAttTime;
 
 namespace {
 
@@ -59,6 +66,11 @@ std::optional<float> KnockBackSeconds(const GameScene& scene) {
 
 GameObjectSeams& GameObject_Seams() { return g_Seams; }
 void GameObject_ResetSeams() { g_Seams = MakeDefaultSeams(); }
+
+void GameObject_Reset() {
+  g_State = {};
+  GameObject_ResetSeams();
+}
 
 // ---- battle layer callbacks ----
 

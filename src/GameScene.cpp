@@ -34,17 +34,52 @@
 #include "native/GsMgr.h"
 #include "native/ObjMgr.h"
 
-BuildTowers g_BuildTowers;
-std::map<TileKey, std::shared_ptr<RandomTable>> g_RandomTowerRates;
-StartAnimData g_StartAnimData;
-HomeConfig g_CurHomeConfig;
-int g_bossTypePXTag = -1;
-bool g_bossTypeFlip = false;
-int g_bossNetTag = -1;
-std::vector<int> g_bossWudiEffectTag;
-std::vector<int> g_BossAimTipEffectTag;
-PlaySoundTable g_PlaySoundTabel;
-bool g_GameStarted = false;
+namespace {
+
+struct GameSceneState {
+  BuildTowers g_BuildTowers;
+  std::map<TileKey, std::shared_ptr<RandomTable>> g_RandomTowerRates;
+  StartAnimData g_StartAnimData;
+  HomeConfig g_CurHomeConfig;
+  int g_bossTypePXTag = -1;
+  bool g_bossTypeFlip = false;
+  int g_bossNetTag = -1;
+  std::vector<int> g_bossWudiEffectTag;
+  std::vector<int> g_BossAimTipEffectTag;
+  PlaySoundTable g_PlaySoundTabel;
+  bool g_GameStarted = false;
+  std::vector<SpaceEffect> g_SpaceEffect;
+  BattleTouch g_BattleTouch;
+  // Battles counted from one set-up to the next; the result screen opens once per battle.
+  int g_BattleSerial = 0;
+  int g_ResultOpenedFor = 0;
+};
+GameSceneState g_State;
+int& g_BattleSerial = g_State.g_BattleSerial;
+int& g_ResultOpenedFor = g_State.g_ResultOpenedFor;
+
+}  // namespace
+
+BuildTowers& g_BuildTowers = g_State.g_BuildTowers;
+std::map<TileKey, std::shared_ptr<RandomTable>>& g_RandomTowerRates = g_State.g_RandomTowerRates;
+StartAnimData& g_StartAnimData = g_State.g_StartAnimData;
+HomeConfig& g_CurHomeConfig = g_State.g_CurHomeConfig;
+int& g_bossTypePXTag = g_State.g_bossTypePXTag;
+bool& g_bossTypeFlip = g_State.g_bossTypeFlip;
+int& g_bossNetTag = g_State.g_bossNetTag;
+std::vector<int>& g_bossWudiEffectTag = g_State.g_bossWudiEffectTag;
+std::vector<int>& g_BossAimTipEffectTag = g_State.g_BossAimTipEffectTag;
+PlaySoundTable& g_PlaySoundTabel = g_State.g_PlaySoundTabel;
+bool& g_GameStarted = g_State.g_GameStarted;
+std::vector<SpaceEffect>& g_SpaceEffect = g_State.g_SpaceEffect;
+BattleTouch& g_BattleTouch = g_State.g_BattleTouch;
+std::optional<engine::Vec2>& g_TouchBeginPos = g_State.g_BattleTouch.g_TouchBeginPos;
+std::optional<engine::Vec2>& g_TouchCurPos = g_State.g_BattleTouch.g_TouchCurPos;
+std::optional<int>& g_CurTouch = g_State.g_BattleTouch.g_CurTouch;
+bool& g_TouchInMoving = g_State.g_BattleTouch.g_TouchInMoving;
+double& g_TouchBeginTime = g_State.g_BattleTouch.g_TouchBeginTime;
+int& g_MovingTower = g_State.g_BattleTouch.g_MovingTower;
+engine::ScheduleId& g_TouckTickScheduler = g_State.g_BattleTouch.g_TouckTickScheduler;
 
 namespace {
 
@@ -158,10 +193,6 @@ std::optional<TileKey> KeyOf(const GameScene& scene, engine::Vec2 p) {
 
 engine::Size VisibleSize() { return engine::Director::GetInstance().GetVisibleSize(); }
 
-// Battles counted from one set-up to the next; the result screen opens once per battle.
-int g_BattleSerial = 0;
-int g_ResultOpenedFor = 0;
-
 void OpenResult(bool win, int battle) {
   GameScene* scene = GsMgr::GetGameScene();
   if (!scene || battle != g_BattleSerial || g_ResultOpenedFor == battle) return;
@@ -199,6 +230,11 @@ void PlaySoundKey(const std::string& key) {
 GameSceneSeams& GameScene_Seams() { return g_Seams; }
 void GameScene_ResetSeams() { g_Seams = MakeDefaultSeams(); }
 
+void GameScene_Reset() {
+  g_State = {};
+  GameScene_ResetSeams();
+}
+
 std::shared_ptr<RandomTable> GameScene_GetRandomTable(engine::Vec2 p) {
   GameScene* scene = GsMgr::GetGameScene();
   if (!scene) return nullptr;
@@ -212,6 +248,7 @@ std::shared_ptr<RandomTable> GameScene_GetRandomTable(engine::Vec2 p) {
 
 void GameScene_BeforeInit(GameScene& scene) {
   ++g_BattleSerial;
+  g_GameStarted = false;  // until this battle's intro ends (a battle left by the menu kept it)
   g_PlaySoundTabel = {};
   g_RandomTowerRates.clear();
   g_Seams.Stat_Init();

@@ -18,15 +18,6 @@
 #include "native/Model.h"
 #include "native/Tower.h"
 
-std::optional<engine::Vec2> g_TouchBeginPos;
-std::optional<engine::Vec2> g_TouchCurPos;
-std::optional<int> g_CurTouch;
-bool g_TouchInMoving = false;
-double g_TouchBeginTime = 0;
-int g_MovingTower = 0;
-engine::ScheduleId g_TouckTickScheduler = 0;
-std::vector<SpaceEffect> g_SpaceEffect;
-
 namespace {
 
 using native::Tile;
@@ -320,13 +311,8 @@ void GameScene_OnTouchCancelled(const engine::Touch& touch) {
 }
 
 void GameScene_ClearTouchStat() {
-  g_TouchBeginPos.reset();
-  g_TouchCurPos.reset();
-  g_CurTouch.reset();
-  g_TouchInMoving = false;
-  g_MovingTower = 0;
-  g_TouchBeginTime = 0;
   StopTicker();
+  g_BattleTouch = {};
 }
 
 // ---- pickers ----

@@ -28,7 +28,15 @@
 #include "ui/LayoutReader.h"
 #include "ui/Text.h"
 
-bool g_Restart = false;
+namespace {
+struct GsMgrState {
+  bool g_Restart = false;
+};
+GsMgrState g_State;
+}  // namespace
+
+bool& g_Restart = g_State.g_Restart;
+void GsMgr_Reset() { g_State = {}; }
 
 namespace {
 

@@ -8,7 +8,15 @@
 #include "native/GsMgr.h"
 #include "native/Model.h"
 
-engine::ScheduleId g_SelTipUpdatePosScheduler = 0;
+namespace {
+struct ModelState {
+  engine::ScheduleId g_SelTipUpdatePosScheduler = 0;
+};
+ModelState g_State;
+}  // namespace
+
+engine::ScheduleId& g_SelTipUpdatePosScheduler = g_State.g_SelTipUpdatePosScheduler;
+void Model_Reset() { g_State = {}; }
 
 namespace {
 

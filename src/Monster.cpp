@@ -90,6 +90,7 @@ void RegisterAutoOpen(int fruitId) {
 }  // namespace
 
 void Monster_CancelAutoOpen() { CancelAutoOpen(); }
+void Monster_Reset() { g_AutoOpen = {}; }
 
 void Monster_OnCreate(const native::MonsterPtr& monster) {
   GameScene* scene = GsMgr::GetGameScene();

@@ -26,12 +26,31 @@
 #include "native/Tower.h"
 #include "ui/Widget.h"
 
-std::optional<PopupOptions> g_buybackFun;
-bool g_ShopUIBuyTili = false;
-bool g_ShopUIBuyRestart = false;
-bool g_ShopUIRestartCount = false;
-std::optional<Record::RegisterState> g_RegisterUseData;
-std::weak_ptr<engine::Node> g_Root;
+namespace {
+
+struct PayProcessState {
+  std::optional<PopupOptions> g_buybackFun;
+  bool g_ShopUIBuyTili = false;
+  bool g_ShopUIBuyRestart = false;
+  bool g_ShopUIRestartCount = false;
+  std::optional<Record::RegisterState> g_RegisterUseData;
+  std::weak_ptr<engine::Node> g_Root;
+};
+PayProcessState g_State;
+
+}  // namespace
+
+std::optional<PopupOptions>& g_buybackFun = g_State.g_buybackFun;
+bool& g_ShopUIBuyTili = g_State.g_ShopUIBuyTili;
+bool& g_ShopUIBuyRestart = g_State.g_ShopUIBuyRestart;
+bool& g_ShopUIRestartCount = g_State.g_ShopUIRestartCount;
+std::optional<Record::RegisterState>& g_RegisterUseData = g_State.g_RegisterUseData;
+std::weak_ptr<engine::Node>& g_Root = g_State.g_Root;
+
+void PayProcess_Reset() {
+  g_State = {};
+  PayProcess_ResetSeams();
+}
 
 namespace {
 

@@ -231,6 +231,8 @@ Quest& Quest::GetInstance() {
   return q;
 }
 
+void Quest_Reset() { Quest::GetInstance() = Quest{}; }
+
 // ---- loading ----
 
 void Quest::Init() {

@@ -20,11 +20,25 @@
 #error "PW_FALLBACK_FILE_KEY (the save file's fallback key) must be defined by the build"
 #endif
 
-Record* g_Record = nullptr;
-std::string g_FallbackFileKey = PW_FALLBACK_FILE_KEY;
-int64_t g_useHoney = 0;
-int64_t g_restartNumber = 0;
-bool g_ChangeTili = false;
+namespace {
+
+struct RecordState {
+  Record* g_Record = nullptr;
+  std::string g_FallbackFileKey = PW_FALLBACK_FILE_KEY;
+  int64_t g_useHoney = 0;
+  int64_t g_restartNumber = 0;
+  bool g_ChangeTili = false;
+  TowerConfigLookup towerLookup;
+};
+RecordState g_State;
+
+}  // namespace
+
+Record*& g_Record = g_State.g_Record;
+std::string& g_FallbackFileKey = g_State.g_FallbackFileKey;
+int64_t& g_useHoney = g_State.g_useHoney;
+int64_t& g_restartNumber = g_State.g_restartNumber;
+bool& g_ChangeTili = g_State.g_ChangeTili;
 
 namespace {
 
@@ -39,10 +53,7 @@ constexpr int64_t kTimeBound = 1'000'000'000'000'000;
 // Deeper texts are not save records (and would make encoding recurse too far).
 constexpr int kMaxNesting = 64;
 
-TowerConfigLookup& TowerLookup() {
-  static TowerConfigLookup lookup;
-  return lookup;
-}
+TowerConfigLookup& TowerLookup() { return g_State.towerLookup; }
 
 int64_t Now() { return engine::GetClock().UnixSeconds(); }
 std::string DayStamp(int64_t t) { return engine::FormatLocalTime(t, kDayStamp); }
@@ -183,6 +194,11 @@ bool UsableKey(const std::string& s) { return !(s.empty() || s == " " || s == "n
 }  // namespace
 
 // ---- file ----
+
+void Record_Reset() {
+  g_State = {};
+  Record::GetInstance() = Record{};
+}
 
 Record& Record::GetInstance() {
   static Record* record = new Record();  // lives for the whole run

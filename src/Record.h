@@ -276,6 +276,7 @@ class Record {
   void SetEnableSoundEffect(int value);
 
  private:
+  friend void Record_Reset();
   Record() = default;
 
   json& Root();
@@ -292,18 +293,18 @@ class Record {
 };
 
 // The record of GetInstance, set on its first call. Reach the record through GetInstance.
-extern Record* g_Record;
+extern Record*& g_Record;
 
 // The file key used when the device gives neither an id nor a MAC address (a build setting).
-extern std::string g_FallbackFileKey;
+extern std::string& g_FallbackFileKey;
 
 // The stamina cap.
 inline constexpr int g_MaxTili = 5;
 // Honey and restart cards spent in the current battle (the HUD resets both at a battle's start).
-extern int64_t g_useHoney;
-extern int64_t g_restartNumber;
+extern int64_t& g_useHoney;
+extern int64_t& g_restartNumber;
 // Set by every stamina change so that the stamina display redraws.
-extern bool g_ChangeTili;
+extern bool& g_ChangeTili;
 
 // Whether the battle layer's tower configuration has an entry for a type. The battle layer
 // installs its lookup; without one no type has an entry.
@@ -315,3 +316,6 @@ void FirstEnterGame();
 
 // The module's top level.
 void Record_OnLoad();
+// Back to the module's first state: the record as before its first Init (no data, no log data),
+// no tower lookup, the build's fallback key (the game's one reset calls it).
+void Record_Reset();

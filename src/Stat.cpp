@@ -47,6 +47,8 @@ Stat& Stat::GetInstance() {
 
 void Stat::Init() { static_cast<StatState&>(*this) = StatState{}; }
 
+void Stat_Reset() { Stat::GetInstance().Init(); }
+
 void Stat::SetFightInfo(const std::string& animalType, int animalLevel,
                         const std::string& equipType, int equipLevel) {
   m_FightInfo.m_AnimalType = animalType;

@@ -14,8 +14,16 @@
 #include "engine/Sprite.h"
 #include "ui/Widget.h"
 
-bool g_TiliUpdate = true;
-Tili* g_Tili = nullptr;
+namespace {
+struct TiliState {
+  bool g_TiliUpdate = true;
+  Tili* g_Tili = nullptr;
+};
+TiliState g_State;
+}  // namespace
+
+bool& g_TiliUpdate = g_State.g_TiliUpdate;
+Tili*& g_Tili = g_State.g_Tili;
 
 namespace {
 
@@ -124,6 +132,11 @@ Tili& Tili::GetInstance() {
   static Tili instance;
   g_Tili = &instance;
   return instance;
+}
+
+void Tili_Reset() {
+  g_State = {};
+  Tili::GetInstance().Reset();
 }
 
 engine::NodePtr Tili::CreateNode() {

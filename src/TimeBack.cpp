@@ -133,6 +133,11 @@ TimeBack& TimeBack::GetInstance() {
   return t;
 }
 
+void TimeBack_Reset() {
+  TimeBack::GetInstance() = TimeBack{};
+  TimeBack_ResetSeams();
+}
+
 void TimeBack::Init() {
   Clear();
   m_IsRestarting = false;

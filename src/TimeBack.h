@@ -140,6 +140,7 @@ class TimeBack {
   int m_EggCounter = 0;
 
  private:
+  friend void TimeBack_Reset();
   TimeBack() = default;
   void RecordStat();
 };
@@ -169,3 +170,6 @@ void TimeBack_ResetSeams();
 
 // Installs the rewind into the battle's seams.
 void TimeBack_OnLoad();
+// Back to the module's first state: no snapshot, no rewinds counted, the seams' defaults (the
+// game's one reset calls it).
+void TimeBack_Reset();

@@ -19,8 +19,6 @@
 #include "ui/LayoutReader.h"
 #include "ui/Widget.h"
 
-std::optional<TryOutInfo> g_TryOutInfo;
-
 namespace {
 
 // The try-out of the popup built last, until it is accepted.
@@ -28,7 +26,19 @@ struct PendingTryOut {
   std::string tried;
   int waves = 0;
 };
-std::optional<PendingTryOut> g_Pending;
+
+struct TryOutState {
+  std::optional<TryOutInfo> g_TryOutInfo;
+  std::optional<PendingTryOut> g_Pending;
+};
+TryOutState g_State;
+std::optional<PendingTryOut>& g_Pending = g_State.g_Pending;
+
+}  // namespace
+
+std::optional<TryOutInfo>& g_TryOutInfo = g_State.g_TryOutInfo;
+
+namespace {
 
 const HeroRow* RowOf(const std::string& tried) {
   return HeroConfig_Find(TryOut_IsHero(tried) ? HeroConfig : EquipConfig, tried);
@@ -96,7 +106,7 @@ void AddTitle(const engine::NodePtr& center, const char* image) {
 
 bool TryOut_IsHero(const std::string& t) { return t == "Bear3" || t == "Bear5"; }
 
-void TryOut_Reset() { g_Pending.reset(); }
+void TryOut_Reset() { g_State = {}; }
 
 void CreateTryOutUI(const GameObject& fruit) {
   GameScene_SetPause(true);

@@ -509,8 +509,17 @@ void Util_RegBackAction(const engine::NodePtr& node, std::function<void()> onBac
 
 // ---- sounds and music ----
 
-int g_StopChannelId = 0;
-std::map<int, int> g_SndChannelId;
+namespace {
+struct UtilState {
+  int g_StopChannelId = 0;
+  std::map<int, int> g_SndChannelId;
+};
+UtilState g_State;
+}  // namespace
+
+int& g_StopChannelId = g_State.g_StopChannelId;
+std::map<int, int>& g_SndChannelId = g_State.g_SndChannelId;
+void Util_Reset() { g_State = {}; }
 
 int Util_GetPlatform() {
   const host::Platform p = host::GetPlatform();

@@ -195,9 +195,9 @@ inline constexpr int kLevelPreviewBackdropTag = 9999;
 
 // The id of the remembered effect (the award sound, hero voices), 0 when there is none. Kept
 // across module reloads.
-extern int g_StopChannelId;
+extern int& g_StopChannelId;
 // Channel (ESound) -> the id of the effect played last on it. Kept across module reloads.
-extern std::map<int, int> g_SndChannelId;
+extern std::map<int, int>& g_SndChannelId;
 
 // 2 on iPhone, iPad and Mac; 3 on Android; 1 elsewhere (desktop Linux included).
 int Util_GetPlatform();
@@ -306,3 +306,5 @@ void Util_SetHeroAnim(const std::shared_ptr<anim::Armature>& armature, const std
 
 // The module's top level.
 void Util_OnLoad();
+// Back to the module's first state (the game's one reset calls it).
+void Util_Reset();

@@ -16,7 +16,7 @@ inline constexpr int Tili = 2;
 }  // namespace EBuyType
 
 // The options record of the stamina popup opened last (nothing when it was opened without one).
-extern std::optional<PopupOptions> g_TiliTabel;
+extern std::optional<PopupOptions>& g_TiliTabel;
 
 inline constexpr const char* kBuyDiamondLayout = "ui/Buy_Diamond.json";
 inline constexpr const char* kBuyTiliLayout = "ui/Buy_Tili.json";
@@ -45,6 +45,8 @@ void BuyTiliClose(ui::Widget* sender, ui::TouchEventType type);
 void ActiveCallBack(const std::string& text);
 // Rewards waiting for the one-shot grant (tests).
 size_t BuyUI_PendingActiveRewards();
+// Back to the module's first state: no rewards queued, no stamina popup remembered (the game's one
+// reset calls it, after the director dropped the timers).
 void BuyUI_Reset();
 
 // The stamina popup without options (the callers that pass no record).

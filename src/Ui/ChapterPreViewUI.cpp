@@ -20,7 +20,15 @@
 #include "ui/Text.h"
 #include "ui/Widget.h"
 
-const ChapterRow* g_UnLockChapter = nullptr;
+namespace {
+struct ChapterPreViewUIState {
+  const ChapterRow* g_UnLockChapter = nullptr;
+};
+ChapterPreViewUIState g_State;
+}  // namespace
+
+const ChapterRow*& g_UnLockChapter = g_State.g_UnLockChapter;
+void ChapterPreViewUI_Reset() { g_State = {}; }
 
 namespace {
 

@@ -30,10 +30,40 @@
 #include "ui/Layout.h"
 #include "ui/SceneReader.h"
 
-ui::WidgetPtr g_ChooseLvUiWidget;
-bool g_IsShowLv = false;
-bool g_IsShowStar = false;
-bool g_AutoShowPreView = false;
+namespace {
+
+// The module's state (the level preview keeps its part in ChooseLevelUI_Preview.cpp).
+struct ChooseLevelUIState {
+  ui::WidgetPtr g_ChooseLvUiWidget;
+  bool g_IsShowLv = false;
+  bool g_IsShowStar = false;
+  bool g_AutoShowPreView = false;
+  // A chapter switch is running (chapter taps are ignored until it ends).
+  bool s_changingChapter = false;
+  // The campaign.
+  Progress g_Progress;
+  bool g_OpenAllLevels = false;
+  int g_ShowLvUpTipLevel = 1;
+  int g_ChapterSuggestShow = 2;
+};
+ChooseLevelUIState g_State;
+bool& s_changingChapter = g_State.s_changingChapter;
+
+}  // namespace
+
+ui::WidgetPtr& g_ChooseLvUiWidget = g_State.g_ChooseLvUiWidget;
+bool& g_IsShowLv = g_State.g_IsShowLv;
+bool& g_IsShowStar = g_State.g_IsShowStar;
+bool& g_AutoShowPreView = g_State.g_AutoShowPreView;
+Progress& g_Progress = g_State.g_Progress;
+bool& g_OpenAllLevels = g_State.g_OpenAllLevels;
+int& g_ShowLvUpTipLevel = g_State.g_ShowLvUpTipLevel;
+int& g_ChapterSuggestShow = g_State.g_ChapterSuggestShow;
+
+void ChooseLevelUI_Reset() {
+  g_State = {};
+  ChooseLevelUI_ResetPreview();
+}
 
 namespace {
 
@@ -42,9 +72,6 @@ constexpr float kButtonRadius = 40;
 constexpr float kLastButtonRadius = 80;
 constexpr float kCloudSpeed = 18;  // points per second
 constexpr float kStarScale = 0.28f;
-
-// A chapter switch is running (chapter taps are ignored until it ends).
-bool s_changingChapter = false;
 
 struct MapTouchState {
   engine::Vec2 startMap;
@@ -728,11 +755,6 @@ void ChooseLevelUI_OnLoad() {
 }
 
 // ---- campaign state and progress rules ----
-
-Progress g_Progress;
-bool g_OpenAllLevels = false;
-int g_ShowLvUpTipLevel = 1;
-int g_ChapterSuggestShow = 2;
 
 int ChooseLevelUI_GetChapterOpenState(const ChapterRow& row) {
   Record& record = Record::GetInstance();

@@ -14,13 +14,13 @@
 
 // The level-choice screen's root widget while the screen exists, nothing otherwise. Every refresh
 // of the screen tests it first.
-extern ui::WidgetPtr g_ChooseLvUiWidget;
+extern ui::WidgetPtr& g_ChooseLvUiWidget;
 
 // One-shot entry flags of the screen: the new-level walk, the new-star flight, the automatic
 // level preview. Reset at every build, then set from Create's arguments.
-extern bool g_IsShowLv;
-extern bool g_IsShowStar;
-extern bool g_AutoShowPreView;
+extern bool& g_IsShowLv;
+extern bool& g_IsShowStar;
+extern bool& g_AutoShowPreView;
 inline constexpr int MainChapChooseTag = 4;
 inline constexpr int MainMapHeroTag = 666;
 // Tags on the screen layout and the chapter map.
@@ -98,6 +98,11 @@ void ChooseLevelUI_UpdateUpInfo();
 void ChooseLevelUI_UpdateHeroModel();
 
 void ChooseLevelUI_OnLoad();
+// Back to the module's first state: no screen, no progress, the preview's first state (the game's
+// one reset calls it).
+void ChooseLevelUI_Reset();
+// The level preview's part of ChooseLevelUI_Reset.
+void ChooseLevelUI_ResetPreview();
 
 // ---- campaign state and progress rules ----
 
@@ -109,14 +114,14 @@ struct Progress {
   const LevelRow* Level = nullptr;
   std::optional<int> Star;
 };
-extern Progress g_Progress;
+extern Progress& g_Progress;
 // Debug switch: every chapter open, every level offered, the star gate lifted.
-extern bool g_OpenAllLevels;
+extern bool& g_OpenAllLevels;
 // Upgrade tips show only in levels whose id is greater than this.
-extern int g_ShowLvUpTipLevel;
+extern int& g_ShowLvUpTipLevel;
 // The chapter preview appends its level advice up to this many chapters past the last one
 // opened in a row; -1 always.
-extern int g_ChapterSuggestShow;
+extern int& g_ChapterSuggestShow;
 
 // Open states of a chapter.
 namespace EChapterOpenState {
@@ -184,10 +189,10 @@ std::string ChooseLevelUI_GoalIntro(int chapterId, const LevelPreviewData& data)
 std::string ChooseLevelUI_QuestText(const LevelPreviewData::QuestRecord& record);
 
 // Position in HeroConfig of the hero the preview's panel shows (1-based, kept between previews).
-extern int g_SelectIndex;
-extern bool g_isShowBuy;
-extern bool g_isLevelPreView;
-extern engine::NodePtr g_ChooseBuyHeroNode;
+extern int& g_SelectIndex;
+extern bool& g_isShowBuy;
+extern bool& g_isLevelPreView;
+extern engine::NodePtr& g_ChooseBuyHeroNode;
 inline constexpr const char* kLevelPreviewLayout = "ui/ChooseLevelTip.json";
 inline constexpr const char* kLevelPreviewName = "ChooseUI";
 inline constexpr int kPreviewBackdropTag = 9999;

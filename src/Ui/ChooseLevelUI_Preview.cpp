@@ -32,10 +32,33 @@
 #include "ui/LayoutReader.h"
 #include "ui/Widget.h"
 
-int g_SelectIndex = 1;
-bool g_isShowBuy = false;
-bool g_isLevelPreView = false;
-engine::NodePtr g_ChooseBuyHeroNode;
+namespace {
+
+// The open preview's state: the level data and the goals it offers.
+struct PreviewState {
+  LevelPreviewData data;
+  GoalChoice goals;
+  std::weak_ptr<engine::Node> layout;
+};
+
+// The preview's part of the module's state.
+struct ChooseLevelPreviewState {
+  int g_SelectIndex = 1;
+  bool g_isShowBuy = false;
+  bool g_isLevelPreView = false;
+  engine::NodePtr g_ChooseBuyHeroNode;
+  PreviewState open;
+};
+ChooseLevelPreviewState g_State;
+
+}  // namespace
+
+int& g_SelectIndex = g_State.g_SelectIndex;
+bool& g_isShowBuy = g_State.g_isShowBuy;
+bool& g_isLevelPreView = g_State.g_isLevelPreView;
+engine::NodePtr& g_ChooseBuyHeroNode = g_State.g_ChooseBuyHeroNode;
+
+void ChooseLevelUI_ResetPreview() { g_State = {}; }
 
 namespace {
 
@@ -46,16 +69,7 @@ constexpr float kTowerPlace = 70;
 constexpr float kTowerGap = 6;
 constexpr float kTowerRowMax = 456;
 
-// The open preview's state: the level data and the goals it offers.
-struct PreviewState {
-  LevelPreviewData data;
-  GoalChoice goals;
-  std::weak_ptr<engine::Node> layout;
-};
-PreviewState& Preview() {
-  static PreviewState state;
-  return state;
-}
+PreviewState& Preview() { return g_State.open; }
 
 engine::ScenePtr Running() { return engine::Director::GetInstance().GetRunningScene(); }
 

@@ -30,8 +30,6 @@
 #include "ui/LayoutReader.h"
 #include "ui/Text.h"
 
-int g_MoneyBit = 0;
-
 namespace {
 
 constexpr const char* kNumFont = "ui/font/num1.fnt";
@@ -43,7 +41,20 @@ struct MoneyCounter {
   std::vector<int> lastDigits;
   int columns = 0;
 };
-MoneyCounter g_Counter;
+
+struct LevelSceneUIState {
+  int g_MoneyBit = 0;
+  MoneyCounter g_Counter;
+};
+LevelSceneUIState g_State;
+MoneyCounter& g_Counter = g_State.g_Counter;
+
+}  // namespace
+
+int& g_MoneyBit = g_State.g_MoneyBit;
+void LevelSceneUI_Reset() { g_State = {}; }
+
+namespace {
 
 engine::Director& D() { return engine::Director::GetInstance(); }
 

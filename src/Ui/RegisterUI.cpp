@@ -1,3 +1,11 @@
 #include "RegisterUI.h"
 
-int g_IsClick = 0;
+namespace {
+struct RegisterUIState {
+  int g_IsClick = 0;
+};
+RegisterUIState g_State;
+}  // namespace
+
+int& g_IsClick = g_State.g_IsClick;
+void RegisterUI_Reset() { g_State = {}; }

@@ -199,6 +199,11 @@ void CallOnlineService(const std::string& phone, const std::string& content) {
 RequestUISeams& RequestUI_Seams() { return g_Seams; }
 void RequestUI_ResetSeams() { g_Seams = MakeDefaultSeams(); }
 
+void RequestUI_Reset() {
+  RequestUI::Shutdown();
+  RequestUI_ResetSeams();
+}
+
 void RequestUI_OnLoad() {
   if (!g_Seams.Post) g_Seams = MakeDefaultSeams();
   GameScene_Seams().OpenRequestUI = [] { OpenRequestUI(); };

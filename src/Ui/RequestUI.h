@@ -86,3 +86,6 @@ void RequestUI_ResetSeams();
 // The module's top level: the HUD's request button reaches the form through
 // GameScene_Seams().OpenRequestUI.
 void RequestUI_OnLoad();
+// Back to the module's first state: no request in flight, the default transport (the game's one
+// reset calls it).
+void RequestUI_Reset();

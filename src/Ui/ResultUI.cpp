@@ -36,8 +36,6 @@
 #include "ui/LayoutReader.h"
 #include "ui/Widget.h"
 
-std::optional<bool> g_isResultUI;
-
 namespace ResultUI {
 
 namespace {
@@ -226,10 +224,14 @@ struct CardContext {
   int levelId = 0;
   int goal = 1;
 };
-CardContext& Context() {
-  static CardContext ctx;
-  return ctx;
-}
+
+struct ResultUIState {
+  std::optional<bool> g_isResultUI;
+  CardContext card;
+};
+ResultUIState g_State;
+
+CardContext& Context() { return g_State.card; }
 
 void ShowCard(const std::shared_ptr<std::vector<Reward>>& rewards,
               const std::weak_ptr<engine::Node>& weakLayer);
@@ -504,3 +506,6 @@ void Create(bool win, int chapterId, int levelId, int goal) {
 }
 
 }  // namespace ResultUI
+
+std::optional<bool>& g_isResultUI = ResultUI::g_State.g_isResultUI;
+void ResultUI_Reset() { ResultUI::g_State = {}; }

@@ -10,7 +10,10 @@
 
 // Set by the result screen and the try-out end offer; while it is true, a grant of goods 1005,
 // 1006, 1011, 1012, 1016 or 1017 closes the current popup and resumes the battle.
-extern std::optional<bool> g_isResultUI;
+extern std::optional<bool>& g_isResultUI;
+
+// Back to the module's first state (the game's one reset calls it).
+void ResultUI_Reset();
 
 namespace ResultUI {
 

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "Balance.h"
+#include "Main.h"
 #include "StoryMsgs.h"
 #include "anim/ArmatureData.h"
 #include "engine/FileUtils.h"
@@ -106,13 +107,12 @@ std::string Prop(const engine::TmxObject& o, const std::string& key) {
 class ContentTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    Main_Reset();
     engine::SetLogCapture(true);
     engine::ClearCapturedLog();
     auto& files = engine::FileUtils::GetInstance();
-    files.Reset();
     files.SetResourceRoot(PW_SOURCE_ROOT);
     files.AddSearchPath("res");
-    native::ConfigTrees::GetInstance().Reset();
     ASSERT_TRUE(native::ConfigTrees::GetInstance().Load());
     auto& trees = native::ConfigTrees::GetInstance();
     towers = trees.GetTowerTree();
@@ -128,8 +128,7 @@ class ContentTest : public ::testing::Test {
     }
   }
   void TearDown() override {
-    native::ConfigTrees::GetInstance().Reset();
-    engine::FileUtils::GetInstance().Reset();
+    Main_Reset();
     engine::SetLogCapture(false);
   }
 

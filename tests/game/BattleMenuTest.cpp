@@ -19,7 +19,6 @@ class BattleMenuTest : public BattleTest {
  protected:
   void SetUp() override {
     BattleTest::SetUp();
-    GameInterface_ResetSeams();
     ASSERT_TRUE(Load("GameInterface"));
     scene = StartBattle();
     ASSERT_TRUE(scene);
@@ -37,11 +36,6 @@ class BattleMenuTest : public BattleTest {
         }
       }
     ASSERT_TRUE(spot);
-  }
-  void TearDown() override {
-    GameInterface_ResetSeams();
-    g_BuildTowers = {};
-    BattleTest::TearDown();
   }
   engine::NodePtr MenuButtons(int nodeTag) {
     auto running = engine::Director::GetInstance().GetRunningScene();
@@ -401,7 +395,6 @@ TEST_F(BattleMenuTest, HeroMenuMovesAndOpensTheHeroDetail) {
   TapButton(move);
   EXPECT_EQ(g_MovingTower, id);
   EXPECT_EQ(tips, 1);
-  g_MovingTower = 0;
 }
 
 TEST_F(BattleMenuTest, LimitedTypesShowTheirRemainingCount) {

@@ -60,10 +60,6 @@ class BattleTouchTest : public BattleTest {
       calls.push_back("Model_OnSelected#" + std::to_string(id));
     };
   }
-  void TearDown() override {
-    GameScene_ClearTouchStat();
-    BattleTest::TearDown();
-  }
   // Level 1 after its start animation, the count-down over, the battle held still.
   GameScene* Running() {
     GameScene* scene = StartBattle();

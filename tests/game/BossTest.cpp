@@ -46,7 +46,6 @@ class BossTest : public BattleTest {
   // walking) at `bossAt`.
   GameScene* StartBoss(const std::function<void(native::ConfigNode::Json&)>& edit,
                        engine::Vec2 bossAt = {480, 320}) {
-    g_GameStarted = false;  // a battle of an earlier test may have left it set
     GameScene* scene = StartBattleWith([&](native::ConfigNode::Json& d) {
       d["Type"] = ELevelType::Boss;
       d["Story"] = native::ConfigNode::Json::array();

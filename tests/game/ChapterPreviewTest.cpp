@@ -24,15 +24,6 @@ class ChapterPreviewTest : public CampaignTest {
   void SetUp() override {
     CampaignTest::SetUp();
     engine::SetLogCapture(true);
-    g_Progress = {};
-    g_UnLockChapter = nullptr;
-    g_buybackFun = {};
-  }
-  void TearDown() override {
-    g_buybackFun = {};
-    g_UnLockChapter = nullptr;
-    g_ChapterSuggestShow = 2;
-    CampaignTest::TearDown();
   }
   void ShowScreen() {
     app.Boot();

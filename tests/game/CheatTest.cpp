@@ -22,10 +22,6 @@ class CheatTest : public pwtest::BattleTest {
     ASSERT_TRUE(Load("Stat"));
     ASSERT_TRUE(Load("Cheat"));
   }
-  void TearDown() override {
-    g_CheatOpen = false;
-    BattleTest::TearDown();
-  }
   engine::NodePtr Panel() const { return app.Scene()->GetChildByTag(kCheatPanelTag); }
   template <typename T>
   std::shared_ptr<T> PanelChild() const {
@@ -158,14 +154,18 @@ TEST_F(CheatTest, InstantWinKeepsFortNetsAndShieldsAndReportsTheWin) {
   for (const auto& b : kept) EXPECT_TRUE(b->IsOnMap()) << b->GetTypeName();
   for (size_t i = 1; i < others.size(); ++i) EXPECT_FALSE(others[i]->IsOnMap());
 
-  // The debug key F2 runs the same win; without a battle it only logs.
-  scene = StartBattle();
-  ASSERT_TRUE(scene);
-  app.PressKey(engine::KeyCode::F2);
-  EXPECT_EQ(scene->GetResult(), EResult::Win);
+  // Without a battle it only logs.
   native::GsMgr::Shutdown();
   CheatWin();
   EXPECT_TRUE(app.LogContains("CheatWin: no battle"));
+}
+
+TEST_F(CheatTest, TheDebugKeyF2WinsTheSameWay) {
+  if (!IsDebug()) GTEST_SKIP() << "the battle's debug keys exist in debug builds only";
+  GameScene* scene = StartBattle();
+  ASSERT_TRUE(scene);
+  app.PressKey(engine::KeyCode::F2);
+  EXPECT_EQ(scene->GetResult(), EResult::Win);
 }
 
 TEST_F(CheatTest, TheHudGetsTheWinButtonOnlyWhileTheSwitchIsOn) {

@@ -23,7 +23,6 @@ class ChooseLevelUITest : public CampaignTest {
   void SetUp() override {
     CampaignTest::SetUp();
     engine::SetLogCapture(true);
-    g_Progress = {};
   }
   void Show(std::optional<bool> autoPreview = std::nullopt, std::optional<bool> walk = std::nullopt,
             std::optional<bool> star = std::nullopt) {

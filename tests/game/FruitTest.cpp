@@ -28,7 +28,6 @@ class FruitTest : public BattleTest {
  protected:
   void SetUp() override {
     BattleTest::SetUp();
-    Fruit_ResetSeams();
     ASSERT_TRUE(Load("GsMgr"));
     FruitSeams& s = Fruit_Seams();
     // The swaps as the hero module does them, as far as the try-out reads them back.
@@ -63,26 +62,12 @@ class FruitTest : public BattleTest {
     GameScene_Seams().GsMgr_ShowTipWithText = [this](const std::string& t) {
       if (t.find("波") == std::string::npos) calls.push_back("tip " + t);  // not the wave texts
     };
-    g_AddTime = 0;
-    g_ShowBGift = false;
-    g_ShowAGift = false;
-    g_isResultUI.reset();
-    g_Progress = {};
-    g_TryOutInfo.reset();
     scene = StartBattle();
     ASSERT_TRUE(scene);
     app.Advance(2.f);
     scene->SetCountDown(false);
     GameScene_SetPause(false);
     ASSERT_FALSE(scene->IsPause());
-  }
-  void TearDown() override {
-    Fruit_ResetSeams();
-    g_TryOutInfo.reset();
-    g_ShowBGift = false;
-    g_isResultUI.reset();
-    TryOut_Reset();
-    BattleTest::TearDown();
   }
   // A pick-up of `type` put down at `at` (its home point in HP and max HP).
   int Drop(const std::string& type, engine::Vec2 at = {480, 320}) {

@@ -23,12 +23,7 @@ class HeroSkillTest : public BattleTest {
  protected:
   void SetUp() override {
     BattleTest::SetUp();
-    g_TryOutInfo.reset();
     ASSERT_TRUE(Load("GsMgr"));
-  }
-  void TearDown() override {
-    g_TryOutInfo.reset();
-    BattleTest::TearDown();
   }
   // Level 1 past its intro with its HUD, and the spots of the map the tests use: a path tile, an
   // Empty tile next to it for the hero and another Empty tile in the hero's aura.

@@ -1,6 +1,7 @@
 #include "GameTest.h"
 #include "LangBridge.h"
 #include "Record.h"
+#include "Ui/BuyUI.h"
 #include "Util.h"
 #include "host/Analytics.h"
 #include "host/FakeHost.h"
@@ -23,7 +24,6 @@ class LangBridgeTest : public GameTest {
     Record::GetInstance().Init();
   }
   void TearDown() override {
-    Record::GetInstance().Init();
     native::Util::UseMemoryStore(false);
     native::Util::ClearMemoryStore();
     GameTest::TearDown();

@@ -29,21 +29,12 @@ class LevelSceneUITest : public BattleTest {
     BattleTest::SetUp();
     clock = std::make_shared<engine::VirtualClock>(kNow);
     engine::SetClock(clock);
-    TimeBack_ResetSeams();
     TimeBack_Seams().Restart = [this] {
       ++rewinds;
       return true;
     };
     GameScene_Seams().GsMgr_ShowTipWithText = [this](const std::string& t) { tips.push_back(t); };
-    g_Restart = false;
-    g_TryOutInfo.reset();
     ASSERT_TRUE(Load("GsMgr"));
-  }
-  void TearDown() override {
-    TimeBack_ResetSeams();
-    g_Restart = false;
-    g_TryOutInfo.reset();
-    BattleTest::TearDown();
   }
   // Level 1 running past its intro, with its HUD in place and slid in.
   engine::NodePtr Battle(std::optional<int> type = std::nullopt) {

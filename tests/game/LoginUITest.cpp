@@ -17,10 +17,6 @@ namespace {
 
 class LoginUITest : public CampaignTest {
  protected:
-  void SetUp() override {
-    CampaignTest::SetUp();
-    g_LoginExtraGiftRows.clear();
-  }
   engine::NodePtr ShowTitle(std::optional<bool> first = true) {
     auto root = LoginUI::Create(first);
     GsMgr_CreateFullscreenUI(root);

@@ -7,10 +7,24 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "Building.h"
+#include "Cheat.h"
+#include "ChooseLevelUI.h"
 #include "Enum.h"
+#include "GameScene.h"
 #include "GameTest.h"
+#include "GsMgr.h"
+#include "Quest.h"
+#include "Record.h"
+#include "RegisterUI.h"
+#include "ResultUI.h"
+#include "TimeBack.h"
+#include "TryOut.h"
 #include "Util.h"
 #include "anim/ArmatureDataManager.h"
+#include "engine/FileUtils.h"
+#include "native/Callbacks.h"
+#include "native/ConfigTrees.h"
 
 namespace {
 
@@ -321,18 +335,67 @@ TEST_F(StartUpTest, SeedFlagAndSameSecondGiveTheSameSequence) {
   uint64_t first = engine::GetRandom().NextU64();
   EXPECT_EQ(first, engine::Random(876543).NextU64());
 
-  Clean();
-  engine::Director::GetInstance().Reset();
+  Main_Reset();
   clock->Advance(0.5);  // same second
   ASSERT_TRUE(Main_Run());
   EXPECT_EQ(engine::GetRandom().NextU64(), first);
 
-  Clean();
-  engine::Director::GetInstance().Reset();
+  Main_Reset();
   StartUpOptions opts;
   opts.seed = 99;
   ASSERT_TRUE(Main_Run(opts));
   EXPECT_EQ(engine::GetRandom().NextU64(), engine::Random(99).NextU64());
+}
+
+TEST_F(StartUpTest, OneResetPutsTheWholeGameBackAndItStartsAgainAsTheFirstTime) {
+  ASSERT_TRUE(Main_Run());
+  const std::vector<std::string> firstLoads = g_LoadFileNames;
+  // State of the modules, of several kinds: plain globals, the touch gesture, singletons, a
+  // module's private state reached through its functions.
+  const struct {
+    const char* what;
+    std::function<void()> set;
+    std::function<bool()> isFirst;
+  } cases[] = {
+      {"g_GameStarted", [] { g_GameStarted = true; }, [] { return !g_GameStarted; }},
+      {"g_Restart", [] { g_Restart = true; }, [] { return !g_Restart; }},
+      {"g_MovingTower", [] { g_MovingTower = 7; }, [] { return g_MovingTower == 0; }},
+      {"g_CurTouch", [] { g_CurTouch = 1; }, [] { return !g_CurTouch; }},
+      {"g_Progress", [] { g_Progress.Star = 2; }, [] { return !g_Progress.Star; }},
+      {"g_OpenAllLevels", [] { g_OpenAllLevels = true; }, [] { return !g_OpenAllLevels; }},
+      {"g_CheatOpen", [] { g_CheatOpen = true; }, [] { return !g_CheatOpen; }},
+      {"g_AddTime", [] { g_AddTime = 30; }, [] { return g_AddTime == 0; }},
+      {"g_TryOutInfo", [] { g_TryOutInfo = TryOutInfo{}; }, [] { return !g_TryOutInfo; }},
+      {"g_IsClick", [] { g_IsClick = 2; }, [] { return g_IsClick == 0; }},
+      {"g_isResultUI", [] { g_isResultUI = true; }, [] { return !g_isResultUI; }},
+      {"g_useHoney", [] { g_useHoney = 3; }, [] { return g_useHoney == 0; }},
+      {"record", [] { Record::GetInstance().m_Data["m_EggsNum"] = 4; },
+       [] { return Record::GetInstance().m_Data.empty(); }},
+      {"quests", [] { Quest::GetInstance().m_Data.resize(2); },
+       [] { return Quest::GetInstance().m_Data.empty(); }},
+      {"rewinds counted", [] { TimeBack::GetInstance().m_EggCounter = 3; },
+       [] { return TimeBack::GetInstance().m_EggCounter == 0; }},
+      {"settings", [] { g_ServiceTel = "123"; }, [] { return g_ServiceTel.empty(); }},
+  };
+  for (const auto& c : cases) c.set();
+  // A module that a test replaced is reset all the same.
+  RegisterModule("GameScene", [] {});
+
+  Main_Reset();
+  for (const auto& c : cases) EXPECT_TRUE(c.isFirst()) << c.what;
+  EXPECT_TRUE(g_LoadFileNames.empty());
+  EXPECT_FALSE(IsModuleLoaded("LoginUI"));
+  EXPECT_FALSE(app.Scene());
+  EXPECT_FALSE(g_Scheduler);
+  EXPECT_FALSE(native::GetCallbacks().GameScene_OnInit);
+  EXPECT_FALSE(native::ConfigTrees::GetInstance().IsLoaded());
+  EXPECT_TRUE(engine::FileUtils::GetInstance().GetSearchPaths().empty());
+  EXPECT_FALSE(anim::ArmatureDataManager::GetInstance().IsFileRegistered(kPreloadArmatureFile));
+  EXPECT_EQ(engine::GetRandom().NextU64(), engine::Random().NextU64());
+
+  ASSERT_TRUE(Main_Run());
+  EXPECT_EQ(g_LoadFileNames, firstLoads);
+  EXPECT_EQ(app.Scene()->GetChildByTag(ESceneTag::UI)->GetName(), "LoginUI");
 }
 
 TEST_F(StartUpTest, AnErrorStopsStartUpAtItsStep) {
@@ -354,8 +417,7 @@ TEST_F(StartUpTest, AnErrorStopsStartUpAtItsStep) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Clean();
-    engine::Director::GetInstance().Reset();
+    Main_Reset();
     engine::ClearCapturedLog();
     c.breakIt();
     EXPECT_FALSE(Main_Run());

@@ -29,7 +29,6 @@ class PreviewResultTest : public CampaignTest {
   void SetUp() override {
     CampaignTest::SetUp();
     engine::SetLogCapture(true);
-    g_Progress = {};
     g_Progress.Chapter = g_Chapters.Get(1);
   }
   const LevelRow& Level(int pos) { return g_Chapters.Get(1)->Levels[static_cast<size_t>(pos - 1)]; }
@@ -407,8 +406,6 @@ TEST_F(PreviewResultTest, AfterTheLastCardTheHintAndTheStarlightOffer) {
     EXPECT_EQ(app.LogContains("BuyUI::BuyXingGuang"), c.offer) << c.position;
     EXPECT_EQ(g_isResultUI.value_or(false), c.offer) << c.position;
   }
-  g_ShowBGift = false;
-  g_isResultUI.reset();
 }
 
 }  // namespace

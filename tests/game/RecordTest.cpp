@@ -33,12 +33,10 @@ TEST_F(RecordTest, FileKeyComesFromDeviceIdThenMacThenTheFallbackSetting) {
     EXPECT_EQ(R().GetKey(), c.key) << "id '" << c.deviceId << "' mac '" << c.mac << "'";
   }
   // The fallback is a setting: changing it changes the key.
-  const std::string saved = g_FallbackFileKey;
   g_DeviceId = "";
   g_MacAddress = "";
   g_FallbackFileKey = "another-install-key";
   EXPECT_EQ(R().GetKey(), "another-install-key");
-  g_FallbackFileKey = saved;
 }
 
 TEST_F(RecordTest, FirstRunKeepsTheDefaultsAndWritesNothing) {

@@ -34,8 +34,6 @@ class RequestUITest : public CampaignTest {
  protected:
   void SetUp() override {
     CampaignTest::SetUp();
-    GameScene_ResetSeams();
-    RequestUI_ResetSeams();
     RequestUI_OnLoad();
     GameScene_Seams().GsMgr_ShowTipWithText = [this](const std::string& t) { tips.push_back(t); };
     RequestUI_Seams().Post = [this](const std::string& base, const std::string& path,
@@ -45,12 +43,6 @@ class RequestUITest : public CampaignTest {
     };
     g_ComplainUrl = "http://complaints.test:8080";
     app.Boot();
-  }
-  void TearDown() override {
-    RequestUI::Shutdown();
-    RequestUI_ResetSeams();
-    GameScene_ResetSeams();
-    CampaignTest::TearDown();
   }
   // Opens the form and lets its entrance finish; its "Center".
   engine::NodePtr Open() {

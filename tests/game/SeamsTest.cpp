@@ -2,6 +2,7 @@
 #include "Enum.h"
 #include "GameTest.h"
 #include "GsMgr.h"
+#include "Native.h"
 #include "PayProcess.h"
 #include "Ui/BuyUI.h"
 

@@ -346,8 +346,11 @@ void Autoplay::PlayBattle(AutoplayResult& out) {
   // Battle time stands still while the battle is paused: the frames are capped as well.
   const int frameCap = Seconds(battleLimit_ * 2);
   for (int frame = 0; out.battleSeconds <= battleLimit_ && frame < frameCap; ++frame) {
-    // The screens are searched by name, a walk of the whole tree: every tenth frame is enough.
-    const bool look = frame % 10 == 0;
+    // The screens are searched by name, a walk of the whole tree: every tenth frame is enough,
+    // and only while the battle does not run freely (the intro, a popup's pause, the result).
+    const auto now = native::GsMgr::GetGameScene();
+    const bool look = frame % 10 == 0 && (!now || !now->IsBattleRunning() || now->IsCountDown() ||
+                                          now->IsPause() || now->GetResult() != 0);
     if (look && (Visible("Win") || Visible("Lose"))) {
       out.result = Visible("Win") ? "win" : "lose";
       break;

@@ -111,7 +111,8 @@ DirectResult DirectPlayer::Play(int levelId, int goal) {
       break;
     }
     if (out.battleSeconds > battleLimit_) break;
-    if (frame % 10 == 0) {
+    if (frame % 10 == 0 &&
+        (!scene->IsBattleRunning() || scene->IsCountDown() || scene->IsPause())) {
       // The intro's story lines and introduction card, and the replay offer, are screens: they
       // take their taps.
       if (auto story = FindInRunningScene("Panel_Touch"); story && story->IsVisibleInTree()) {

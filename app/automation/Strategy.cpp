@@ -712,10 +712,15 @@ std::optional<Move> Strategy::SpendMove(native::GameScene& scene, const GoalRule
   for (const std::string& type : g_BuildTowers.Towers)
     if (!Tower_IsAnimal(type) && !GameInterface::IsHideTower(type)) rules.offered.push_back(type);
   rules.avoid = avoid_;
-  const engine::Size size = scene.GetMapSize();
-  for (int y = 0; y < static_cast<int>(size.height); ++y)
-    for (int x = 0; x < static_cast<int>(size.width); ++x)
-      if (!Touchable(scene, scene.GetPointByTilePos({x, y}))) rules.avoid.push_back({x, y});
+  // The tiles a finger cannot reach, looked at once per spending turn.
+  if (spendMoves_ == 0) {
+    untouchable_.clear();
+    const engine::Size size = scene.GetMapSize();
+    for (int y = 0; y < static_cast<int>(size.height); ++y)
+      for (int x = 0; x < static_cast<int>(size.width); ++x)
+        if (!Touchable(scene, scene.GetPointByTilePos({x, y}))) untouchable_.push_back({x, y});
+  }
+  rules.avoid.insert(rules.avoid.end(), untouchable_.begin(), untouchable_.end());
   for (const GameObjectPtr& b : scene.GetObjectTable(EGameObjectType::Building))
     if (b->GetTypeName() == "Fort") rules.fort = b->GetPosition();
   rules.goal = goal;

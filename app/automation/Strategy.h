@@ -165,6 +165,7 @@ class Strategy {
   bool Recently(int objectId, double now, double seconds) const;
 
   std::vector<native::Tile> avoid_;
+  std::vector<native::Tile> untouchable_;
   std::map<int, double> touched_;  // object id -> battle time of the last touch on it
   double nextLook_ = 0;
   bool looking_ = false;

@@ -22,13 +22,7 @@ QuestRecord Row(int state, int type, std::vector<std::string> args, double time 
   return r;
 }
 
-class StrategyTest : public pwtest::BattleTest {
- protected:
-  void TearDown() override {
-    Quest::GetInstance().m_Data.clear();
-    BattleTest::TearDown();
-  }
-};
+class StrategyTest : public pwtest::BattleTest {};
 
 TEST_F(StrategyTest, GoalRulesComeFromTheRecordsThatStillBind) {
   using namespace EQuestState;

@@ -6,13 +6,10 @@
 #include <memory>
 
 #include "GameTest.h"
-#include "Record.h"
 #include "audio/AudioEngine.h"
 #include "audio/RecordingAudio.h"
 #include "automation/ScriptRunner.h"
-#include "engine/TextureCache.h"
 #include "native/KeyedFileStore.h"
-#include "ui/TextStyle.h"
 
 namespace contenttest {
 
@@ -23,8 +20,8 @@ class PlayerTest : public pwtest::GameTest {
     Fresh();
   }
   void TearDown() override {
-    Leave();
     GameTest::TearDown();
+    Leave();
   }
   // Starts the game with `seed`, as `pinewold --seed` does.
   bool Boot(uint64_t seed) {
@@ -32,11 +29,10 @@ class PlayerTest : public pwtest::GameTest {
     opts.seed = seed;
     return Main_Run(opts);
   }
-  // Everything back to a fresh install, ready for the next Boot.
+  // Back to a fresh install (the game's one reset, an empty save record), ready for the next Boot.
   void Restart() {
+    Main_Reset();
     Leave();
-    Clean();
-    engine::Director::GetInstance().Reset();
     Fresh();
   }
 
@@ -51,13 +47,9 @@ class PlayerTest : public pwtest::GameTest {
     audio::SetAudio(audio_);
   }
   void Leave() {
-    native::GsMgr::Shutdown();
     audio::SetAudio(nullptr);
-    Record::GetInstance().Init();
     native::Util::UseMemoryStore(false);
     native::Util::ClearMemoryStore();
-    engine::TextureCache::GetInstance().RemoveAllTextures();
-    ui::ClearBitmapFontCache();
   }
   std::shared_ptr<audio::RecordingAudio> audio_;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "Enum.h"
@@ -42,7 +41,7 @@ constexpr int kSpendMovesPerTurn = 12;
 // The value of a build or upgrade that the goal asks for and that adds no damage (a money box):
 // above anything that adds damage.
 constexpr float kWantedValue = 1000;
-// Towers that stand before a goal's wanted tower that adds no damage is bought.
+// Towers that stand before what the goal asks for is bought first (and the money saved for it).
 constexpr int kGuardsFirst = 2;
 // What a place is counted to cost when towers are few: builds come before upgrades until every
 // allowed tower stands.

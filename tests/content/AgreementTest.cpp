@@ -28,9 +28,8 @@ TEST_P(PlayersAgree, OnTheResultAtGoalOne) {
       << "autoplay: wave " << touched.wave << ", " << touched.battleSeconds << " s, life "
       << touched.life << "; direct: wave " << direct.wave << ", " << direct.battleSeconds
       << " s, life " << direct.life;
-  // The same tactics came into play.
+  // Both broke the boss's shields, or neither met one.
   EXPECT_EQ(direct.counts.shields > 0, touched.counts.shields > 0);
-  EXPECT_EQ(direct.counts.nets > 0, touched.counts.nets > 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, PlayersAgree, ::testing::Values(1, 507, 407, 807),

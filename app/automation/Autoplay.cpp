@@ -256,7 +256,7 @@ bool Autoplay::StartFromPreview(const AutoplayTarget& target) {
 
 void Autoplay::CloseMenu(Vec2 menuAt) {
   // A touch on the map while a battle menu is open only closes it. The tile taken is the one
-  // farthest from the menu that lies clear of the HUD's bars along the screen's edges.
+  // farthest from the menu that a finger reaches, away from the screen's sides.
   auto scene = native::GsMgr::GetGameScene();
   if (!scene) return;
   const engine::Size size = scene->GetMapSize();

@@ -143,7 +143,7 @@ bool CheatExe(const std::string& code) {
     const std::string arg = words.size() > 1 ? words[1] : "";
     gamelog("CCCCCCCCCCCCCCCCCCCheat AddMoney %s", arg.c_str());
     const std::optional<int> amount = MoneyAmount(arg);
-    GameScene* battle = GsMgr::GetGameScene();
+    GameScene* battle = GsMgr::GetGameScene().get();
     if (!amount || !battle) {
       gamelog("CheatExe: AM needs a whole amount above 0 and a battle; nothing added");
       return false;
@@ -156,7 +156,7 @@ bool CheatExe(const std::string& code) {
 }
 
 void CheatWin() {
-  GameScene* battle = GsMgr::GetGameScene();
+  GameScene* battle = GsMgr::GetGameScene().get();
   if (!battle) {
     gamelog("CheatWin: no battle");
     return;

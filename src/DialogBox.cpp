@@ -48,8 +48,9 @@ void Press(uint64_t boxId, const std::function<void()>& callFun, bool noResume,
     if (!g_Dialogs.empty()) g_Dialogs.pop_front();
     ShowWhenIdle();
   }
-  // A box shown in its place keeps the battle paused; the last box to close resumes it.
-  if (!noResume && !s_DialogBoxInShow && GsMgr::GetGameScene()) GameScene_SetPause(false);
+  // The next box is shown first, then the battle resumes unless this box says not to: a chain of
+  // boxes in a battle marks every box but its last NoResverPause.
+  if (!noResume && GsMgr::GetGameScene()) GameScene_SetPause(false);
 }
 
 void ShowFirst() {

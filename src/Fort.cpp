@@ -43,14 +43,14 @@ FortSeams MakeDefaultSeams() {
 FortSeams g_FortSeams = MakeDefaultSeams();
 
 GameObject* FortOf(const GameScene& scene) {
-  if (GameObject* fort = ObjMgr::GetInstance().GetObject(scene.GetFortId())) return fort;
+  if (GameObject* fort = ObjMgr::GetInstance().GetObject(scene.GetFortId()).get()) return fort;
   return nullptr;
 }
 
 // The flying boss while it is out, or null.
 GameObject* FlyBossOf(const GameScene& scene) {
   if (scene.GetFlyBossId() <= 0) return nullptr;
-  return ObjMgr::GetInstance().GetObject(scene.GetFlyBossId());
+  return ObjMgr::GetInstance().GetObject(scene.GetFlyBossId()).get();
 }
 
 void RemoveAimTip() {
@@ -103,7 +103,7 @@ void DropNet(GameScene& scene, const GameObject& boss, engine::Vec2 target) {
   Fort_AddBuildingToBattle(net);
   const int id = net->GetObjectId();
   auto land = [id, centre] {
-    GameObject* obj = ObjMgr::GetInstance().GetObject(id);
+    GameObject* obj = ObjMgr::GetInstance().GetObject(id).get();
     auto* building = dynamic_cast<native::Building*>(obj);
     RemoveAimTip();
     if (!building) return;
@@ -139,7 +139,7 @@ void DropMaker(GameScene& scene, const GameObject& boss, engine::Vec2 target,
   const std::string type = row.GetString("MonsterType");
   auto land = [id, target, interval, count, hp, speed, type] {
     RemoveAimTip();
-    GameObject* m = ObjMgr::GetInstance().GetObject(id);
+    GameObject* m = ObjMgr::GetInstance().GetObject(id).get();
     if (!m) return;
     m->RegisterUpdate();
     m->SetExtraArg(0, interval);
@@ -176,12 +176,12 @@ void Fort_Reset() {
 // ---- native callbacks ----
 
 bool Fort_IsCanSelect() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   return !scene || !FlyBossOf(*scene);
 }
 
 void Fort_BossPrepareSkill(const native::GameObjectPtr& flyBoss, int move) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || !flyBoss) return;
   native::FlyBossMove* fly = flyBoss->GetMoveFlyBoss();
   auto row = SkillRow(*flyBoss, move, "Fort_BossPrepareSkill");
@@ -219,7 +219,7 @@ void Fort_BossPrepareSkill(const native::GameObjectPtr& flyBoss, int move) {
 }
 
 void Fort_BossExecuteSkill(const native::GameObjectPtr& flyBoss, int skillType, int move) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || !flyBoss) return;
   native::FlyBossMove* fly = flyBoss->GetMoveFlyBoss();
   const engine::Vec2 target = fly ? fly->GetTargetPoint() : flyBoss->GetPosition();
@@ -237,7 +237,7 @@ void Fort_BossExecuteSkill(const native::GameObjectPtr& flyBoss, int skillType, 
 
 void Fort_OnBossFlyAway(const native::GameObjectPtr& flyBoss) {
   gamelog("Fort_OnBossFlyAway");
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || !flyBoss) return;
   scene->SetFlyBossId(0);
   if (GameObject* fort = FortOf(*scene)) {
@@ -262,7 +262,7 @@ void Fort_BossTimeout(const native::GameObjectPtr& flyBoss) { (void)flyBoss; }
 
 void Fort_OnCreateMonster(const native::GameObjectPtr& maker) {
   gamelog("Fort_OnCreateMonster");
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || !maker) return;
   if (auto monster = native::Monster::ScriptCreate(nullptr, maker->GetTypeName(), 0)) {
     const double hp = maker->GetExtraArg(3), speed = maker->GetExtraArg(4);
@@ -287,7 +287,7 @@ void Fort_OnCreateMonster(const native::GameObjectPtr& maker) {
 
 void Fort_OnDamage(const GameObject& object) {
   (void)object;
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   const GameObject* shown = FlyBossOf(*scene);
   if (!shown) shown = FortOf(*scene);
@@ -295,7 +295,7 @@ void Fort_OnDamage(const GameObject& object) {
 }
 
 void Fort_OnCreateFort(GameObject& fort) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   scene->SetFortId(fort.GetObjectId());
   auto data = scene->GetLevelData();
@@ -308,8 +308,8 @@ void Fort_OnCreateFort(GameObject& fort) {
 }
 
 void Fort_OnCreateFlyBoss(int flyBossId) {
-  GameScene* scene = GsMgr::GetGameScene();
-  GameObject* boss = ObjMgr::GetInstance().GetObject(flyBossId);
+  GameScene* scene = GsMgr::GetGameScene().get();
+  GameObject* boss = ObjMgr::GetInstance().GetObject(flyBossId).get();
   if (!scene || !boss) return;
   g_FortSeams.GameObject_ClearFortHitMeTip();
   scene->SetFlyBossId(flyBossId);
@@ -349,7 +349,7 @@ void Fort_OnCreateFlyBoss(int flyBossId) {
 
 void Fort_OnDestroy(const GameObject& object) {
   gamelog("Fort_OnDestroy");
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || scene->GetResult() != 0) return;
   GameInterface::AddSceneEffect(scene, "monster_disappear", object.GetPosition());
   GameSceneSeams& seams = GameScene_Seams();
@@ -368,8 +368,8 @@ void Fort_OnDestroy(const GameObject& object) {
 void Fort_OnDestroyNet(const GameObject& net) {
   const int towerId = static_cast<int>(net.GetExtraArg(0));
   gamelog("Fort_OnDestroyNet towerObjId=%d", towerId);
-  GameScene* scene = GsMgr::GetGameScene();
-  GameObject* tower = towerId > 0 ? ObjMgr::GetInstance().GetObject(towerId) : nullptr;
+  GameScene* scene = GsMgr::GetGameScene().get();
+  GameObject* tower = towerId > 0 ? ObjMgr::GetInstance().GetObject(towerId).get() : nullptr;
   if (!scene || !tower) return;
   if (native::Tower* t = tower->GetTower()) t->SetEnable(true);
   tower->SetExtraArg(3, 0);
@@ -379,17 +379,17 @@ void Fort_OnDestroyNet(const GameObject& net) {
 
 void Fort_OnTimeback() {
   RemoveAimTip();
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   const GameObject* shown = FortOf(*scene);
-  if (!shown) shown = ObjMgr::GetInstance().GetObject(scene->GetFlyBossId());
+  if (!shown) shown = ObjMgr::GetInstance().GetObject(scene->GetFlyBossId()).get();
   if (shown) Fort_OnDamage(*shown);
 }
 
 // ---- helpers ----
 
 void Fort_AddBuildingToBattle(const native::BuildingPtr& building) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || !building || !scene->AddObject(building)) return;
   if (building->GetHP() <= 0) return;
   auto model = building->GetModel();
@@ -402,7 +402,7 @@ void Fort_AddBuildingToBattle(const native::BuildingPtr& building) {
 }
 
 void Fort_SetBuildingPhy(const native::Building& building, int phy) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   const engine::Size tile = scene->GetTileSize();
   const int w = building.GetWidthInTiles(), h = building.GetHeightInTiles();

@@ -22,6 +22,7 @@
 #include "engine/Log.h"
 #include "engine/Sprite.h"
 #include "native/Effect.h"
+#include "native/ScriptFunc.h"
 #include "native/TileMap.h"
 #include "native/Tower.h"
 #include "ui/Button.h"
@@ -46,7 +47,7 @@ GameInterfaceSeams DefaultSeams() {
   GameInterfaceSeams s;
   s.GameScene_RemoveSpaceTip = [](engine::Vec2 p) {
     engine::Log("GameScene_RemoveSpaceTip(%.0f, %.0f)", p.x, p.y);
-    GameScene_RemoveSpaceTip(GsMgr::GetGameScene(), p);
+    GameScene_RemoveSpaceTip(GsMgr::GetGameScene().get(), p);
   };
   s.GameScene_ShowSpaceTips = [] {
     engine::Log("GameScene_ShowSpaceTips()");
@@ -70,7 +71,7 @@ GameInterfaceSeams g_Seams = DefaultSeams();
 
 constexpr float kCell = 90;
 
-GameScene* SceneOr(GameScene* scene) { return scene ? scene : GsMgr::GetGameScene(); }
+GameScene* SceneOr(GameScene* scene) { return scene ? scene : GsMgr::GetGameScene().get(); }
 
 engine::NodePtr RunningScene() { return engine::Director::GetInstance().GetRunningScene(); }
 
@@ -153,8 +154,8 @@ void OnBuildButton(ui::Widget* sender, ui::TouchEventType type, int buildable) {
 
 void OnUpgrade(int towerId, int price) {
   GameInterface::RemoveMenuTips();
-  GameScene* scene = GsMgr::GetGameScene();
-  GameObject* obj = ObjMgr::GetInstance().GetObject(towerId);
+  GameScene* scene = GsMgr::GetGameScene().get();
+  GameObject* obj = ObjMgr::GetInstance().GetObject(towerId).get();
   if (!scene || !obj || !obj->GetTower()) return;
   native::Tower& t = *obj->GetTower();
   if (t.GetLevel() >= 3 || scene->GetMoney() < price || Decided(*scene) || !t.IsEnable()) return;
@@ -164,10 +165,10 @@ void OnUpgrade(int towerId, int price) {
 
 void OnSell(int towerId, engine::Vec2 point) {
   GameInterface::RemoveMenuTips();
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   scene->SetSelectTowerId(0);
-  GameObject* found = ObjMgr::GetInstance().GetObject(towerId);
+  GameObject* found = ObjMgr::GetInstance().GetObject(towerId).get();
   if (!found || !found->GetTower() || Decided(*scene) || !found->GetTower()->IsEnable()) return;
   // The removed object stays readable for the rest of this step.
   native::GameObjectPtr obj = found->shared_from_this();
@@ -197,8 +198,8 @@ void OnSell(int towerId, engine::Vec2 point) {
 
 void OnMove(int heroId) {
   GameInterface::RemoveMenuTips();
-  GameScene* scene = GsMgr::GetGameScene();
-  GameObject* obj = ObjMgr::GetInstance().GetObject(heroId);
+  GameScene* scene = GsMgr::GetGameScene().get();
+  GameObject* obj = ObjMgr::GetInstance().GetObject(heroId).get();
   if (!scene || !obj || !obj->GetTower() || Decided(*scene) || !obj->GetTower()->IsEnable()) return;
   if (scene->GetMoney() < Tower_GetMoveCost(*obj->GetTower())) return;
   g_MovingTower = heroId;
@@ -254,7 +255,7 @@ void RemoveMenuTips(GameScene* scene) {
     Util::NodeRunDisappear(menu, 0.15f);
   }
   if (!scene || scene->GetSelectTowerId() <= 0) return;
-  if (GameObject* obj = ObjMgr::GetInstance().GetObject(scene->GetSelectTowerId()))
+  if (GameObject* obj = ObjMgr::GetInstance().GetObject(scene->GetSelectTowerId()).get())
     if (obj->GetTower()) Tower_UnSelected(obj->GetTower());
 }
 
@@ -357,7 +358,7 @@ void BuildMenus(GameScene* scene, engine::Vec2 point) {
 }
 
 void CreateTower(const std::string& typeIn, engine::Vec2 point) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (typeIn.empty() || !scene) return;
   const int price = Tower_GetMoney(typeIn, 1);
   if (scene->GetMoney() < price) {
@@ -387,7 +388,7 @@ void CreateTower(const std::string& typeIn, engine::Vec2 point) {
 }
 
 void UpdateMenuStatus() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto node = OpenMenuButtons();
   if (!scene || !node) return;
   const bool build = node->GetTag() == EMenuTag::CretTower;
@@ -405,7 +406,7 @@ void OperateTower(GameScene* scene, engine::Vec2 point) {
   scene = SceneOr(scene);
   if (!scene || Decided(*scene)) return;
   g_MovingTower = 0;
-  if (GameObject* old = ObjMgr::GetInstance().GetObject(scene->GetSelectTowerId()))
+  if (GameObject* old = ObjMgr::GetInstance().GetObject(scene->GetSelectTowerId()).get())
     Tower_UnSelected(old->GetTower());
   scene->SetSelectTowerId(0);
   GameObject* obj = TowerAt(*scene, point);
@@ -481,7 +482,7 @@ void OperateHome(GameScene* scene, engine::Vec2 point) {
       GameInterface::RemoveMenuTips();
       GameScene_SetPause(true);
       g_Seams.OpenTreeUI();
-      if (GameScene* sc = GsMgr::GetGameScene())
+      if (GameScene* sc = GsMgr::GetGameScene().get())
         if (auto home = sc->GetHome()) GameScene_Seams().Model_ClearLvUpTip(home->GetObjectId());
     });
   }
@@ -510,7 +511,7 @@ void OperateTowerByGesture(GameScene* scene, engine::Vec2 point) {
 
 void MoveTower(GameScene* scene, engine::Vec2 point) {
   scene = SceneOr(scene);
-  GameObject* hero = ObjMgr::GetInstance().GetObject(g_MovingTower);
+  GameObject* hero = ObjMgr::GetInstance().GetObject(g_MovingTower).get();
   if (!scene || !hero || !hero->GetTower()) {
     g_MovingTower = 0;
     return;
@@ -527,7 +528,7 @@ void MoveTower(GameScene* scene, engine::Vec2 point) {
   GameScene_Seams().GameScene_RemoveAnimTowerRangeTips(heroId);
   AddSceneEffect(scene, "Demolition", old);
   for (int id : scene->ScriptGetTowersByAnimal(*hero))
-    if (GameObject* t = ObjMgr::GetInstance().GetObject(id))
+    if (GameObject* t = ObjMgr::GetInstance().GetObject(id).get())
       if (t->GetTower()) t->GetTower()->OnOtherTowerRemove(*hero);
   hero->SetPosition(point);
   // A level-up tip the hero carried goes for the slide and comes back at the new place.
@@ -542,7 +543,7 @@ void MoveTower(GameScene* scene, engine::Vec2 point) {
     model->SetPosition(old);
     model->RunAction(engine::Sequence::Create(
         engine::MoveTo::Create(0.25f, point), engine::CallFunc::Create([hadTip] {
-          GameObject* h = ObjMgr::GetInstance().GetObject(g_PreMovingTower);
+          GameObject* h = ObjMgr::GetInstance().GetObject(g_PreMovingTower).get();
           if (!h || !h->GetTower()) return;
           Tower_RefreshAOEBuff(*h->GetTower());
           GameScene_Seams().GameScene_ShowAnimTowerRangeTips(h->GetObjectId());
@@ -572,12 +573,12 @@ void SelectBuilding(GameScene* scene, engine::Vec2 point, native::Tile tile) {
     return;
   }
   scene->SetSelectTargetId(id);
-  GameObject* building = ObjMgr::GetInstance().GetObject(id);
+  GameObject* building = ObjMgr::GetInstance().GetObject(id).get();
   Model_OnSelected(building ? building->GetModel().get() : nullptr);
 }
 
 void UpdateHomeLife() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto home = scene ? scene->GetHome() : nullptr;
   auto model = home ? home->GetModel() : nullptr;
   if (!model) return;
@@ -640,7 +641,8 @@ std::optional<int> AddSceneEffect(GameScene* scene, const std::string& name, eng
   auto map = scene ? scene->GetTmxLayer() : nullptr;
   if (!map) return std::nullopt;
   const int tag = GetEffectId(scene);
-  auto effect = native::Effect::Create(name, 0, 0, GetScriptFuncId(std::move(onEnd)), false);
+  auto effect =
+      native::Effect::Create(name, 0, 0, native::GetScriptFuncId(std::move(onEnd)), false);
   if (!effect) {
     engine::Log("AddSceneEffect error : %s", name.c_str());
     return std::nullopt;
@@ -653,7 +655,7 @@ std::optional<int> AddSceneEffect(GameScene* scene, const std::string& name, eng
 
 void RemoveSceneEffect(std::optional<int> tag) {
   if (!tag || *tag < 0) return;
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (auto map = scene ? scene->GetTmxLayer() : nullptr) map->RemoveChildByTag(*tag);
 }
 
@@ -668,7 +670,7 @@ void PaintArrow(engine::Node& arrow, bool possible) {
 }  // namespace
 
 void GameInterface_UpdateMoveArrow(GameObject* hero, engine::Vec2 finger, float length) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto map = scene ? scene->GetTmxLayer() : nullptr;
   if (!map || !hero || !hero->GetTower()) return;
   const bool possible = scene->GetPhyProp(finger) == EPhy::Empty &&
@@ -710,7 +712,7 @@ void GameInterface_UpdateMoveArrow(GameObject* hero, engine::Vec2 finger, float 
 
 void GameInterface_RemoveMoveArrow() {
   g_PreMovingArrowVal.reset();
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (auto map = scene ? scene->GetTmxLayer() : nullptr)
     map->RemoveChildByTag(EGameLayerTag::MoveArrow);
 }
@@ -744,7 +746,7 @@ void GameInterface_OnLoad() {
   auto at = [](const char* name, MenuAt fn) {
     return [name, fn](engine::Vec2 p) {
       gamelog("%s(%.0f,%.0f)", name, p.x, p.y);
-      fn(GsMgr::GetGameScene(), p);
+      fn(GsMgr::GetGameScene().get(), p);
     };
   };
   s.GameInterface_BlockedTips = at("GameInterface_BlockedTips", GameInterface::BlockedTips);
@@ -755,6 +757,6 @@ void GameInterface_OnLoad() {
       at("GameInterface_OperateTowerByGesture", GameInterface::OperateTowerByGesture);
   s.GameInterface_SelectBuilding = [](engine::Vec2 p, native::Tile t) {
     gamelog("GameInterface_SelectBuilding(%.0f,%.0f,%d,%d)", p.x, p.y, t.x, t.y);
-    GameInterface::SelectBuilding(GsMgr::GetGameScene(), p, t);
+    GameInterface::SelectBuilding(GsMgr::GetGameScene().get(), p, t);
   };
 }

@@ -95,7 +95,7 @@ GameSceneSeams MakeDefaultSeams() {
   s.GameInterface_UpdateHomeLife = logOnly("GameInterface.UpdateHomeLife");
   s.GameInterface_UpdateMenuStatus = logOnly("GameInterface.UpdateMenuStatus");
   s.GameInterface_GetEffectId = [] {
-    GameScene* scene = GsMgr::GetGameScene();
+    GameScene* scene = GsMgr::GetGameScene().get();
     auto map = scene ? scene->GetTmxLayer() : nullptr;
     if (!map) return 12;
     for (int tag = 12; tag <= 112; ++tag)
@@ -125,12 +125,12 @@ GameSceneSeams MakeDefaultSeams() {
   s.Stat_OnTowerAttack = [](const std::string&) {};
   s.GameScene_ShowAnimTowerRangeTips = [](int id) {
     gamelog("GameScene_ShowAnimTowerRangeTips(#%d)", id);
-    if (GameObject* hero = ObjMgr::GetInstance().GetObject(id))
+    if (GameObject* hero = ObjMgr::GetInstance().GetObject(id).get())
       GameScene_ShowAnimTowerRangeTips(*hero, false);
   };
   s.GameScene_RemoveAnimTowerRangeTips = [](int id) {
     gamelog("GameScene_RemoveAnimTowerRangeTips(#%d)", id);
-    if (GameObject* hero = ObjMgr::GetInstance().GetObject(id))
+    if (GameObject* hero = ObjMgr::GetInstance().GetObject(id).get())
       GameScene_RemoveAnimTowerRangeTips(*hero);
   };
   s.LevelSceneUI_CreateSkillBtn = logOnly("LevelSceneUI_CreateSkillBtn");
@@ -173,7 +173,7 @@ GameSceneSeams MakeDefaultSeams() {
   };
   s.GameInterface_RemoveMoveArrow = [] {};
   s.Model_OnSelected = [](int id) {
-    GameObject* obj = ObjMgr::GetInstance().GetObject(id);
+    GameObject* obj = ObjMgr::GetInstance().GetObject(id).get();
     Model_OnSelected(obj ? obj->GetModel().get() : nullptr);
   };
   s.TutorialTooMuchMoney_Create = [](const RichText&, int placement) {
@@ -194,7 +194,7 @@ std::optional<TileKey> KeyOf(const GameScene& scene, engine::Vec2 p) {
 engine::Size VisibleSize() { return engine::Director::GetInstance().GetVisibleSize(); }
 
 void OpenResult(bool win, int battle) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || battle != g_BattleSerial || g_ResultOpenedFor == battle) return;
   g_ResultOpenedFor = battle;
   g_Seams.ResultUI_Create(win, scene->GetChapterId(), scene->GetLevel(), scene->GetStar());
@@ -202,7 +202,7 @@ void OpenResult(bool win, int battle) {
 
 // A one-shot plain timer that dies with the battle scene.
 void After(float seconds, std::function<void()> fn) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || !g_Scheduler) return;
   auto id = std::make_shared<engine::ScheduleId>(0);
   *id = g_Scheduler->Schedule(
@@ -236,7 +236,7 @@ void GameScene_Reset() {
 }
 
 std::shared_ptr<RandomTable> GameScene_GetRandomTable(engine::Vec2 p) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return nullptr;
   auto key = KeyOf(*scene, p);
   if (!key) return nullptr;
@@ -268,7 +268,7 @@ void GameScene_BeforeInit(GameScene& scene) {
 }
 
 void GameScene_OnInitBuilding(const native::BuildingPtr& building) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!building || !scene) return;
   std::string spec = building->GetExtraPropertyString("RandomTower");
   if (spec.empty()) return;
@@ -306,7 +306,7 @@ void GameScene_OnInitBuilding(const native::BuildingPtr& building) {
 }
 
 std::string GameScene_GetChapterBgPath(int chapterId) {
-  if (GameScene* scene = GsMgr::GetGameScene())
+  if (GameScene* scene = GsMgr::GetGameScene().get())
     if (auto data = scene->GetLevelData()) {
       std::string bg = data->GetString("Bg");
       if (!bg.empty()) return bg;
@@ -317,7 +317,7 @@ std::string GameScene_GetChapterBgPath(int chapterId) {
 }
 
 void GameScene_AddLevelBg() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || !scene->GetRootNode()) return;
   int chapter = g_Progress.Chapter ? g_Progress.Chapter->Id : scene->GetChapterId();
   std::string path = GameScene_GetChapterBgPath(chapter);
@@ -426,7 +426,7 @@ void GameScene_OnInit(GameScene& scene) {
 // ---- start animation ----
 
 void GameScene_OnStartAnimUpdate(float dt) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   if (scene->GetStartAnimTimer() == 0)
     GameScene_CreateStartAnim(dt);
@@ -435,7 +435,7 @@ void GameScene_OnStartAnimUpdate(float dt) {
 }
 
 void GameScene_CreateStartAnim(float dt) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   scene->SetStartAnimTimer(scene->GetStartAnimTimer() + dt);
   g_StartAnimData = {};
@@ -460,7 +460,7 @@ void GameScene_CreateStartAnim(float dt) {
 }
 
 void GameScene_UpdateStartAnim(float dt) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   scene->SetStartAnimTimer(scene->GetStartAnimTimer() + dt);
   if (scene->GetStartAnimTimer() <= GameScene::kStartAnimSeconds) return;
@@ -473,7 +473,7 @@ void GameScene_UpdateStartAnim(float dt) {
 // ---- boss plane ----
 
 bool GameScene_IsOnlyBoss() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto data = scene ? scene->GetLevelData() : nullptr;
   if (!data) return false;
   if (data->GetArrayCount("Monsters") != 1) return false;
@@ -483,7 +483,7 @@ bool GameScene_IsOnlyBoss() {
 }
 
 std::optional<PlaneAnim> CreatePlaneAnim(std::optional<int> tilt) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto map = scene ? scene->GetTmxLayer() : nullptr;
   auto born = scene ? scene->GetBorn() : nullptr;
   if (!map || !born) {
@@ -516,7 +516,7 @@ std::optional<PlaneAnim> CreatePlaneAnim(std::optional<int> tilt) {
 }
 
 void ELevelTypeBossStartAnim() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || GameScene_IsOnlyBoss() || scene->GetLevelType() != ELevelType::Boss) return;
   auto born = scene->GetBorn();
   if (!born) return;
@@ -532,7 +532,7 @@ void ELevelTypeBossStartAnim() {
   float toEnd = anim->drop.Distance(anim->end) / speed;
   // The drop re-fetches the scene and entrance: the plane may outlive them.
   auto drop = [] {
-    GameScene* sc = GsMgr::GetGameScene();
+    GameScene* sc = GsMgr::GetGameScene().get();
     auto map = sc ? sc->GetTmxLayer() : nullptr;
     auto plane = map ? map->GetChildByTag(EPhy::Boss) : nullptr;
     auto born = sc ? sc->GetBorn() : nullptr;
@@ -561,7 +561,7 @@ void ELevelTypeBossStartAnim() {
 // ---- pause ----
 
 void GameScene_SetPause(bool pause) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   LangBridge_Event("interrupt", pause ? "pause" : "resume", "1");
   if (scene->IsPause() == pause) return;
@@ -617,7 +617,7 @@ void GameScene_GetChapterType(const std::string& chapterIdText) {
 // ---- battle callbacks ----
 
 void GameScene_CheckTowersLvUp() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   for (const auto& obj : scene->GetObjectTable(native::EGameObjectType::Tower)) {
     const native::Tower* t = obj->GetTower();
@@ -627,7 +627,7 @@ void GameScene_CheckTowersLvUp() {
 }
 
 void GameScene_OnAddMoney(int amount, int notEarned, float x, float y) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   g_Seams.LevelSceneUI_SetMoney(scene->GetMoney());
   if (x > 0 && y > 0)
@@ -643,7 +643,7 @@ void GameScene_OnAddMoney(int amount, int notEarned, float x, float y) {
 }
 
 void GameScene_OnDecMoney(int amount) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   g_Seams.LevelSceneUI_SetMoney(scene->GetMoney());
   GameScene_CheckTowersLvUp();
@@ -652,7 +652,7 @@ void GameScene_OnDecMoney(int amount) {
 
 void GameScene_OnMonsterAttack(const native::GameObjectPtr& monster, int count) {
   (void)count;
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || !monster) return;
   g_Seams.GameInterface_UpdateHomeLife();
   if (auto map = scene->GetTmxLayer())
@@ -682,7 +682,7 @@ void GameScene_OnMonsterAttack(const native::GameObjectPtr& monster, int count) 
 }
 
 void GameScene_OnUpdate(float dt) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   g_Seams.Quest_Update(dt);
   g_Seams.GameObject_AttStatusUpdate(dt);
@@ -690,7 +690,7 @@ void GameScene_OnUpdate(float dt) {
 }
 
 void GameScene_CheckIsWin() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || !scene->GetMonsterCreater()->IsFinished()) return;
   if (scene->GetLevelType() == ELevelType::Boss && scene->GetRunningTime() > Boss_GetGameTime()) {
     scene->SetResultStep(1);
@@ -711,7 +711,7 @@ void GameScene_CheckIsWin() {
 void GameScene_BossDead() { PlaySoundKey("RastokDead"); }
 
 void GameScene_OnResult() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   gamelog("GameScene_OnResult");
   g_GameStarted = false;
   if (!scene) return;
@@ -729,7 +729,7 @@ void GameScene_OnResult() {
 }
 
 void GameScene_EndStar() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto map = scene ? scene->GetTmxLayer() : nullptr;
   if (!map) return;
   if (auto running = engine::Director::GetInstance().GetRunningScene())
@@ -747,7 +747,7 @@ void GameScene_EndStar() {
   int id = star->GetObjectId();
   int battle = g_BattleSerial;
   auto land = [id, c, battle] {
-    GameObject* s = ObjMgr::GetInstance().GetObject(id);
+    GameObject* s = ObjMgr::GetInstance().GetObject(id).get();
     if (!s || battle != g_BattleSerial) return;
     s->SetPosition(c);
     After(5.f, [c] {
@@ -767,7 +767,7 @@ void GameScene_EndStar() {
 }
 
 GameObject* GameScene_GetStar(engine::Vec2 p) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return nullptr;
   for (const auto& o : scene->GetObjectTable(native::EGameObjectType::Object))
     if (o->GetObjectType() == native::EGameObjectType::Object &&
@@ -797,13 +797,13 @@ bool Star_OnSelected(GameObject* star) {
 }
 
 GameObject* GameScene_GetMonsterBron(engine::Vec2 p) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto born = scene ? scene->GetBorn() : nullptr;
   return born && PointInBox(*born, p) ? born.get() : nullptr;
 }
 
 float SpeedUpTime(float s) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   return scene && scene->IsSpeedUp() ? s / 2 : s;
 }
 
@@ -826,7 +826,7 @@ void GameScene_DoAction() {
                                  engine::MoveTo::Create(0.5f, {vs.width / 2 - 100, vs.height - 50}),
                                  engine::RemoveSelf::Create())));
   }
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto data = scene ? scene->GetLevelData() : nullptr;
   if (!data || scene->GetStar() != 1) return;
   bool tapShield = false;

@@ -224,7 +224,7 @@ void GsMgr_OnSceneStart(const engine::NodePtr& sceneArg) {
   GameScene_ShowTower();
 
   GameScene* battle = dynamic_cast<GameScene*>(scene.get());
-  if (!battle) battle = GsMgr::GetGameScene();
+  if (!battle) battle = GsMgr::GetGameScene().get();
   const auto& trees = TreeConfig();
   const size_t topLevel = trees.empty() ? 0 : trees.front().protectValue.size();
   const int treeLevel = Record::GetInstance().getTree().lvl;
@@ -236,11 +236,15 @@ void GsMgr_OnSceneStart(const engine::NodePtr& sceneArg) {
 }
 
 void GsMgr_ShowHoneyBuy(bool useSkillAfter) {
+  auto battle = GsMgr::GetGameScene();
+  const bool wasPaused = battle && battle->IsPause();
   GameScene_SetPause(true);
   LangBridge_Event("showshop", "游戏里购买蜂蜜", "1");
   ui::WidgetPtr root = ui::LoadLayout(kHoneyBuyLayout);
   if (!root) {
+    // Without the popup the battle must not stay held.
     gamelog("GsMgr_ShowHoneyBuy: '%s' cannot be read", kHoneyBuyLayout);
+    if (!wasPaused) GameScene_SetPause(false);
     return;
   }
   GsMgr_CreateTipUI(root, std::nullopt, nullptr, TipUIConfig("buyHoney"));

@@ -16,7 +16,9 @@ engine::ScenePtr Create() {
     gamelog("LoadingScene::Create: no level chosen; no battle");
     return nullptr;
   }
-  GsMgr::CreateLevel(g_Progress.Chapter->Id, g_Progress.Level->Id, *g_Progress.Star);
+  const int chapter = g_Progress.Chapter->Id, level = g_Progress.Level->Id, star = *g_Progress.Star;
+  gamelog("GsMgr::CreateLevel(%d, %d, %d)", chapter, level, star);
+  GsMgr::CreateLevel(chapter, level, star);
   return nullptr;
 }
 

@@ -15,6 +15,7 @@
 #include "ChapterPreViewUI.h"
 #include "Cheat.h"
 #include "ChooseLevelUI.h"
+#include "DayAward.h"
 #include "DialogBox.h"
 #include "DialogBox_Gift.h"
 #include "DialogBox_RePlaying.h"
@@ -268,12 +269,9 @@ void ApplyDeviceInfo(const std::optional<std::string>& info, Globals& g) {
     if (*v != "null") g.g_ServiceTel = *v;
   }
   if (const std::string* v = field(7)) {
-    if (*v == "true")
-      g.g_IsOpenNoviceGiftUI = true;
-    else if (*v == "false" || *v == "0")
-      g.g_IsOpenNoviceGiftUI = false;
-    else
-      odd(7, *v);
+    // Only "true" keeps the novice popup on; any other text turns it off.
+    g.g_IsOpenNoviceGiftUI = *v == "true";
+    if (*v != "true" && *v != "false" && *v != "0") odd(7, *v);
   }
   if (const std::string* v = field(8)) {
     int mode = -1;
@@ -425,7 +423,8 @@ void Main_RegisterModules() {
   RegisterModule("Monster", nullptr, Monster_Reset);
   RegisterModule("TryOut", nullptr, TryOut_Reset);
   RegisterModule("LoginUIConfig", nullptr, LoginUIConfig_Reset);
-  RegisterModule("RegisterUI", nullptr, RegisterUI_Reset);
+  RegisterModule("RegisterUI", RegisterUI_OnLoad, RegisterUI_Reset);
+  RegisterModule("DayAward", DayAward_OnLoad, DayAward_Reset);
   RegisterModule("ChapterPreViewUI", nullptr, ChapterPreViewUI_Reset);
   RegisterModule("QuestUI", nullptr, QuestUI_Reset);
   RegisterModule("ResultUI", nullptr, ResultUI_Reset);
@@ -593,7 +592,6 @@ void Main_Reset() {
   // again (the start-up seeds it; a battle draws from it). The clock stays: it is the world's.
   engine::SetRandom(nullptr);
   engine::GetRandom().Seed(engine::Random::kDefaultSeed);
-  ClearScriptFuncs();
   native::ClearScriptFuncs();
   engine::FileUtils::GetInstance().Reset();
   engine::TextureCache::GetInstance().RemoveAllTextures();

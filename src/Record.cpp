@@ -914,7 +914,10 @@ void Record::AddNumberData() {
 
 bool Record::IsGetDayAward() const {
   const int64_t last = Time(Member(ObjectAt(&m_Data, "m_WeekGift"), "getTime"));
-  return DayStamp(Now()) == DayStamp(last);
+  if (last <= 0) return false;
+  // A day stamp ahead of today (a clock set back) counts as taken too.
+  const int order = Util_ComperDate(DayStamp(Now()), DayStamp(last));
+  return order == 0 || order == 1;
 }
 
 int64_t Record::GetDayAwardLeftTime() const {

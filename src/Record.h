@@ -238,7 +238,8 @@ class Record {
   // 7-day award: awards taken (created 0) / one more taken now.
   int GetNumberData();
   void AddNumberData();
-  // Today's day stamp equals that of the last award.
+  // An award was taken today: the last award's day stamp is today's, or lies ahead of it (a
+  // clock set back). Never before the first award.
   bool IsGetDayAward() const;
   // Seconds from now until 00:00:01 of the next local calendar day.
   int64_t GetDayAwardLeftTime() const;

@@ -145,7 +145,7 @@ void CreateTryOutUI(const GameObject& fruit) {
 }
 
 void tryOutBtn_OnWork() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!g_Pending || !scene) {
     gamelog("tryOutBtn_OnWork: no try-out on offer");
     return;
@@ -179,7 +179,7 @@ void TryOut_CountDown() {
 
 void CreateTryOutIsBuyUI(const std::string& prevType, const std::string& triedType) {
   GameScene_SetPause(true);
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   const bool hero = TryOut_IsHero(triedType);
   const HeroRow* row = RowOf(triedType);
   Record& rec = Record::GetInstance();

@@ -27,6 +27,7 @@
 #include "Native.h"
 #include "anim/Armature.h"
 #include "engine/Geometry.h"
+#include "engine/Label.h"
 #include "engine/LayerColor.h"
 #include "engine/Node.h"
 #include "engine/Sprite.h"
@@ -91,6 +92,19 @@ void NodeRunDisappear(const engine::NodePtr& node, float seconds);
 engine::NodePtr ReplaceWithBMFont(const std::string& font, const engine::NodePtr& node,
                                   const std::string& text, float scale = 1);
 
+// Grays every sprite of the node's subtree (the node included), or restores their colours.
+void SetSpriteGray(engine::Node* node, bool gray);
+// Shows the button greyed (its disabled look, a grey tint) and disabled, so it takes no touches.
+// Making it enabled and bright again (and its tint white) leaves it usable.
+void SetUIButtonDiableWithGray(ui::Button* button);
+// A label of `text` in the default font at `size` and `colour`; with `outline` it is drawn with
+// an outline of `outlineSize` points in `outlineColour`.
+engine::LabelPtr createWithFontDefinition(const std::string& text, float size,
+                                          engine::Color3B colour, bool outline, float outlineSize,
+                                          engine::Color3B outlineColour);
+// The system font of plain labels.
+inline constexpr const char* kDefaultFont = "Arial";
+
 // ---- button captions ----
 
 // The caption child that the routines below put on a button.
@@ -142,6 +156,10 @@ engine::Vec2 CenterPos(const engine::Node* node, float dx = 0, float dy = 0);
 
 // Day stamps are "%m/%d/%y" local dates (always that form, never the locale's).
 std::string Util_GetDateStamp(int64_t unixSeconds);
+// Sizes and places a widget by its percentages of the visible screen: size = GetSizePercent() x
+// visible size when its size is given in percent, position = GetPositionPercent() x visible size
+// when its position is. A widget without percentages stays as it is.
+void UI_FixScrollView(ui::Widget* widget);
 // -1 when either stamp is missing; 0 for equal texts; 1 when date1 is earlier; 2 otherwise.
 // Years, then months, then days are compared as text, which orders dates within one century.
 int Util_ComperDate(const std::optional<std::string>& date1,

@@ -162,7 +162,18 @@ bool Autoplay::OpenTitle() {
     Shot("1-title.png");
     if (!TapNode(login, "Button_Login")) return false;
   }
-  return WaitUntil(20, [&] { return Visible("ChapterRow") != nullptr; });
+  if (!WaitUntil(20, [&] { return Visible("ChapterRow") != nullptr; })) return false;
+  // The entry popups of the level choice (the 7-day award, a pack offer): closed once their
+  // entrance has ended.
+  for (int i = 0; i < 3; ++i) {
+    if (!Frames(Seconds(0.6))) return false;
+    engine::NodePtr tip = GsMgr_GetTipUI();
+    auto close = tip && tip->IsVisibleInTree() ? ui::SeekNodeByName(tip, "Button_Close") : nullptr;
+    if (!close || !close->IsVisibleInTree()) break;
+    Say("level choice: the entry popup is closed");
+    if (!TapNode(close, "Button_Close")) return false;
+  }
+  return true;
 }
 
 bool Autoplay::OpenLevel(const AutoplayTarget& target, AutoplayResult& out) {

@@ -8,7 +8,7 @@ namespace automation {
 
 void PauseBattleOnFocusLoss(bool focused) {
   if (focused) return;
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || !scene->IsBattleRunning() || scene->GetResult() != 0) return;
   engine::Log("automation: the window lost the focus; the battle is paused");
   GameScene_SetPause(true);

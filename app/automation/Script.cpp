@@ -5,10 +5,12 @@
 
 #include "automation/ScriptRunner.h"
 #include "engine/Log.h"
+#include "engine/Strings.h"
 
 namespace automation {
 
 using engine::KeyCode;
+using engine::Trim;
 using engine::Vec2;
 
 namespace {
@@ -16,20 +18,13 @@ namespace {
 // Scripts are short; anything larger is not a script.
 constexpr std::streamsize kMaxScriptBytes = 1 << 20;
 
-std::string_view Trim(std::string_view s) {
-  const size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return {};
-  const size_t e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
-
 std::vector<std::string_view> Words(std::string_view s) {
   std::vector<std::string_view> out;
   size_t i = 0;
   while (i < s.size()) {
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    while (i < s.size() && engine::IsSpace(s[i])) ++i;
     size_t j = i;
-    while (j < s.size() && s[j] != ' ' && s[j] != '\t') ++j;
+    while (j < s.size() && !engine::IsSpace(s[j])) ++j;
     if (j > i) out.push_back(s.substr(i, j - i));
     i = j;
   }
@@ -183,6 +178,21 @@ bool ScriptRunner::LoadText(std::string_view text, const std::string& name) {
         return usage("press X Y SECONDS", kSecondsNote);
       c.from = c.to = Vec2(n[0], n[1]);
       c.seconds = n[2];
+    } else if (word == "set" && (Words(rest).size() == 2 &&
+                                 (Words(rest)[0] == "awards" || Words(rest)[0] == "stamina"))) {
+      const auto words = Words(rest);
+      const bool awards = words[0] == "awards";
+      c.kind = awards ? Kind::SetAwards : Kind::SetStamina;
+      const int top = awards ? 6 : 5;
+      int value = -1;
+      const auto [end, ec] =
+          std::from_chars(words[1].data(), words[1].data() + words[1].size(), value);
+      if (ec != std::errc() || end != words[1].data() + words[1].size()) value = -1;
+      if (value < 0 || value > top)
+        return usage(awards ? "set awards N" : "set stamina N",
+                     awards ? " with N from 0 to 6" : " with N from 0 to 5");
+      c.number = value;
+      c.argument = std::string(rest);
     } else if (word == "key") {
       c.kind = Kind::Key;
       const auto words = Words(rest);

@@ -277,3 +277,26 @@ void BuyUI_OnLoad() {
     BuyUI::BuyDiamond(options);
   };
 }
+
+namespace BuyUI {
+
+namespace {
+bool OfferNotBuilt(const char* name, const std::optional<PopupOptions>& options) {
+  gamelog("BuyUI::%s: the offer is not built yet", name);
+  if (options && options->closeFun) options->closeFun(options->closeFunArg, options->closeFunArg2);
+  return false;
+}
+}  // namespace
+
+void OpenGiftUI() { gamelog("BuyUI::OpenGiftUI: the gift list is not built yet"); }
+bool BuyXingGuang(std::optional<PopupOptions> options) {
+  return OfferNotBuilt("BuyXingGuang", options);
+}
+bool BuyXingGuang3(std::optional<PopupOptions> options) {
+  return OfferNotBuilt("BuyXingGuang3", options);
+}
+bool BuyMonthGift(std::optional<PopupOptions> options) {
+  return OfferNotBuilt("BuyMonthGift", options);
+}
+
+}  // namespace BuyUI

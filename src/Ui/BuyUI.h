@@ -31,6 +31,12 @@ namespace BuyUI {
 void BuyDiamond(std::optional<PopupOptions> options = std::nullopt);
 // Builds the stamina popup and opens it the same way.
 void BuyTili(std::optional<PopupOptions> options = std::nullopt);
+// The gift list, the pack offers and the month-pack offer (not built yet: each writes a log
+// line; an offer then runs its options' closeFun at once, as closing it would).
+void OpenGiftUI();
+bool BuyXingGuang(std::optional<PopupOptions> options = std::nullopt);
+bool BuyXingGuang3(std::optional<PopupOptions> options = std::nullopt);
+bool BuyMonthGift(std::optional<PopupOptions> options = std::nullopt);
 // The popups' roots, or nothing when the layout cannot be loaded. Building pauses a running
 // battle and holds the stamina refresh (g_TiliUpdate false).
 ui::WidgetPtr InitDiamond(std::optional<PopupOptions> options = std::nullopt);

@@ -168,7 +168,7 @@ void FillLockedTexts(const engine::NodePtr& center, const ChapterRow& row) {
     star.OffY = 25;
     RichSegment lead, count;
     lead.Txt = "目前还需  ";
-    count.Txt = " " + std::to_string(ChapterPreViewUI::StarsMissing(row));
+    count.Txt = " X" + std::to_string(ChapterPreViewUI::StarsMissing(row));
     table.Context = std::vector<RichSegment>{lead, star, count};
     auto text = CompLabel::CreateWithTable(table);
     text->SetPosition(CenterPos(state.get()));

@@ -63,6 +63,7 @@ int& g_ChapterSuggestShow = g_State.g_ChapterSuggestShow;
 void ChooseLevelUI_Reset() {
   g_State = {};
   ChooseLevelUI_ResetPreview();
+  ChooseLevelUI_ResetHub();
 }
 
 namespace {
@@ -279,13 +280,11 @@ void CreateReal(std::optional<bool> autoShowPreView, std::optional<bool> showOpe
     gamelog("ChooseLevelUI: no chapter to show");
     return;
   }
+  ChooseLevelUI_RunEntryChain();
 
   auto sceneNode = ui::LoadScene(kLevelChooseScene);
   if (!sceneNode) return;
-  Util_RegBackAction(sceneNode, [] {
-    GsMgr_CreateFullscreenUI(LoginUI::Create());
-    LangBridge_Event("useract", "selectlevel", "2");
-  });
+  Util_RegBackAction(sceneNode, ChooseLevelUI_BackToTitle);
   const engine::Size vis = Visible();
   auto layout = ui::Layout::Create();
   layout->SetName("ChooseLevelLayout");
@@ -298,6 +297,7 @@ void CreateReal(std::optional<bool> autoShowPreView, std::optional<bool> showOpe
   layout->AddChild(sceneNode, kChooseSceneNodeTag, kChooseSceneNodeTag);
   g_ChooseLvUiWidget = ui::GetSceneComponentWidget(sceneNode);
   if (g_ChooseLvUiWidget) g_ChooseLvUiWidget->SetTouchEnabled(false);
+  ChooseLevelUI_WireButtons(sceneNode);
 
   ChooseLevelUI_SetChapterChooseMenu(g_ChooseLvUiWidget, scene, false);
   ChooseLevelUI_UpdateTreasure(nullptr);
@@ -312,6 +312,7 @@ void CreateReal(std::optional<bool> autoShowPreView, std::optional<bool> showOpe
   }
   g_ChangeTili = true;
   TiliUpdate(true);
+  ChooseLevelUI_AddHubDecorations(sceneNode);
   sceneNode->SetOnExitCallback([] { g_ChooseLvUiWidget = nullptr; });
   if (g_AutoShowPreView) sceneNode->SetVisible(false);
 }
@@ -682,7 +683,6 @@ void ChooseLevelUI_UpdateTreasure(engine::Node* widget) {
       std::max<int64_t>(Record::GetInstance().GetData(ESaveNumType::Diamond), 0);
   Util::ReplaceWithBMFont("ui/font/num1.fnt", cookies, std::to_string(balance));
 }
-void ChooseLevelUI_UpdateUpInfo() {}
 
 void ChooseLevelUI_UpdateHeroModel() {
   auto map = Map();
@@ -749,6 +749,9 @@ void ChooseLevelUI_OnLoad() {
   Load("ChapterInfoConfig");
   Load("HelpLevelConfig");
   Load("Tili");
+  Load("TreeUI");
+  Load("RegisterUI");
+  Load("DayAward");
   g_ChooseLvUiWidget = nullptr;
   g_UnLockChapter = nullptr;
   s_changingChapter = false;

@@ -27,3 +27,12 @@ std::optional<int> HeroConfig_IndexOf(const std::string& type) {
     if (HeroConfig[i].towerType == type) return static_cast<int>(i + 1);
   return std::nullopt;
 }
+
+std::optional<int> HeroRow::LvlUpMoney(int level) const {
+  // Levels 2..10: the first hero and the first equipment are cheaper.
+  static const int kFirst[] = {1500, 2500, 3500, 4500, 5500, 6500, 7500, 8500, 10000};
+  static const int kOther[] = {1800, 3000, 4200, 5400, 6600, 7800, 9000, 10200, 12000};
+  if (level < 2 || level > topLevel || level > 10) return std::nullopt;
+  const bool first = towerType == "Bear1" || towerType == "Equip1";
+  return (first ? kFirst : kOther)[level - 2];
+}

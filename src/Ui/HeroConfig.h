@@ -14,6 +14,8 @@ struct HeroRow {
   int topLevel = 10;              // entries of the skill table
   int star = 1;                   // star images on its card
   std::string sprName;            // name-card image under g_UiKitPath
+  // The cookies that raise the row to `level` (2..topLevel); nothing for level 1 and outside.
+  std::optional<int> LvlUpMoney(int level) const;
 };
 
 extern const std::vector<HeroRow> HeroConfig;

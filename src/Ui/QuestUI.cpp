@@ -116,7 +116,7 @@ engine::NodePtr Create() {
             root ? "has no \"Center\"" : "cannot be read");
     return nullptr;
   }
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto previous = g_Open.lock();
   if (!previous || previous != GsMgr_GetTipUI()) g_WasPaused = scene && scene->IsPause();
   g_Open = root;

@@ -389,7 +389,7 @@ Built Init(bool win, int chapterId, int levelId, int goal) {
   Built out;
   Util_StopMusic();
   g_isShowBuy = true;
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   native::ConfigNodePtr data = scene ? scene->GetLevelData() : nullptr;
   if (!data) {
     gamelog("levelData is nil");
@@ -399,13 +399,15 @@ Built Init(bool win, int chapterId, int levelId, int goal) {
   const int prevBest = record.GetLevelStar(chapterId, levelId);
   const std::string hero = record.GetUseTower();
   const auto equip = record.GetUseEquip();
-  LangBridge_Event(g_MacAddress + "_useTower", hero,
-                   hero + "_" + std::to_string(record.GetSkillLvl(hero)));
-  LangBridge_Event(g_MacAddress + "_useEquip", equip.first,
-                   equip.first + "_" + std::to_string(equip.second));
+  // The analytics event reporter: ids and labels are their parts joined by "_".
+  LangBridge_Analytics(g_MacAddress + "_useTower",
+                       hero + "_" + std::to_string(record.GetSkillLvl(hero)));
+  LangBridge_Analytics(g_MacAddress + "_useEquip",
+                       equip.first + "_" + std::to_string(equip.second));
   Record::WinResult winResult;
   if (win) {
-    LangBridge_Event("Win", g_MacAddress + "_" + std::to_string(levelId), std::to_string(goal));
+    LangBridge_Analytics("Win",
+                         g_MacAddress + "_" + std::to_string(levelId) + "_" + std::to_string(goal));
     winResult = record.OnLevelWin(chapterId, levelId, goal);
     Util_PlaySoundEffect("shengli.wav");
     record.SetRecordDelTiliFlag(0);
@@ -429,7 +431,7 @@ Built Init(bool win, int chapterId, int levelId, int goal) {
                               std::to_string(g_restartNumber) + "_" +
                               std::to_string(record.GetData(ESaveNumType::RestartNumber));
     gamelog("ResultUI: Fail %s", label.c_str());
-    LangBridge_Event("Fail", label, "");
+    LangBridge_Analytics("Fail", label);
     LangBridge_LevelInfo(2, levelId);
   }
   record.Save();

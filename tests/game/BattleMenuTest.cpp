@@ -9,6 +9,7 @@
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/LabelBMFont.h"
+#include "native/ScriptFunc.h"
 #include "ui/Button.h"
 
 namespace {
@@ -168,7 +169,7 @@ TEST_F(BattleMenuTest, OperateMenuUpgradesAndSells) {
   scene->SetMoney(10000);
   int id = Tower_Create("HuoChai", 1, *spot);
   ASSERT_GT(id, 0);
-  GameObject* obj = ObjMgr::GetInstance().GetObject(id);
+  GameObject* obj = ObjMgr::GetInstance().GetObject(id).get();
   const int up = Tower_GetLvUpMoney(*obj);
   ASSERT_GT(up, 0);
   GameInterface::OperateTower(scene, *spot);
@@ -240,13 +241,36 @@ TEST_F(BattleMenuTest, SceneEffectsTakeFreeTagsInTurn) {
   EXPECT_TRUE(engine::LogContains("AddSceneEffect error : NoSuchEffect"));
 }
 
+// The end callback is the battle layer's to run: once, when the effect's second is over, and not
+// another callback registered before it; an effect taken away before its end never runs it.
+TEST_F(BattleMenuTest, SceneEffectEndRunsItsCallbackOnce) {
+  int ends = 0, others = 0, removedEnds = 0;
+  const int other = native::GetScriptFuncId([&] { ++others; });
+  auto tag = GameInterface::AddSceneEffect(scene, "Demolition", *spot, [&] { ++ends; });
+  auto removed = GameInterface::AddSceneEffect(scene, "Demolition", *spot, [&] { ++removedEnds; });
+  ASSERT_TRUE(tag && removed);
+  GameInterface::RemoveSceneEffect(removed);
+  app.StepFrames(54);  // 0.9 s of the effect's 1 s
+  EXPECT_EQ(ends, 0);
+  EXPECT_TRUE(scene->GetTmxLayer()->GetChildByTag(*tag));
+  app.StepFrames(12);
+  EXPECT_EQ(ends, 1);
+  EXPECT_FALSE(scene->GetTmxLayer()->GetChildByTag(*tag));
+  app.StepFrames(120);
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(removedEnds, 0);
+  EXPECT_EQ(others, 0);
+  EXPECT_TRUE(native::CallScriptFunc(other));  // still registered, untouched
+  EXPECT_EQ(others, 1);
+}
+
 TEST_F(BattleMenuTest, MovingTheHeroChargesAndSwapsTiles) {
   scene->SetMoney(100000);
   engine::Vec2 from = scene->GetPointByTilePos({0, 0});
   scene->SetPhyProp(EPhy::Empty, from);
   int id = Tower_Create("Bear1", 1, from);
   ASSERT_GT(id, 0);
-  GameObject* hero = ObjMgr::GetInstance().GetObject(id);
+  GameObject* hero = ObjMgr::GetInstance().GetObject(id).get();
   const int cost = Tower_GetMoveCost(*hero->GetTower());
   const int before = scene->GetMoney();
   g_MovingTower = id;
@@ -332,7 +356,7 @@ TEST_F(BattleMenuTest, DragArrowFollowsThePossibilityOfTheMove) {
   scene->SetPhyProp(EPhy::Empty, from);
   int id = Tower_Create("Bear1", 1, from);
   ASSERT_GT(id, 0);
-  GameObject* hero = ObjMgr::GetInstance().GetObject(id);
+  GameObject* hero = ObjMgr::GetInstance().GetObject(id).get();
   auto map = scene->GetTmxLayer();
   GameInterface_UpdateMoveArrow(hero, *spot, 50);
   auto arrow = map->GetChildByTag(EGameLayerTag::MoveArrow);

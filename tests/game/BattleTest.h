@@ -65,8 +65,9 @@ class BattleTest : public FrameTest {
     for (int y = 0; y < static_cast<int>(ms.height); ++y)
       for (int x = 0; x < static_cast<int>(ms.width); ++x)
         if (scene.GetPhyPropAt({x, y}) == EPhy::Empty)
-          return ObjMgr::GetInstance().GetObject(
-              Tower_Create(type, 1, scene.GetPointByTilePos({x, y})));
+          return ObjMgr::GetInstance()
+              .GetObject(Tower_Create(type, 1, scene.GetPointByTilePos({x, y})))
+              .get();
     return nullptr;
   }
   int CountLog(const std::string& needle) const {

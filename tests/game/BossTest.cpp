@@ -65,7 +65,7 @@ class BossTest : public BattleTest {
     bossId = boss->GetObjectId();
     return scene;
   }
-  GameObject* Boss() const { return ObjMgr::GetInstance().GetObject(bossId); }
+  GameObject* Boss() const { return ObjMgr::GetInstance().GetObject(bossId).get(); }
   // One update at running time `t`.
   void UpdateAt(GameScene& scene, double t) {
     scene.SetRunningTime(t);
@@ -186,7 +186,7 @@ TEST_F(BossTest, NetsGoToTowersNearTheBossWhileFourStand) {
   for (const auto& b : scene->GetObjectTable(native::EGameObjectType::Building))
     if (b->GetTypeName() == "Net2") {
       ++nets;
-      GameObject* t = ObjMgr::GetInstance().GetObject(static_cast<int>(b->GetExtraArg(0)));
+      GameObject* t = ObjMgr::GetInstance().GetObject(static_cast<int>(b->GetExtraArg(0))).get();
       if (t && !t->GetTower()->IsEnable() && scene->GetPhyProp(b->GetPosition()) == EPhy::Block)
         ++held;
     }

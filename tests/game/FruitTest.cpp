@@ -78,7 +78,7 @@ class FruitTest : public BattleTest {
     fruit->SetMaxHP(at.y);
     return scene->AddObject(fruit) ? fruit->GetObjectId() : 0;
   }
-  GameObject* Obj(int id) const { return ObjMgr::GetInstance().GetObject(id); }
+  GameObject* Obj(int id) const { return ObjMgr::GetInstance().GetObject(id).get(); }
   engine::NodePtr SpriteOf(int id) const { return Obj(id)->GetModel()->GetSprite(); }
   // A hero of `type` on the Empty tile `tile`, holding the items listed.
   int Hero(native::Tile tile, const std::vector<std::string>& items = {},

@@ -98,7 +98,7 @@ TEST_F(GameTest, DeviceInfoNothingKeepsEveryDefaultAndOddValuesAreLogged) {
   ApplyDeviceInfo(std::string("a^b^c^yes^2^t^maybe^9"), g);
   EXPECT_FALSE(g.g_UseSdkExitUI);
   EXPECT_FALSE(g.g_ShowActiveUI);
-  EXPECT_TRUE(g.g_IsOpenNoviceGiftUI);  // a malformed switch keeps its default
+  EXPECT_FALSE(g.g_IsOpenNoviceGiftUI);  // any text but "true" turns the novice popup off
   EXPECT_EQ(g.g_IsGouMai, 1);
   EXPECT_TRUE(app.LogContains("field 4 'yes'"));
   EXPECT_TRUE(app.LogContains("field 7 'maybe'"));
@@ -290,6 +290,9 @@ TEST_F(StartUpTest, RunsEveryStepInOrder) {
                                            "ChapterInfoConfig",
                                            "HelpLevelConfig",
                                            "Tili",
+                                           "TreeUI",
+                                           "RegisterUI",
+                                           "DayAward",
                                            "ChooseLevelUI",
                                            "LoginUI",
                                            "Building",

@@ -1,5 +1,6 @@
 // The level preview (goals, conditions, Start) and the result screen (recording, stamina,
 // reward cards, the ways out), driven through taps.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -16,6 +17,7 @@
 #include "Ui/TreeConfig.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "host/Analytics.h"
 #include "native/Effect.h"
 #include "native/GsMgr.h"
 #include "support/UiDriver.h"
@@ -406,6 +408,39 @@ TEST_F(PreviewResultTest, AfterTheLastCardTheHintAndTheStarlightOffer) {
     EXPECT_EQ(app.LogContains("BuyUI::BuyXingGuang"), c.offer) << c.position;
     EXPECT_EQ(g_isResultUI.value_or(false), c.offer) << c.position;
   }
+}
+
+}  // namespace
+}  // namespace pwtest
+
+namespace pwtest {
+namespace {
+
+// The result screen reports to the analytics event reporter: the hero and equipment in use, then
+// "Win" with MAC, level and goal, or "Fail" with the eleven parts of the loss.
+TEST_F(PreviewResultTest, ResultsReachTheAnalyticsReporter) {
+  g_MacAddress = "mac";
+  g_Progress.Level = &Level(1);
+  g_Progress.Star = 1;
+  ASSERT_TRUE(StartBattle(Level(1).Id));
+  host::GetAnalytics().Clear();
+  const std::string id = std::to_string(Level(1).Id);
+  ResultUI::Create(true, 1, Level(1).Id, 1);
+  app.StepFrames(1);
+  using Event = host::Analytics::Event;
+  const std::vector<Event> win = {
+      {"mac_useTower", "Bear1_1"}, {"mac_useEquip", "Equip1_1"}, {"Win", "mac_" + id + "_1"}};
+  EXPECT_EQ(host::GetAnalytics().Events(), win);
+
+  ASSERT_TRUE(StartBattle(Level(1).Id));
+  host::GetAnalytics().Clear();
+  ResultUI::Create(false, 1, Level(1).Id, 2);
+  app.StepFrames(1);
+  const auto& events = host::GetAnalytics().Events();
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[2].eventId, "Fail");
+  EXPECT_EQ(events[2].label.rfind("mac_" + id + "_2_", 0), 0u) << events[2].label;
+  EXPECT_EQ(std::count(events[2].label.begin(), events[2].label.end(), '_'), 10);
 }
 
 }  // namespace

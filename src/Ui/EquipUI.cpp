@@ -1,0 +1,5 @@
+#include "EquipUI.h"
+
+#include "Main.h"
+
+void OpenEquipUI() { gamelog("EquipUI::OpenEquipUI: the equipment list is not built yet"); }

@@ -1,0 +1,5 @@
+// The equipment list (its screen is not built yet: opening it writes a log line).
+#pragma once
+
+// Opens the equipment list.
+void OpenEquipUI();

@@ -1,0 +1,5 @@
+#include "HeroUI.h"
+
+#include "Main.h"
+
+void OpenHeroUI() { gamelog("HeroUI::OpenHeroUI: the partner list is not built yet"); }

@@ -18,6 +18,8 @@
 #include "ui/Text.h"
 #include "ui/TextField.h"
 
+#ifdef PW_CHEATS
+
 namespace {
 struct CheatState {
   bool g_CheatOpen = false;
@@ -183,3 +185,5 @@ void Cheat_AddWinButton(const engine::NodePtr& hudRoot) {
 }
 
 void Cheat_OnLoad() {}
+
+#endif  // PW_CHEATS

@@ -6,7 +6,12 @@
 // case-sensitive): "AM <n>" adds n money as earned money; "AI" and "Bo" are known and do nothing;
 // anything else does nothing. The confirm button runs the code, closes the panel and reloads
 // every loaded module.
+//
+// Only builds with PW_CHEATS (Debug builds) have any of it: without it this header declares
+// nothing and the module, its strings, the opening button and the debug keys are not compiled.
 #pragma once
+
+#ifdef PW_CHEATS
 
 #include <string>
 #include <vector>
@@ -46,3 +51,5 @@ void Cheat_AddWinButton(const engine::NodePtr& hudRoot);
 void Cheat_OnLoad();
 // Back to the module's first state (the game's one reset calls it).
 void Cheat_Reset();
+
+#endif  // PW_CHEATS

@@ -55,8 +55,6 @@ FruitSeams MakeDefaultSeams() {
   s.BuyUI_BuyDiamond = [](const BuyDiamondOptions& o) {
     gamelog("BuyUI.BuyDiamond(%s, %s)", o.closeFunArg.c_str(), o.closeFunArg2.c_str());
   };
-  s.HeroUI_ShowTips = [](const std::string& t) { gamelog("HeroUI.ShowTips(%s)", t.c_str()); };
-  s.EquipUI_ShowTips = [](const std::string& t) { gamelog("EquipUI.ShowTips(%s)", t.c_str()); };
   return s;
 }
 

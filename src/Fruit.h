@@ -50,8 +50,6 @@ struct FruitSeams {
                      bool noFreeVariant)>
       DialogBox_Gift;
   std::function<void(const BuyDiamondOptions& options)> BuyUI_BuyDiamond;
-  std::function<void(const std::string& heroType)> HeroUI_ShowTips;
-  std::function<void(const std::string& equipType)> EquipUI_ShowTips;
 };
 FruitSeams& Fruit_Seams();
 // Back to the logging defaults.

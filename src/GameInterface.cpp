@@ -8,9 +8,11 @@
 #include "Enum.h"
 #include "Fruit.h"
 #include "GameScene.h"
+#include "GsMgr.h"
 #include "Main.h"
 #include "Model.h"
 #include "Record.h"
+#include "ScreenCalls.h"
 #include "Tower.h"
 #include "Ui/HeroConfig.h"
 #include "Ui/TreeConfig.h"
@@ -63,7 +65,6 @@ GameInterfaceSeams DefaultSeams() {
     return b ? b->GetObjectId() : 0;
   };
   s.OpenTreeUI = [] { engine::Log("OpenTreeUI()"); };
-  s.HeroUI_InfoUI = [](const std::string& t) { engine::Log("HeroUI.InfoUI(%s)", t.c_str()); };
   return s;
 }
 
@@ -446,19 +447,35 @@ void OperateTower(GameScene* scene, engine::Vec2 point) {
     add(move);
     if (!g_TryOutInfo) {
       const std::string heroType = tower.GetTowerType();
-      auto row = std::find_if(HeroConfig.begin(), HeroConfig.end(),
-                              [&](const HeroRow& r) { return r.towerType == heroType; });
-      if (row == HeroConfig.end() || Record::GetInstance().GetSkillLvl(heroType) >= row->topLevel) {
+      const std::optional<int> heroRow = HeroConfig_IndexOf(heroType);
+      if (!heroRow || Record::GetInstance().GetSkillLvl(heroType) >=
+                          HeroConfig[static_cast<size_t>(*heroRow - 1)].TopLevel()) {
         add(MenuButton("btn_lvmax.png", 1, top, closeOnly));
       } else {
-        add(MenuButton("btn_lvxup.png", 2, top, [id, heroType] {
+        const int row = *heroRow;
+        add(MenuButton("btn_lvxup.png", 2, top, [id, row] {
           GameInterface::RemoveMenuTips();
-          g_Seams.HeroUI_InfoUI(heroType);
+          if (ui::WidgetPtr panel = HeroUI::InfoUI(row, false))
+            GsMgr_CreateTipUI(panel, std::nullopt, nullptr, TipUIConfig("heroInfoUI"));
           GameScene_Seams().Model_ClearLvUpTip(id);
         }));
       }
-      // The equipment table is not part of the battle yet: its slot shows the top level.
-      if (!scene->GetUseEquip().empty()) add(MenuButton("btn_lvmax.png", 1, left, closeOnly));
+      // The battle's equipment: its row of EquipConfig and its level in the record.
+      const std::string equipType = scene->GetUseEquip();
+      const std::optional<int> equipRow = EquipConfig_IndexOf(equipType);
+      if (!equipRow || Record::GetInstance().GetEquipLvl(equipType) >=
+                           EquipConfig[static_cast<size_t>(*equipRow - 1)].TopLevel()) {
+        add(MenuButton("btn_lvmax.png", 1, left, closeOnly));
+      } else {
+        const int row = *equipRow;
+        add(MenuButton("btn_lvfup.png", 2, left, [row] {
+          // The menu stays open under the panel, which pauses the battle once it is built.
+          if (ui::WidgetPtr panel = EquipUI::InfoUI(row, false))
+            GsMgr_CreateTipUI(panel, std::nullopt, nullptr, TipUIConfig("equipInfoUI"));
+          else
+            gamelog("GameInterface: no equipment panel; the battle goes on");
+        }));
+      }
     }
   }
   buttons->SetTag(EMenuTag::OptTower);

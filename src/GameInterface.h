@@ -47,8 +47,6 @@ struct GameInterfaceSeams {
   std::function<int(native::Tile tile)> GameScene_GetBuildingByTilePos;
   // The life-tree popup.
   std::function<void()> OpenTreeUI;
-  // The hero's detail popup (it pauses the battle and resumes it when closed).
-  std::function<void(const std::string& heroType)> HeroUI_InfoUI;
 };
 GameInterfaceSeams& GameInterface_Seams();
 void GameInterface_ResetSeams();

@@ -16,6 +16,7 @@
 #include "Main.h"
 #include "Model.h"
 #include "Record.h"
+#include "ScreenCalls.h"
 #include "SoundConfig.h"
 #include "Tower.h"
 #include "Tutorial.h"
@@ -107,7 +108,6 @@ GameSceneSeams MakeDefaultSeams() {
   };
   s.LevelSceneUI_SetMoney = [](int m) { gamelog("LevelSceneUI.SetMoney(%d)", m); };
   s.LevelSceneUI_HideHud = logOnly("LevelSceneUI hide HUD");
-  s.ClearLevelPreView = [] {};
   s.Stat_OnGetMoney = [](int n) { gamelog("Stat:OnGetMoney(%d)", n); };
   s.Stat_OnWin = logOnly("Stat:OnWin");
   s.Quest_OnUseMoney = [](int n) { gamelog("Quest:OnUseMoney(%d)", n); };
@@ -332,8 +332,8 @@ void GameScene_AddLevelBg() {
   scene->GetRootNode()->AddChild(bg, EMapTag::Bg, EMapTag::Bg);
 }
 
+#ifdef PW_CHEATS
 void GameScene_OnDebugKey(engine::KeyCode key) {
-  if (!IsDebug()) return;
   Record& rec = Record::GetInstance();
   switch (key) {
     case engine::KeyCode::F1:
@@ -365,6 +365,7 @@ void GameScene_OnDebugKey(engine::KeyCode key) {
       break;
   }
 }
+#endif
 
 void GameScene_OnInit(GameScene& scene) {
   scene.SetLife(Record::GetInstance().getTree().life, true);
@@ -378,11 +379,11 @@ void GameScene_OnInit(GameScene& scene) {
     touch->onEnded = GameScene_OnTouchEnd;
     touch->onCancelled = GameScene_OnTouchCancelled;
     dispatcher.AddTouchListener(touch, map);
-    if (IsDebug()) {
-      auto keys = std::make_shared<engine::KeyListener>();
-      keys->onKeyReleased = GameScene_OnDebugKey;
-      dispatcher.AddKeyListener(keys, map);
-    }
+#ifdef PW_CHEATS
+    auto keys = std::make_shared<engine::KeyListener>();
+    keys->onKeyReleased = GameScene_OnDebugKey;
+    dispatcher.AddKeyListener(keys, map);
+#endif
   }
   g_BuildTowers = {};
   if (!scene.GetUseTower().empty()) g_BuildTowers.Towers.push_back(scene.GetUseTower());
@@ -420,7 +421,7 @@ void GameScene_OnInit(GameScene& scene) {
   }
   LangBridge_LevelInfo(1, scene.GetLevel());
   g_TryOutInfo.reset();
-  g_Seams.ClearLevelPreView();
+  ClearLevelPreView();
 }
 
 // ---- start animation ----

@@ -88,8 +88,6 @@ struct GameSceneSeams {
   std::function<void(bool enabled)> LevelSceneUI_SetPauseButtonEnabled;
   std::function<void(int money)> LevelSceneUI_SetMoney;
   std::function<void()> LevelSceneUI_HideHud;
-  // Clears the chapter preview's g_isLevelPreView.
-  std::function<void()> ClearLevelPreView;
   std::function<void(int amount)> Stat_OnGetMoney;
   std::function<void()> Stat_OnWin;
   std::function<void(int amount)> Quest_OnUseMoney;
@@ -157,8 +155,10 @@ void GameScene_OnInit(GameScene& scene);
 void GameScene_OnStartAnimUpdate(float dt);
 void GameScene_CreateStartAnim(float dt);
 void GameScene_UpdateStartAnim(float dt);
-// Debug builds: the key-release handler of the battle's debug keys.
+#ifdef PW_CHEATS
+// Builds with cheats: the key-release handler of the battle's debug keys.
 void GameScene_OnDebugKey(engine::KeyCode key);
+#endif
 
 // Level data "Bg" in a battle, else the chapter's Bg, else "Level/Chapter_1.jpg".
 std::string GameScene_GetChapterBgPath(int chapterId);

@@ -204,7 +204,8 @@ void GsMgr_OnSceneStart(const engine::NodePtr& sceneArg) {
   }
   scene->AddChild(hud, ESceneTag::UI, ESceneTag::UI);
 
-  if (IsDebug()) {
+#ifdef PW_CHEATS
+  {
     Load("Cheat");
     auto button = Util::CreateButton(
         [](ui::Widget*, ui::TouchEventType t) {
@@ -220,6 +221,7 @@ void GsMgr_OnSceneStart(const engine::NodePtr& sceneArg) {
     button->SetVisible(false);
     scene->AddChild(button, kCheatButtonTag, kCheatButtonTag);
   }
+#endif
 
   GameScene_ShowTower();
 

@@ -53,6 +53,8 @@
 #include "TryOut.h"
 #include "Tutorial.h"
 #include "Ui/BuyUI.h"
+#include "Ui/EquipUI.h"
+#include "Ui/HeroUI.h"
 #include "Ui/ShopUI.h"
 #include "Ui/TreeUI.h"
 #include "Util.h"
@@ -63,6 +65,7 @@
 #include "engine/Random.h"
 #include "engine/TextureCache.h"
 #include "host/HostChannel.h"
+#include "host/HttpService.h"
 #include "native/Callbacks.h"
 #include "native/ConfigTrees.h"
 #include "native/GsMgr.h"
@@ -200,15 +203,11 @@ void gamelog(const char* fmt, ...) {
   std::vsnprintf(text.data(), text.size(), fmt, ap);
   va_end(ap);
   text.resize(static_cast<size_t>(n));
-  engine::LogLine(text);
-  if (std::FILE* f = TheLogFile().file) {
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    std::fprintf(f, "%s\n", text.c_str());
-    std::fflush(f);
-  }
+  engine::LogLine(text);  // the log file gets it through the engine log's tee
 }
 
 bool Main_SetLogFile(const std::string& path) {
+  engine::SetLogTee(nullptr);
   TheLogFile().Close();
   if (path.empty()) return true;
   TheLogFile().file = std::fopen(path.c_str(), "w");
@@ -216,6 +215,14 @@ bool Main_SetLogFile(const std::string& path) {
     engine::Log("gamelog: cannot open log file '%s'", path.c_str());
     return false;
   }
+  // Every log line goes to the file: the game's and the platform's (the file store's reasons, a
+  // failed post, an unreadable resource).
+  engine::SetLogTee([](const std::string& line) {
+    if (std::FILE* f = TheLogFile().file) {
+      std::fprintf(f, "%s\n", line.c_str());
+      std::fflush(f);
+    }
+  });
   return true;
 }
 
@@ -292,8 +299,7 @@ std::string Main_DeviceInfoForLog(const std::optional<std::string>& info) {
   for (size_t i = 0; i < f.size(); ++i) {
     if (i) out += '^';
     if (i < 2) {
-      out += '#';
-      out += Util::KeyDigest(f[i]);
+      out += "(set)";
     } else {
       out += f[i];
     }
@@ -397,7 +403,9 @@ void Main_RegisterModules() {
   RegisterModule("StoryMsgs", StoryMsgs_OnLoad);
   RegisterModule("LevelSceneUI", LevelSceneUI_OnLoad, LevelSceneUI_Reset);
   RegisterModule("RequestUI", RequestUI_OnLoad, RequestUI_Reset);
+#ifdef PW_CHEATS
   RegisterModule("Cheat", Cheat_OnLoad, Cheat_Reset);
+#endif
   RegisterModule("LoginUI", LoginUI_OnLoad);
   RegisterModule("ChooseLevelUI", ChooseLevelUI_OnLoad, ChooseLevelUI_Reset);
   RegisterModule("Tili", Tili_OnLoad, Tili_Reset);
@@ -418,6 +426,8 @@ void Main_RegisterModules() {
   RegisterModule("TimeBack", TimeBack_OnLoad, TimeBack_Reset);
   RegisterModule("DialogBox_RePlaying", DialogBox_RePlaying_OnLoad, DialogBox_RePlaying_Reset);
   RegisterModule("TreeUI", TreeUI_OnLoad);
+  RegisterModule("HeroUI", HeroUI_OnLoad, HeroUI_Reset);
+  RegisterModule("EquipUI", EquipUI_OnLoad, EquipUI_Reset);
   // Modules that nothing loads by name (their owners' top levels wire them); here for their
   // resets.
   RegisterModule("Monster", nullptr, Monster_Reset);
@@ -514,14 +524,14 @@ void Main_StartUp(const StartUpOptions& opts) {
       {"media code",
        [] {
          g_MediaCode = LangBridge_GetMediaCode();
-         gamelog("mac address: #%s", Util::KeyDigest(g_MacAddress).c_str());
-         gamelog("device id: #%s", Util::KeyDigest(g_DeviceId).c_str());
+         gamelog("mac address: %s", g_MacAddress.empty() ? "(none)" : "(set)");
+         gamelog("device id: %s", g_DeviceId.empty() ? "(none)" : "(set)");
        }},
       {"load modules",
        [] {
-         for (const char* name :
-              {"LoginUI", "GameObject", "GameScene", "Tower", "MonsterCreater", "Bullet", "Fruit",
-               "GameInterface", "Stat", "Quest", "TimeBack", "DialogBox_RePlaying"})
+         for (const char* name : {"LoginUI", "GameObject", "GameScene", "Tower", "MonsterCreater",
+                                  "Bullet", "Fruit", "GameInterface", "Stat", "Quest", "TimeBack",
+                                  "DialogBox_RePlaying", "HeroUI", "EquipUI"})
            if (!Load(name)) return;
        }},
       {"PerLoadRes", [] { PerLoadRes(); }},
@@ -598,4 +608,5 @@ void Main_Reset() {
   ui::ClearBitmapFontCache();
   anim::ArmatureDataManager::GetInstance().Clear();
   host::ResetHost();
+  host::SetHttp(nullptr);  // the built-in poster again; posts still in flight are cut short
 }

@@ -22,8 +22,9 @@
 
 // printf-style, one line, no levels. Goes to the engine log and, when a log file is set, to it.
 void gamelog(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-// Also writes every gamelog line to `path` (created or truncated). "" stops that. False (with a
-// log line) when the file cannot be opened.
+// Also writes every log line to `path` (created or truncated): the game's gamelog lines and the
+// platform's own (engine::Log). "" stops that. False (with a log line) when the file cannot be
+// opened.
 bool Main_SetLogFile(const std::string& path);
 
 // ---- settings ----
@@ -35,7 +36,7 @@ struct Globals {
   std::string g_UiKitPath = "res/ui/UiKit/";
   std::string g_UiIconPath = "res/ui/Icon/";
   std::string g_BgMusic = "olvern.wav";
-  // Key material for the save file: never log these in the clear (see Util::KeyDigest).
+  // Key material for the save file, taken from the device: never logged, not even as a digest.
   std::string g_DeviceId;
   std::string g_MacAddress;
   std::string g_MediaCode = "our";
@@ -118,7 +119,8 @@ bool ApplyBuyWording(int mode, Globals& g);
 // Values outside those forms keep the default and are logged. Nothing changes when `info` is
 // nothing.
 void ApplyDeviceInfo(const std::optional<std::string>& info, Globals& g);
-// The string as it may be logged: fields 1 and 2 (device id and MAC) replaced by short digests.
+// The string as it may be logged: fields 1 and 2 (device id and MAC) replaced by "(set)" or
+// "(none)", so that nothing derived from them reaches a log.
 std::string Main_DeviceInfoForLog(const std::optional<std::string>& info);
 
 // ---- error trap ----

@@ -83,8 +83,6 @@ inline constexpr int64_t kThirtyDays = 2592000;
 struct PaySeams {
   // The gift-list popup's root (nothing: no popup is opened).
   std::function<engine::NodePtr()> BuyUI_GiftUICreate;
-  std::function<void()> EquipUI_UpdateData;
-  std::function<void()> HeroUI_UpdateDate;
   std::function<void(const ChapterRow& chapter)> ChooseLevelUI_OnBuyUnlockChapter;
   // Grants a drop-gift package (its kind, its number when it reads as one, the row).
   std::function<void(int packageType, std::optional<int> number, const PackageConfigRow& row)>

@@ -77,7 +77,8 @@ void TiliUpdate(bool force) {
     // AddTili restarts the clock: time beyond the last whole point is not carried over.
     if (points > 0) record.AddTili(points, EDataGetType::Free);
   }
-  const int64_t count = record.GetTili();
+  // One icon per point: the count is never taken beyond the cap, whatever the record holds.
+  const int64_t count = std::clamp<int64_t>(record.GetTili(), 0, g_MaxTili);
   engine::NodePtr node = Tili::GetInstance().CetNode();
   engine::NodePtr power = PowerImage();
   if (!node || !power) return;

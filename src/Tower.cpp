@@ -193,7 +193,7 @@ void Tower_ShowBuildEffect(native::Tower& tower, bool isChange) {
   GameScene* scene = GsMgr::GetGameScene().get();
   auto row = HeroConfig_IndexOf(tower.GetTowerType());
   if (!scene || !row || scene->GetLevel() <= g_ShowLvUpTipLevel) return;
-  if (Record::GetInstance().GetSkillLvl(tower.GetTowerType()) < HeroConfig[*row - 1].topLevel)
+  if (Record::GetInstance().GetSkillLvl(tower.GetTowerType()) < HeroConfig[*row - 1].TopLevel())
     Model_OnLvUpTip(&tower.GetGameObject(), 100);
 }
 

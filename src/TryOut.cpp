@@ -8,6 +8,7 @@
 #include "ModelAnimation.h"
 #include "PayProcess.h"
 #include "Record.h"
+#include "ScreenCalls.h"
 #include "Ui/ChooseLevelUI.h"
 #include "Ui/CompLabel.h"
 #include "Ui/HeroConfig.h"
@@ -254,11 +255,11 @@ void TryOut_Buy(const std::string& prevType, const std::string& triedType) {
       rec.AddHero(triedType);
       PlayBearSound();
       seams.Tower_ChangeBear(triedType, 1);
-      seams.HeroUI_ShowTips(triedType);
+      HeroUI::ShowTips(triedType);
     } else {
       rec.AddEquip(triedType);
       seams.Tower_ChangeEquip(triedType, 1);
-      seams.EquipUI_ShowTips(triedType);
+      EquipUI::ShowTips(triedType);
     }
     GameScene_SetPause(false);
     GsMgr_CloseTipUI();

@@ -59,8 +59,9 @@ std::vector<std::string> SplitString(std::string_view text, std::string_view sep
 // Writes a JSON value to the log, nested values indented two more spaces per level.
 void PrintTable(const nlohmann::json& table, const std::string& indent = "");
 
-// A short non-reversible digest of key material (device id, MAC) for logs and labels: the first
-// 8 hex digits of its SHA-256. "" for an empty text.
+// A short digest of key material (device id, MAC) for analytics labels: the first 8 hex digits
+// of its SHA-256. "" for an empty text. Never for logs: an id with a known prefix is found back
+// from so short a digest in seconds.
 std::string KeyDigest(std::string_view text);
 
 // ---- widget builders (every builder returns a new node for the caller to add) ----

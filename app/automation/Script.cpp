@@ -1,7 +1,9 @@
 // Reading automation scripts: lines into checked commands, and the conversions they rely on.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 
 #include "automation/ScriptRunner.h"
 #include "engine/Log.h"
@@ -58,6 +60,7 @@ bool ParseNumbers(std::string_view rest, size_t count, std::vector<float>& out) 
 }
 
 bool SecondsOk(float s) { return s >= 0 && s <= kMaxSeconds; }
+constexpr int64_t kMaxCookies = 1'000'000'000;
 constexpr const char* kSecondsNote = " with SECONDS from 0 to 3600";
 
 }  // namespace
@@ -178,21 +181,6 @@ bool ScriptRunner::LoadText(std::string_view text, const std::string& name) {
         return usage("press X Y SECONDS", kSecondsNote);
       c.from = c.to = Vec2(n[0], n[1]);
       c.seconds = n[2];
-    } else if (word == "set" && (Words(rest).size() == 2 &&
-                                 (Words(rest)[0] == "awards" || Words(rest)[0] == "stamina"))) {
-      const auto words = Words(rest);
-      const bool awards = words[0] == "awards";
-      c.kind = awards ? Kind::SetAwards : Kind::SetStamina;
-      const int top = awards ? 6 : 5;
-      int value = -1;
-      const auto [end, ec] =
-          std::from_chars(words[1].data(), words[1].data() + words[1].size(), value);
-      if (ec != std::errc() || end != words[1].data() + words[1].size()) value = -1;
-      if (value < 0 || value > top)
-        return usage(awards ? "set awards N" : "set stamina N",
-                     awards ? " with N from 0 to 6" : " with N from 0 to 5");
-      c.number = value;
-      c.argument = std::string(rest);
     } else if (word == "key") {
       c.kind = Kind::Key;
       const auto words = Words(rest);
@@ -203,6 +191,33 @@ bool ScriptRunner::LoadText(std::string_view text, const std::string& name) {
                      " with NAME one of back, escape, menu, enter, space, backspace, left, "
                      "right, up, down, f1 .. f12");
       c.key = *key;
+      c.argument = std::string(rest);
+    } else if (word == "set") {
+      // set KEY N: the set-up steps and the largest N each takes.
+      static const struct {
+        const char* key;
+        Kind kind;
+        int64_t top;
+      } kSteps[] = {{"awards", Kind::SetAwards, 6},
+                    {"stamina", Kind::SetStamina, 5},
+                    {"cookies", Kind::SetCookies, kMaxCookies}};
+      const auto words = Words(rest);
+      const auto* step = words.size() == 2
+                             ? std::find_if(std::begin(kSteps), std::end(kSteps),
+                                            [&](const auto& k) { return words[0] == k.key; })
+                             : std::end(kSteps);
+      if (step == std::end(kSteps))
+        return usage("set cookies N",
+                     " with N from 0 to 1000000000 (or 'set awards N', 'set stamina N')");
+      int64_t value = -1;
+      const auto [end, ec] =
+          std::from_chars(words[1].data(), words[1].data() + words[1].size(), value);
+      if (ec != std::errc() || end != words[1].data() + words[1].size()) value = -1;
+      if (value < 0 || value > step->top)
+        return usage((std::string("set ") + step->key + " N").c_str(),
+                     (" with N from 0 to " + std::to_string(step->top)).c_str());
+      c.kind = step->kind;
+      c.number = static_cast<int>(value);
       c.argument = std::string(rest);
     } else if (word == "quit") {
       c.kind = Kind::Quit;

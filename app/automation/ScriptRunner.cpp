@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Enum.h"
 #include "Record.h"
 #include "Util.h"
 #include "engine/Clock.h"
@@ -196,6 +197,20 @@ bool ScriptRunner::Execute(const Command& c, Frontend& frontend, bool& quit) {
       if (record.GetTili() != c.number)
         return Fail(c.line, c.source + ": the record holds " + std::to_string(record.GetTili()));
       Log("script %s:%d: set-up: stamina %d", name_.c_str(), c.line, c.number);
+      return true;
+    }
+
+    case Kind::SetCookies: {
+      Record& record = Record::GetInstance();
+      const int64_t held = std::max<int64_t>(record.GetData(ESaveNumType::Diamond), 0);
+      if (held > c.number) record.DelData(ESaveNumType::Diamond, held - c.number);
+      if (held < c.number)
+        record.AddData(ESaveNumType::Diamond, c.number - held, EDataGetType::Free);
+      if (record.GetData(ESaveNumType::Diamond) != c.number)
+        return Fail(c.line, c.source + ": the record holds " +
+                                std::to_string(record.GetData(ESaveNumType::Diamond)));
+      Log("script %s:%d: set-up: cookies %lld", name_.c_str(), c.line,
+          static_cast<long long>(c.number));
       return true;
     }
 

@@ -22,6 +22,8 @@
 //   set awards N              a set-up step on the save record: N 7-day awards (0 .. 6) taken, the
 //                             last one the day before; logged; no touch is involved
 //   set stamina N             a set-up step: the stamina becomes N (0 .. 5), logged
+//   set cookies N             a set-up step on the save record: the cookie balance becomes N
+//                             (0 .. 1000000000), logged; no touch is involved
 //   quit                      stop here with success
 //
 // A tap, touch, drag or press goes through Director::QueueTouch like a finger: the touch begins on
@@ -35,6 +37,7 @@
 // line: "menu.txt:12: expect Center/Button_Start: not found".
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -100,6 +103,7 @@ struct Command {
     Dump,
     SetAwards,
     SetStamina,
+    SetCookies,
     Quit
   };
   Kind kind = Kind::Quit;

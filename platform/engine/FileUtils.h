@@ -3,11 +3,14 @@
 //
 // A name resolves in this order: an absolute name as it is; then <root>/<name>; then
 // <search path>/<name> for each search path in the order they were added. Only existing
-// regular files resolve. Lookups that find a file are cached; misses are not, so a file created
-// later is found by the next lookup.
+// regular files resolve. Names stay inside the resource folders: a name with a ".." segment, or
+// an absolute name outside the root and the absolute search paths, is refused with a log line.
+// Lookups that find a file are cached; misses are not, so a file created later is found by the next
+// lookup.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -43,8 +46,9 @@ class FileUtils {
   // ReadText + DecodeJson.
   std::optional<nlohmann::json> ReadJson(const std::string& name);
 
-  // Decode JSON text without throwing. Broken text, or nesting deeper than kMaxJsonDepth,
-  // gives a log line (naming `nameForLog` when given) and nothing.
+  // Decode JSON text without throwing. Broken text (bytes after the value, a NUL byte
+  // anywhere), or nesting deeper than kMaxJsonDepth, gives a log line (naming `nameForLog` when
+  // given) and nothing.
   static constexpr int kMaxJsonDepth = 512;
   static std::optional<nlohmann::json> DecodeJson(std::string_view text,
                                                   const std::string& nameForLog = "");
@@ -61,6 +65,11 @@ class FileUtils {
   // Overrides the data folder (a --save-dir flag, a test's temporary folder) and creates it.
   // "" drops the override.
   void SetWritablePath(const std::string& dir);
+  // Tests: `check` sees every data folder GetWritablePath answers and every path WriteFile and
+  // AppendFile write (a guard against the player's own folder). Kept by Reset; nullptr removes
+  // it.
+  using WritablePathCheck = std::function<void(const std::string& dir)>;
+  static void SetWritablePathCheck(WritablePathCheck check);
 
   // Replace (WriteFile) or extend (AppendFile) the file at `fullPath`. The folder must exist.
   // Both log and return false on failure.
@@ -73,6 +82,7 @@ class FileUtils {
  private:
   FileUtils();
   std::string Resolve(const std::string& name) const;
+  std::string ResolveWritablePath();
 
   std::string root_;
   std::vector<std::string> searchPaths_;

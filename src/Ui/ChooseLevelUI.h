@@ -236,6 +236,8 @@ struct LevelPreviewData {
   std::vector<std::string> hideTowers;
 };
 LevelPreviewData ChooseLevelUI_ReadLevelData(int levelId);
+// The same from the level file's text; `name` names it in log lines.
+LevelPreviewData ChooseLevelUI_ParseLevelData(const std::string& text, const std::string& name);
 // The goal-1 text: the level's own, else the chapter's intro for the level type; "" for none.
 std::string ChooseLevelUI_GoalIntro(int chapterId, const LevelPreviewData& data);
 // One line of a goal-2/3 record as the preview shows it.

@@ -179,7 +179,7 @@ void AddMarquee() {
 bool HeroBadgeDue(const std::vector<HeroRow>& table, const std::string& type, int level,
                   int64_t cookies) {
   const HeroRow* row = HeroConfig_Find(table, type);
-  if (!row || level >= row->topLevel) return false;
+  if (!row || level >= row->TopLevel()) return false;
   const std::optional<int> cost = row->LvlUpMoney(level + 1);
   return !cost || *cost <= cookies;
 }
@@ -247,8 +247,14 @@ void ChooseLevelUI_WireButtons(const engine::NodePtr& sceneNode) {
     gamelog("ChooseLevelUI: Button_Book closes the open popup");
     GsMgr_CloseTipUI();
   });
-  reg("Button_Partner", [] { OpenHeroUI(); });
-  reg("Button_Ufo", [] { OpenEquipUI(); });
+  reg("Button_Partner", [] {
+    ClearLevelPreView();
+    OpenHeroUI();
+  });
+  reg("Button_Ufo", [] {
+    ClearLevelPreView();
+    OpenEquipUI();
+  });
   reg("Button_tree", [] { TreeUI::OpenTreeUI(); });
   reg("Button_PaoTa", [] { OpenShowTowerUI(); });
   reg("Button_mall", [] { BuyUI::OpenGiftUI(); });

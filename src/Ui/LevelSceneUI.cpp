@@ -315,7 +315,9 @@ engine::NodePtr Create() {
                       if (sc && sc->GetHoney() <= 0) GsMgr_ShowHoneyBuy(false);
                     }));
 
+#ifdef PW_CHEATS
   if (g_CheatOpen) Cheat_AddWinButton(root);
+#endif
 
   g_useHoney = 0;
   g_restartNumber = 0;

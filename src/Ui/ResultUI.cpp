@@ -9,9 +9,11 @@
 #include "CompLabel.h"
 #include "DialogBox_Gift.h"
 #include "Enum.h"
+#include "EquipUI.h"
 #include "GsMgr.h"
 #include "HelpLevelConfig.h"
 #include "HeroConfig.h"
+#include "HeroUI.h"
 #include "LangBridge.h"
 #include "LoadingScene.h"
 #include "Main.h"
@@ -317,21 +319,30 @@ std::string CardImage(const std::string& title) {
   return "";
 }
 
+namespace {
+// A promote button's choice for the subject in use of a table, its level and whether all is owned.
+PromoteChoice PromoteFor(const std::vector<HeroRow>& table, const std::string& type, int level,
+                         bool allOwned, const char* upgrade, const char* buy) {
+  const HeroRow* row = HeroConfig_Find(table, type);
+  const bool top = row && level >= row->TopLevel();
+  if (!top) return {upgrade, false, true};
+  if (allOwned) return {upgrade, true, false};
+  return {buy, true, true};
+}
+}  // namespace
+
 PromoteChoice PromoteHero() {
   Record& record = Record::GetInstance();
   const std::string hero = record.GetUseTower();
-  const std::optional<int> index = HeroConfig_IndexOf(hero);
-  const bool top =
-      index && record.GetSkillLvl(hero) >= HeroConfig[static_cast<size_t>(*index - 1)].topLevel;
-  if (!top) return {"升级伙伴", false, true};
-  const bool allOwned = std::all_of(HeroConfig.begin(), HeroConfig.end(), [&](const HeroRow& r) {
-    return record.IsBuyHero(r.towerType);
-  });
-  if (allOwned) return {"升级伙伴", true, false};
-  return {"购买伙伴", true, true};
+  return PromoteFor(HeroConfig, hero, record.GetSkillLvl(hero), HeroUI::BuyAllHero(), "升级伙伴",
+                    "购买伙伴");
 }
 
-PromoteChoice PromoteUfo() { return {"升级飞碟", false, true}; }
+PromoteChoice PromoteUfo() {
+  Record& record = Record::GetInstance();
+  const auto [equip, level] = record.GetUseEquip();
+  return PromoteFor(EquipConfig, equip, level, EquipUI::BuyAllEquip(), "升级飞碟", "购买飞碟");
+}
 
 PromoteChoice PromoteTree() {
   const std::vector<TreeConfigRow>& table = TreeConfig();
@@ -346,19 +357,28 @@ void OpenPromote() {
   if (!layout) return;
   auto center = Seek(layout, "Center");
   OnRelease(Seek(center, "Button_Close"), [] { GsMgr_CloseTipUI(); });
-  // The hero, equipment and life-tree screens are built elsewhere; their entries log for now.
   WirePromote(
       Seek(center, "Button_Hero"), PromoteHero(),
       [] {
-        gamelog("HeroUI::InfoUI: %s", TipUIConfig("resultHeroInfoUI") ? "resultHeroInfoUI" : "");
+        ClearLevelPreView();
+        if (ui::WidgetPtr panel = HeroUI::InfoUI())
+          GsMgr_CreateTipUI(panel, std::nullopt, nullptr, TipUIConfig("resultHeroInfoUI"));
       },
-      [] { gamelog("HeroUI::OpenHeroUI"); });
+      [] {
+        ClearLevelPreView();
+        OpenHeroUI();
+      });
   WirePromote(
       Seek(center, "Button_Ufo"), PromoteUfo(),
       [] {
-        gamelog("EquipUI::InfoUI: %s", TipUIConfig("resultEquipInfoUI") ? "resultEquipInfoUI" : "");
+        ClearLevelPreView();
+        if (ui::WidgetPtr panel = EquipUI::InfoUI())
+          GsMgr_CreateTipUI(panel, std::nullopt, nullptr, TipUIConfig("resultEquipInfoUI"));
       },
-      [] { gamelog("EquipUI::OpenEquipUI"); });
+      [] {
+        ClearLevelPreView();
+        OpenEquipUI();
+      });
   WirePromote(
       Seek(center, "Button_Tree"), PromoteTree(), [] { TreeUI::OpenTreeUI(); }, [] {});
   GsMgr_CreateTipUI(layout, std::string(kPromoteName), nullptr, TipUIConfig("promoteUI"));

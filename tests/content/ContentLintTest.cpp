@@ -214,10 +214,16 @@ TEST_F(ContentTest, ConfigurationTreesHoldEveryTypeWithTheKeysTheGameReads) {
       EXPECT_TRUE(h->HasKey(key)) << hero << " " << key;
     EXPECT_EQ(h->GetArrayCount("Skills"), 10) << hero;
     EXPECT_EQ(h->GetArrayCount("AnimalBuff"), 10) << hero;
+    // Each level's aura shortens the attack interval, a little more than the level below.
+    double previous = 0;
+    for (int lv = 0; lv < h->GetArrayCount("AnimalBuff"); ++lv) {
+      const double v = h->GetChildByIndex("AnimalBuff", lv)->GetDouble("Value");
+      EXPECT_TRUE(v > -1 && v < previous) << hero << " level " << lv + 1 << ": " << v;
+      previous = v;
+    }
     for (int s = 0; s < h->GetArrayCount("Skills"); ++s)
-      for (const char* key :
-           {"Time", "AttackCD", "CD", "AOERange", "ExplodeTarget", "Particle", "ParticlePosX",
-            "ParticlePosY", "MaskColor", "Damage", "AuraType", "AuraValue", "Bullet"})
+      for (const char* key : {"Time", "AttackCD", "CD", "AOERange", "ExplodeTarget", "Particle",
+                              "ParticlePosX", "ParticlePosY", "MaskColor", "Damage", "Bullet"})
         EXPECT_TRUE(h->GetChildByIndex("Skills", s)->HasKey(key)) << hero << " " << key;
     ConfigNodePtr e = towers->GetChildByName(equip);
     ASSERT_TRUE(e) << equip;

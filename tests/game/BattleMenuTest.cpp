@@ -5,6 +5,7 @@
 #include "ButtonExten.h"
 #include "Enum.h"
 #include "GameInterface.h"
+#include "GsMgr.h"
 #include "Tower.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
@@ -401,16 +402,19 @@ TEST_F(BattleMenuTest, HeroMenuMovesAndOpensTheHeroDetail) {
   scene->SetPhyProp(EPhy::Empty, from);
   int id = Tower_Create("Bear1", 1, from);
   ASSERT_GT(id, 0);
-  std::vector<std::string> infos;
   int tips = 0;
-  GameInterface_Seams().HeroUI_InfoUI = [&](const std::string& t) { infos.push_back(t); };
   GameInterface_Seams().GameScene_ShowSpaceTips = [&] { ++tips; };
 
   GameInterface::OperateTower(scene, from);
   auto info = Button(EMenuTag::OptTower, 2);
   ASSERT_TRUE(info);  // a new record's hero is below its top level
   TapButton(info);
-  EXPECT_EQ(infos, std::vector<std::string>{"Bear1"});
+  // The hero's detail panel opens over the paused battle.
+  ASSERT_TRUE(GsMgr_GetTipUI());
+  EXPECT_TRUE(ui::FindByPath(GsMgr_GetTipUI(), "Center/lvlUp1"));
+  EXPECT_TRUE(scene->IsPause());
+  GsMgr_CloseTipUI();
+  GameScene_SetPause(false);
 
   GameInterface::OperateTower(scene, from);
   auto move = Button(EMenuTag::OptTower, 0);

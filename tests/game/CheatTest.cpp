@@ -13,6 +13,11 @@
 #include "ui/Text.h"
 #include "ui/TextField.h"
 
+#ifndef PW_CHEATS
+// Builds without cheats have no panel to test (a test over the release binary proves it is gone).
+TEST(CheatTest, OnlyInBuildsWithCheats) { GTEST_SKIP() << "this build has no cheat panel"; }
+#else
+
 namespace {
 
 class CheatTest : public pwtest::BattleTest {
@@ -187,3 +192,5 @@ TEST_F(CheatTest, TheHudGetsTheWinButtonOnlyWhileTheSwitchIsOn) {
 }
 
 }  // namespace
+
+#endif  // PW_CHEATS

@@ -14,6 +14,7 @@
 #include "Ui/ChooseLevelUI.h"
 #include "Ui/LevelSceneUI.h"
 #include "Ui/ResultUI.h"
+#include "Util.h"
 #include "engine/Sprite.h"
 #include "native/Fruit.h"
 #include "native/ObjMgr.h"
@@ -57,8 +58,6 @@ class FruitTest : public BattleTest {
       calls.push_back("BuyDiamond " + o.closeFunArg + " " + o.closeFunArg2);
       refill = o;
     };
-    s.HeroUI_ShowTips = [this](const std::string& t) { calls.push_back("HeroTips " + t); };
-    s.EquipUI_ShowTips = [this](const std::string& t) { calls.push_back("EquipTips " + t); };
     GameScene_Seams().GsMgr_ShowTipWithText = [this](const std::string& t) {
       if (t.find("波") == std::string::npos) calls.push_back("tip " + t);  // not the wave texts
     };
@@ -371,7 +370,12 @@ TEST_F(FruitTest, CountDownEndsInTheOfferWhichSellsForCookies) {
 
   rec.AddData(ESaveNumType::Diamond, 60000, EDataGetType::Free);
   TryOut_Buy("Bear1", "Bear5");
-  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"ChangeBear Bear5 1", "HeroTips Bear5"}));
+  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"ChangeBear Bear5 1"}));
+  // The purchase overlay shows the bought hero.
+  auto overlay = app.Scene()->GetChildByTag(ESceneTag::AddItem);
+  ASSERT_TRUE(overlay);
+  EXPECT_TRUE(ui::SeekNodeByName(overlay, kItemActionItem));
+  EXPECT_TRUE(app.LogContains("Uitl_GetHeroModel: Bear5"));
   EXPECT_EQ(rec.GetData(ESaveNumType::Diamond), 0);
   EXPECT_TRUE(rec.IsBuyHero("Bear5"));
   EXPECT_EQ(rec.GetUseTower(), "Bear5");
@@ -385,7 +389,7 @@ TEST_F(FruitTest, EquipmentOffersByPriceOrGoods) {
   EXPECT_TRUE(TakeCalls().empty());  // Equip1 is in use already
   auto price = std::dynamic_pointer_cast<engine::Label>(Center(kTryOutPriceName));
   ASSERT_TRUE(price);
-  EXPECT_EQ(price->GetString(), "飞碟5型仅需39800饼干");
+  EXPECT_EQ(price->GetString(), "飞碟5型仅需60000饼干");
 
   scene->SetUseEquip("Equip4");
   CreateTryOutIsBuyUI("Equip1", "Equip4");

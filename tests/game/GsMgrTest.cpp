@@ -192,7 +192,9 @@ TEST_F(SceneStartTest, FurnitureInOrder) {
 }
 
 TEST_F(SceneStartTest, TheDebugCheatButtonOpensAndClosesThePanel) {
-  if (!IsDebug()) GTEST_SKIP() << "the cheat button exists in debug builds only";
+#ifndef PW_CHEATS
+  GTEST_SKIP() << "the cheat button exists in builds with cheats (Debug) only";
+#else
   ASSERT_TRUE(StartBattle(7));
   GsMgr_OnSceneStart();
   auto cheat = ui::As<ui::Button>(Child(kCheatButtonTag));
@@ -204,6 +206,7 @@ TEST_F(SceneStartTest, TheDebugCheatButtonOpensAndClosesThePanel) {
   EXPECT_TRUE(CheatIsOpend());
   app.Tap(ui::WorldCentre(*cheat));
   EXPECT_FALSE(CheatIsOpend());
+#endif
 }
 
 TEST_F(SceneStartTest, LevelUpTipNeverOnLevelOneNorAtTheTopTreeLevel) {

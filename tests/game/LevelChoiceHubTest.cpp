@@ -89,8 +89,8 @@ TEST_F(LevelChoiceHubTest, EveryVisibleButtonOpensItsScreenOrLogs) {
       {"Button_Achievement", "Stat_Stars", nullptr},
       {"Button_Sign", "award_1", nullptr},
       {"Button_7dayAward", "award_now", nullptr},
-      {"Button_Partner", nullptr, "HeroUI::OpenHeroUI"},
-      {"Button_Ufo", nullptr, "EquipUI::OpenEquipUI"},
+      {"Button_Partner", "Card_Bear1", nullptr},
+      {"Button_Ufo", "Card_Equip1", nullptr},
       {"Button_mall", nullptr, "BuyUI::OpenGiftUI"},
       {"Button_Book", nullptr, "Button_Book closes"},
   };

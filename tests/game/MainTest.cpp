@@ -23,8 +23,10 @@
 #include "Util.h"
 #include "anim/ArmatureDataManager.h"
 #include "engine/FileUtils.h"
+#include "host/HttpService.h"
 #include "native/Callbacks.h"
 #include "native/ConfigTrees.h"
+#include "native/KeyedFileStore.h"
 
 namespace {
 
@@ -109,8 +111,9 @@ TEST(DeviceInfo, LoggedFormHidesTheKeyFields) {
   std::string shown = Main_DeviceInfoForLog(std::string("device-123^aa:bb:cc^our^true"));
   EXPECT_EQ(shown.find("device-123"), std::string::npos);
   EXPECT_EQ(shown.find("aa:bb"), std::string::npos);
-  EXPECT_EQ(shown,
-            "#" + Util::KeyDigest("device-123") + "^#" + Util::KeyDigest("aa:bb:cc") + "^our^true");
+  // Not even a digest: a short digest of a device id with a known prefix gives the id back.
+  EXPECT_EQ(shown, "(set)^(set)^our^true");
+  EXPECT_EQ(shown.find(Util::KeyDigest("device-123")), std::string::npos);
   EXPECT_EQ(Main_DeviceInfoForLog(std::nullopt), "(nothing)");
 }
 
@@ -274,9 +277,10 @@ TEST_F(StartUpTest, RunsEveryStepInOrder) {
   EXPECT_EQ(g_MacAddress, "XX");
   EXPECT_EQ(g_MediaCode, "our");
   EXPECT_FALSE(g_UseSdkExitUI);
-  // The key fields are logged as digests only.
-  EXPECT_TRUE(app.LogContains("device information: #" + Util::KeyDigest("XX") + "^#"));
-  EXPECT_TRUE(app.LogContains("mac address: #" + Util::KeyDigest("XX")));
+  // The key fields are never logged, not even as digests.
+  EXPECT_TRUE(app.LogContains("device information: (set)^(set)^our^false"));
+  EXPECT_TRUE(app.LogContains("mac address: (set)"));
+  EXPECT_FALSE(app.LogContains(Util::KeyDigest("XX")));
 
   const std::vector<std::string> loaded = {"Enum",
                                            "SoundConfig",
@@ -307,7 +311,9 @@ TEST_F(StartUpTest, RunsEveryStepInOrder) {
                                            "Stat",
                                            "Quest",
                                            "TimeBack",
-                                           "DialogBox_RePlaying"};
+                                           "DialogBox_RePlaying",
+                                           "HeroUI",
+                                           "EquipUI"};
   EXPECT_EQ(g_LoadFileNames, loaded);
   EXPECT_TRUE(IsModuleLoaded("PayProcess"));   // plain-loaded by the main module
   EXPECT_TRUE(IsModuleLoaded("MenuStrings"));  // plain-loaded by the utilities
@@ -366,7 +372,11 @@ TEST_F(StartUpTest, OneResetPutsTheWholeGameBackAndItStartsAgainAsTheFirstTime) 
       {"g_CurTouch", [] { g_CurTouch = 1; }, [] { return !g_CurTouch; }},
       {"g_Progress", [] { g_Progress.Star = 2; }, [] { return !g_Progress.Star; }},
       {"g_OpenAllLevels", [] { g_OpenAllLevels = true; }, [] { return !g_OpenAllLevels; }},
+#ifdef PW_CHEATS
       {"g_CheatOpen", [] { g_CheatOpen = true; }, [] { return !g_CheatOpen; }},
+#endif
+      {"the HTTP service", [] { host::SetHttp(std::make_shared<host::FakeHttpService>()); },
+       [] { return !dynamic_cast<host::FakeHttpService*>(&host::GetHttp()); }},
       {"g_AddTime", [] { g_AddTime = 30; }, [] { return g_AddTime == 0; }},
       {"g_TryOutInfo", [] { g_TryOutInfo = TryOutInfo{}; }, [] { return !g_TryOutInfo; }},
       {"g_IsClick", [] { g_IsClick = 2; }, [] { return g_IsClick == 0; }},
@@ -459,11 +469,18 @@ TEST_F(GameTest, NoticeTextAndLogFile) {
   ASSERT_TRUE(Main_SetLogFile(path));
   gamelog("line %d", 1);
   gamelog("line %s\n", "two");
+  // The platform's lines go to the file too: the file store's reasons are the player's to read.
+  native::Util::UseMemoryStore(true);
+  native::Util::LoadContentFromFileEx("key", "record.bak");
+  native::Util::UseMemoryStore(false);
   Main_SetLogFile("");
+  gamelog("after");
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_EQ(text.str(), "line 1\nline two\n");
+  EXPECT_EQ(text.str(),
+            "line 1\nline two\nKeyedFileStore: load refused file name \"record.bak\" (reserved "
+            "for the store's own files)\n");
   EXPECT_TRUE(app.LogContains("line 1"));
   std::filesystem::remove(path);
 

@@ -10,11 +10,11 @@
 #include "Fort.h"
 #include "Fruit.h"
 #include "GameInterface.h"
+#include "Hud.h"
 #include "Main.h"
 #include "Model.h"
 #include "Record.h"
 #include "Tower.h"
-#include "Ui/LevelSceneUI.h"
 #include "Util.h"
 #include "native/Bullet.h"
 #include "native/Model.h"
@@ -27,19 +27,6 @@ namespace {
 
 using Kind = native::EGameObjectType;
 using native::GameObjectPtr;
-
-TimeBackSeams MakeDefaultSeams() {
-  TimeBackSeams s;
-  s.Restart = [] {
-    gamelog("TimeBack:Restart");
-    return false;
-  };
-  s.DialogBox_RePlaying_Auto = [](int reason) { gamelog("DialogBox_RePlaying_Auto(%d)", reason); };
-  s.Fort_OnTimeback = [] { Fort_OnTimeback(); };
-  return s;
-}
-
-TimeBackSeams g_TimeBackSeams = MakeDefaultSeams();
 
 constexpr const char* kBombTower = "Bomb";
 
@@ -93,7 +80,7 @@ void ApplyTowerRecord(native::Tower& t, const TimeBackTower& r) {
 // The tile of a tower that stands (enabled) becomes Tower; a hero shows its aura tiles.
 void StandTower(GameScene& scene, GameObject& obj, const native::Tower& t) {
   if (t.IsEnable()) scene.SetPhyProp(EPhy::Tower, obj.GetFixPosition());
-  if (t.IsAnimal()) GameScene_Seams().GameScene_ShowAnimTowerRangeTips(obj.GetObjectId());
+  if (t.IsAnimal()) GameScene_ShowAnimTowerRangeTips(obj, false);
 }
 
 void RestoreHeroItems(native::Tower& t, const TimeBackAnimal& a) {
@@ -125,18 +112,12 @@ void RemoveSceneEffects(std::vector<int>& tags) {
 
 }  // namespace
 
-TimeBackSeams& TimeBack_Seams() { return g_TimeBackSeams; }
-void TimeBack_ResetSeams() { g_TimeBackSeams = MakeDefaultSeams(); }
-
 TimeBack& TimeBack::GetInstance() {
   static TimeBack t;
   return t;
 }
 
-void TimeBack_Reset() {
-  TimeBack::GetInstance() = TimeBack{};
-  TimeBack_ResetSeams();
-}
+void TimeBack_Reset() { TimeBack::GetInstance() = TimeBack{}; }
 
 void TimeBack::Init() {
   Clear();
@@ -371,8 +352,7 @@ GameObjectPtr TimeBack_CreateGameObject(GameScene& scene, const TimeBackObject& 
   if (r.ObjectType == Kind::Tower && r.Tower && r.Tower->Animal)
     if (native::Tower* t = obj->GetTower()) RestoreHeroItems(*t, *r.Tower->Animal);
   // A pick-up that was being taken at the snapshot is taken again.
-  if (r.ObjectType == Kind::Fruit && r.m_ExtraArg[0] == 1)
-    GameScene_Seams().Fruit_OnSelected(obj->GetObjectId());
+  if (r.ObjectType == Kind::Fruit && r.m_ExtraArg[0] == 1) Fruit_OnSelected(obj->GetObjectId());
   return obj;
 }
 
@@ -418,7 +398,7 @@ void TimeBack_UpdateGameObject(GameScene& scene, GameObject& obj, const TimeBack
       }
     obj.SetPosition({static_cast<float>(obj.GetHP()), static_cast<float>(obj.GetMaxHP())});
     obj.SetExtraArg(0, 0);
-    GameScene_Seams().Fruit_OnSelected(obj.GetObjectId());
+    Fruit_OnSelected(obj.GetObjectId());
   }
   obj.ClearBuffs();
   AddBuffs(obj, r.Buffs);
@@ -455,7 +435,7 @@ bool TimeBack::Restart() {
   scene->SetLife(*snap.m_Life, *snap.m_Life == Record::GetInstance().getTree().life);
   GameInterface::UpdateHomeLife();
   scene->SetMoney(snap.m_Money);
-  GameScene_Seams().LevelSceneUI_SetMoney(snap.m_Money);
+  LevelSceneUI::SetMoney(snap.m_Money);
   scene->SetRunningTime(snap.m_RunningTime);
   g_BuildTowers = BuildTowers{Towers, HideTowers, TowerLimit};
   scene->GetMonsterCreater()->OnTimeBack(m_CurRound, m_LoopCount, m_HPBase2);
@@ -474,7 +454,7 @@ bool TimeBack::Restart() {
       const native::Tower* t = obj->GetTower();
       if (t && t->IsAnimal()) {
         scene->SetPhyProp(EPhy::Empty, obj->GetFixPosition());
-        GameScene_Seams().GameScene_RemoveAnimTowerRangeTips(obj->GetObjectId());
+        GameScene_RemoveAnimTowerRangeTips(*obj);
       }
     }
   // The records, by id, in snapshot order (only "Bomb" bullets among the bullets).
@@ -509,7 +489,7 @@ bool TimeBack::Restart() {
         Building_SetPhyProp(*obj, EPhy::Empty);
         break;
       case Kind::Tower:
-        GameScene_Seams().Model_ClearLvUpTip(obj->GetObjectId());
+        Model_ClearLvUpTip(obj->GetObjectId());
         scene->SetPhyProp(EPhy::Empty, obj->GetFixPosition());
         break;
       case Kind::Object:
@@ -544,7 +524,7 @@ bool TimeBack::Restart() {
   quest.OnTimeBack();
 
   const int levelType = scene->GetLevelType();
-  if (levelType == ELevelType::Fort) TimeBack_Seams().Fort_OnTimeback();
+  if (levelType == ELevelType::Fort) Fort_OnTimeback();
   if (levelType == ELevelType::Boss) {
     if (auto hp = ui::As<ui::LoadingBar>(ui::FindNodeByPath(LevelSceneUI::Get(), "Image_Up/Hp")))
       hp->SetPercent(100);
@@ -569,9 +549,4 @@ bool TimeBack::Restart() {
 
 void TimeBack_OnLoad() {
   if (!Load("Enum")) return;
-  GameSceneSeams& s = GameScene_Seams();
-  s.TimeBack_Init = [] { TimeBack::GetInstance().Init(); };
-  s.TimeBack_StartRecord = [] { TimeBack::GetInstance().StartRecord(); };
-  s.TimeBack_HasSnapshot = [] { return TimeBack::GetInstance().HasSnapshot(); };
-  g_TimeBackSeams.Restart = [] { return TimeBack::GetInstance().Restart(); };
 }

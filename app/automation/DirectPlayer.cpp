@@ -1,5 +1,8 @@
 #include "automation/DirectPlayer.h"
 
+#include <cstdio>
+#include <optional>
+
 #include "ChapterConfig.h"
 #include "Enum.h"
 #include "Fruit.h"
@@ -35,6 +38,13 @@ bool DirectPlayer::Tap(engine::Vec2 world) {
   if (!Frames(1)) return false;
   d.QueueTouch(TouchPhase::Ended, world);
   return Frames(1);
+}
+
+void DirectPlayer::Say(native::GameScene& scene, const std::string& what) {
+  if (!transcript_) return;
+  char line[320];
+  std::snprintf(line, sizeof line, "battle %.0f s: %s\n", scene.GetRunningTime(), what.c_str());
+  *transcript_ << line;
 }
 
 void DirectPlayer::Carry(const Move& m) {
@@ -77,8 +87,14 @@ DirectResult DirectPlayer::Play(int levelId, int goal) {
     engine::Log("DirectPlayer: no chapter holds level %d", levelId);
     return out;
   }
-  // What the preview's start button does, stamina aside.
+  // A player reaches the preview through the level choice, whose first entry gives a new record
+  // its starting stamina and honey (the hero's skill spends honey).
   Record& record = Record::GetInstance();
+  if (!record.IsAlreadyLogin()) {
+    FirstEnterGame();
+    record.SetAlreadyLogin();
+  }
+  // What the preview's start button does, stamina aside.
   if (!record.IsNoDelTili() && record.GetTili() < 1) record.AddTili(g_MaxTili, 0);
   g_Progress.Chapter = chapter;
   g_Progress.Level = row;
@@ -92,6 +108,7 @@ DirectResult DirectPlayer::Play(int levelId, int goal) {
     creater->SetHPBase2(hpScale_);
 
   const int frameCap = static_cast<int>(battleLimit_ * 2 * 60);
+  std::optional<int> lastLife;
   for (int frame = 0; frame < frameCap; ++frame) {
     auto scene = native::GsMgr::GetGameScene();
     if (!scene) break;
@@ -101,6 +118,11 @@ DirectResult DirectPlayer::Play(int levelId, int goal) {
     }
     out.battleSeconds = scene->GetRunningTime();
     out.life = scene->GetLife();
+    if (scene->IsBattleRunning() && !scene->IsCountDown()) {
+      if (lastLife && out.life < *lastLife)
+        Say(*scene, "a monster reached the home, life " + std::to_string(out.life));
+      lastLife = out.life;
+    }
     if (scene->GetResult() != 0) {
       out.result = scene->GetResult() == EResult::Win ? "win" : "lose";
       break;
@@ -136,13 +158,14 @@ DirectResult DirectPlayer::Play(int levelId, int goal) {
       if (!scene) break;
       const std::optional<Move> m = strategy_.Next(*scene);
       if (!m) break;
+      Say(*scene, m->why);
       const int lead = MoveLeadFrames(m->kind);
       if (!Frames(lead)) return out;
       Carry(*m);
       if (!Frames(MoveFrames(m->kind) - lead)) return out;
       scene = native::GsMgr::GetGameScene();
       if (!scene) break;
-      strategy_.After(*scene, *m);
+      if (std::string n = strategy_.After(*scene, *m); !n.empty()) Say(*scene, n);
     }
     if (!Frames(1)) break;
   }

@@ -6,7 +6,7 @@
 // the largest multiple of the monsters' hit points it still beats:
 //   content_tests --gtest_also_run_disabled_tests --gtest_filter='*Survey*'
 // PW_LEVELS = "1,2,107" narrows it to some levels, PW_GOAL picks the goal (1 by default), PW_SEED
-// the seed (1), PW_SEARCH adds the hit-point search.
+// the seed (1), PW_SEARCH adds the hit-point search, PW_MOVES prints the player's moves.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -46,11 +46,13 @@ INSTANTIATE_TEST_SUITE_P(Campaign, EveryLevel, ::testing::ValuesIn(CampaignLevel
 
 class Survey : public contenttest::PlayerTest {
  protected:
-  automation::DirectResult PlayOnce(int id, int goal, uint64_t seed, double hpScale) {
+  automation::DirectResult PlayOnce(int id, int goal, uint64_t seed, double hpScale,
+                                    std::ostream* moves = nullptr) {
     Restart();
     if (!Boot(seed)) return {};
     automation::DirectPlayer player(frontend);
     player.SetMonsterHpScale(hpScale);
+    player.SetTranscript(moves);
     return player.Play(id, goal);
   }
 };
@@ -67,9 +69,10 @@ TEST_F(Survey, DISABLED_LevelsWithThePlayer) {
   const uint64_t seed =
       std::getenv("PW_SEED") ? std::strtoull(std::getenv("PW_SEED"), nullptr, 10) : 1;
   const bool search = std::getenv("PW_SEARCH") != nullptr;
+  const bool moves = std::getenv("PW_MOVES") != nullptr;
   std::cout << "level goal result wave/waves life   time  hp-limit\n";
   for (int id : ids) {
-    const automation::DirectResult r = PlayOnce(id, goal, seed, 1);
+    const automation::DirectResult r = PlayOnce(id, goal, seed, 1, moves ? &std::cout : nullptr);
     double limit = 0;
     if (search) {
       double lo = 0.5, hi = 4;

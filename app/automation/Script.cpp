@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "automation/ScriptRunner.h"
 #include "engine/Log.h"
@@ -224,6 +225,20 @@ bool ScriptRunner::LoadText(std::string_view text, const std::string& name) {
       c.kind = step->kind;
       c.number = static_cast<int>(value);
       c.argument = std::string(rest);
+    } else if (word == "expect-record") {
+      const auto words = Words(rest);
+      int64_t value = -1;
+      if (words.size() == 2) {
+        const auto [end, ec] =
+            std::from_chars(words[1].data(), words[1].data() + words[1].size(), value);
+        if (ec != std::errc() || end != words[1].data() + words[1].size()) value = -1;
+      }
+      if (words.size() != 2 ||
+          (words[0] != "stamina" && words[0] != "cookies" && words[0] != "cards") || value < 0)
+        return usage("expect-record KEY N", " with KEY one of stamina, cookies, cards and N >= 0");
+      c.kind = Kind::ExpectRecord;
+      c.argument = std::string(words[0]);
+      c.number = static_cast<int>(std::min<int64_t>(value, std::numeric_limits<int>::max()));
     } else if (word == "quit") {
       c.kind = Kind::Quit;
       if (!rest.empty()) return usage("quit");

@@ -221,6 +221,16 @@ bool ScriptRunner::Execute(const Command& c, Frontend& frontend, bool& quit) {
       return true;
     }
 
+    case Kind::ExpectRecord: {
+      Record& record = Record::GetInstance();
+      const int64_t held = c.argument == "stamina"   ? record.GetTili()
+                           : c.argument == "cookies" ? record.GetData(ESaveNumType::Diamond)
+                                                     : record.GetData(ESaveNumType::RestartNumber);
+      if (std::max<int64_t>(held, 0) != c.number)
+        return Fail(c.line, c.source + ": the record holds " + std::to_string(held));
+      return true;
+    }
+
     case Kind::Quit:
       quit = true;
       return true;

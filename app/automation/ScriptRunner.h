@@ -27,6 +27,8 @@
 //   set stamina N             a set-up step: the stamina becomes N (0 .. 5), logged
 //   set cookies N             a set-up step on the save record: the cookie balance becomes N
 //                             (0 .. 1000000000), logged; no touch is involved
+//   expect-record KEY N       the save record holds N of KEY: stamina, cookies or cards (restart
+//                             cards)
 //   quit                      stop here with success
 //
 // A tap, touch, drag or press goes through Director::QueueTouch like a finger: the touch begins on
@@ -111,6 +113,7 @@ struct Command {
     SetAwards,
     SetStamina,
     SetCookies,
+    ExpectRecord,
     Quit
   };
   Kind kind = Kind::Quit;
@@ -120,7 +123,7 @@ struct Command {
   engine::Vec2 from, to;  // script points (y from the top)
   float seconds = 0;
   engine::KeyCode key = engine::KeyCode::None;
-  int number = 0;  // the count of a set-up step
+  int number = 0;  // the count of a set-up step or of an expect-record
 };
 
 // What a script runs on: the director's frames and the pictures of them.

@@ -239,6 +239,15 @@ bool ScriptRunner::LoadText(std::string_view text, const std::string& name) {
       c.kind = Kind::ExpectRecord;
       c.argument = std::string(words[0]);
       c.number = static_cast<int>(std::min<int64_t>(value, std::numeric_limits<int>::max()));
+    } else if (word == "check-screen") {
+      c.kind = Kind::CheckScreen;
+      if (!rest.empty()) return usage("check-screen");
+    } else if (word == "allow-overlap") {
+      c.kind = Kind::AllowOverlap;
+      const auto words = Words(rest);
+      if (words.size() != 2) return usage("allow-overlap NAME1 NAME2");
+      c.argument = std::string(rest);
+      c.pair = {std::string(words[0]), std::string(words[1])};
     } else if (word == "quit") {
       c.kind = Kind::Quit;
       if (!rest.empty()) return usage("quit");

@@ -67,6 +67,7 @@ int ScriptRunner::Run(Frontend& frontend) {
   }
   error_.clear();
   errorLine_ = 0;
+  allowed_.clear();
   Log("script %s: %zu commands", name_.c_str(), commands_.size());
   Director& director = Director::GetInstance();
   for (const Command& c : commands_) {
@@ -229,6 +230,20 @@ bool ScriptRunner::Execute(const Command& c, Frontend& frontend, bool& quit) {
       if (std::max<int64_t>(held, 0) != c.number)
         return Fail(c.line, c.source + ": the record holds " + std::to_string(held));
       return true;
+    }
+
+    case Kind::AllowOverlap:
+      allowed_.push_back(c.pair);
+      return true;
+
+    case Kind::CheckScreen: {
+      const engine::ScenePtr scene = director.GetRunningScene();
+      if (!scene) return Fail(c.line, c.source + ": no running scene");
+      const std::vector<std::string> faults = CheckScreen(*scene, allowed_);
+      if (faults.empty()) return true;
+      std::string all;
+      for (const auto& f : faults) all += "\n  " + f;
+      return Fail(c.line, c.source + ": " + std::to_string(faults.size()) + " faults" + all);
     }
 
     case Kind::Quit:

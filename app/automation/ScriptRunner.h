@@ -29,6 +29,9 @@
 //                             (0 .. 1000000000), logged; no touch is involved
 //   expect-record KEY N       the save record holds N of KEY: stamina, cookies or cards (restart
 //                             cards)
+//   check-screen              the running scene is legible (CheckScreen): no controls or texts of
+//                             one layer overlap, no text or button leaves the screen
+//   allow-overlap NAME1 NAME2 from here on, check-screen lets the nodes of these two names overlap
 //   quit                      stop here with success
 //
 // A tap, touch, drag or press goes through Director::QueueTouch like a finger: the touch begins on
@@ -47,8 +50,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "automation/ScreenCheck.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Geometry.h"
@@ -114,6 +119,8 @@ struct Command {
     SetStamina,
     SetCookies,
     ExpectRecord,
+    CheckScreen,
+    AllowOverlap,
     Quit
   };
   Kind kind = Kind::Quit;
@@ -123,7 +130,8 @@ struct Command {
   engine::Vec2 from, to;  // script points (y from the top)
   float seconds = 0;
   engine::KeyCode key = engine::KeyCode::None;
-  int number = 0;  // the count of a set-up step or of an expect-record
+  int number = 0;                            // the count of a set-up step or of an expect-record
+  std::pair<std::string, std::string> pair;  // the names of an allow-overlap
 };
 
 // What a script runs on: the director's frames and the pictures of them.
@@ -185,6 +193,7 @@ class ScriptRunner {
 
   std::string name_;
   std::vector<Command> commands_;
+  OverlapAllowList allowed_;  // the allow-overlap pairs seen so far
   std::string outputDir_;
   std::string error_;
   int errorLine_ = 0;

@@ -14,10 +14,13 @@
 #include "automation/ScriptRunner.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Label.h"
 #include "native/KeyedFileStore.h"
 #include "support/UiDriver.h"
 #include "ui/Button.h"
+#include "ui/Layout.h"
 #include "ui/ScrollView.h"
+#include "ui/Text.h"
 #include "ui/Ui.h"
 #if PW_AUTOMATION_HAS_RENDER
 #include <SDL.h>
@@ -244,6 +247,11 @@ TEST_F(ScriptTest, FailingLinesEndTheRunWithTheirLineNamed) {
       {"set cookies -1", "t.txt:1: set: expected 'set cookies N'", false},
       {"set cookies 1000000001", "t.txt:1: set: expected 'set cookies N'", false},
       {"set cookies 12x", "t.txt:1: set: expected 'set cookies N'", false},
+      {"check-screen now", "t.txt:1: check-screen: expected 'check-screen'", false},
+      {"allow-overlap Button_Open", "t.txt:1: allow-overlap: expected 'allow-overlap NAME1 NAME2'",
+       false},
+      {"expect-record honey 1", "t.txt:1: expect-record: expected 'expect-record KEY N'", false},
+      {"expect-record cards -1", "t.txt:1: expect-record: expected 'expect-record KEY N'", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -256,6 +264,64 @@ TEST_F(ScriptTest, FailingLinesEndTheRunWithTheirLineNamed) {
   }
 }
 
+// The screen check on the menu: controls or texts of one layer over each other and a text off the
+// screen are faults, named by their paths; the allow-list, other layers, what a clipping parent
+// cuts away and hidden nodes are not.
+TEST_F(ScriptTest, CheckScreenFindsOverlapsAndOffScreenNodes) {
+  // The fixture's deep label stands half off the bottom-left corner.
+  EXPECT_EQ(Run("check-screen\n"), 1);
+  EXPECT_EQ(runner.GetError(),
+            "t.txt:1: check-screen: 1 faults\n  off screen: Menu/Frame/Box/Label_Deep 'Deep text' "
+            "(-45, 630)-(45, 650)");
+  auto deep = ui::FindNodeByPath(menu, "Frame/Box/Label_Deep");
+  ASSERT_TRUE(deep);
+  deep->SetVisible(false);
+  ASSERT_EQ(Run("check-screen\n"), 0) << runner.GetError();
+  auto put = [&](const engine::NodePtr& parent, const engine::NodePtr& node, engine::Vec2 at,
+                 const std::string& name) {
+    node->SetName(name);
+    node->SetPosition(at);
+    parent->AddChild(node);
+    return node;
+  };
+  // A button on the open button, in the same layer.
+  auto other = ui::Button::Create();
+  other->SetContentSize({100, 40});
+  other->SetTouchEnabled(true);
+  put(menu, other, {480, 200}, "Button_Other");
+  EXPECT_EQ(Run("check-screen\n"), 1);
+  EXPECT_NE(runner.GetError().find("t.txt:1: check-screen: 1 faults"), std::string::npos);
+  EXPECT_NE(runner.GetError().find("control overlap: Menu/Center/Button_Open"), std::string::npos)
+      << runner.GetError();
+  EXPECT_NE(runner.GetError().find("Menu/Button_Other"), std::string::npos);
+  EXPECT_EQ(Run("allow-overlap Button_Other Button_Open\ncheck-screen\n"), 0);
+  // The allow-list holds for one run.
+  EXPECT_EQ(Run("check-screen\n"), 1);
+  other->SetVisible(false);
+
+  // A text on the title, a text beyond the right edge.
+  auto title = ui::FindNodeByPath(menu, "Label_Title");
+  ASSERT_TRUE(title);
+  auto twin = put(menu, ui::Text::Create("Main menu", "", 32), title->GetPosition(), "Label_Twin");
+  auto far = put(menu, engine::Label::Create("far away", "", 24), {1000, 300}, "Label_Far");
+  EXPECT_EQ(Run("check-screen\n"), 1);
+  EXPECT_NE(runner.GetError().find("text overlap: Menu/Label_Title 'Main menu'"), std::string::npos)
+      << runner.GetError();
+  EXPECT_NE(runner.GetError().find("off screen: Menu/Label_Far 'far away'"), std::string::npos);
+  twin->SetVisible(false);
+
+  // Under a clipping parent only what it shows counts.
+  auto clip = ui::Layout::Create();
+  clip->SetContentSize({960, 640});
+  clip->SetClippingEnabled(true);
+  put(menu, clip, {0, 0}, "Panel_Clip");
+  far->RemoveFromParent();
+  put(clip, far, {1000, 300}, "Label_Far");
+  // Another layer (the popup) may lie over the menu's controls.
+  OpenPopup();
+  EXPECT_EQ(Run("check-screen\n"), 0) << runner.GetError();
+}
+
 // The set-up step puts the cookie balance at the number given, up or down.
 TEST_F(ScriptTest, SetCookiesHoldsTheBalance) {
   native::Util::ClearMemoryStore();
@@ -266,6 +332,10 @@ TEST_F(ScriptTest, SetCookiesHoldsTheBalance) {
   EXPECT_EQ(Run("set cookies 1\n"), 0);
   EXPECT_EQ(Record::GetInstance().GetData(ESaveNumType::Diamond), 1);
   EXPECT_TRUE(engine::LogContains("t.txt:1: set-up: cookies 1"));
+  // expect-record reads the same balance.
+  EXPECT_EQ(Run("expect-record cookies 1\n"), 0);
+  EXPECT_EQ(Run("expect-record cookies 2\n"), 1);
+  EXPECT_EQ(runner.GetError(), "t.txt:1: expect-record cookies 2: the record holds 1");
   Record::GetInstance().Init();
   native::Util::UseMemoryStore(false);
   native::Util::ClearMemoryStore();

@@ -1,0 +1,207 @@
+#include "automation/ScreenCheck.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "automation/ScriptRunner.h"
+#include "engine/Label.h"
+#include "engine/LabelBMFont.h"
+#include "engine/TextMetrics.h"
+#include "ui/Button.h"
+#include "ui/CheckBox.h"
+#include "ui/Slider.h"
+#include "ui/Text.h"
+#include "ui/TextField.h"
+#include "ui/Widget.h"
+
+namespace automation {
+
+namespace {
+
+using engine::Node;
+using engine::Rect;
+using engine::Vec2;
+
+struct Item {
+  const Node* node;
+  const Node* layer;
+  Rect rect;  // world space, cut by the clipping ancestors
+  std::string what;
+};
+
+// The bounding box of a box of the node's own space, in world space.
+Rect WorldBox(const Node& node, Rect local) {
+  const engine::Transform t = node.NodeToWorldTransform();
+  const Vec2 corners[] = {
+      t.Apply({local.MinX(), local.MinY()}), t.Apply({local.MaxX(), local.MinY()}),
+      t.Apply({local.MinX(), local.MaxY()}), t.Apply({local.MaxX(), local.MaxY()})};
+  float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+  for (const Vec2& c : corners) {
+    x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
+    y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The part of `r` that every clipping ancestor of `node` shows; false when none is left.
+bool Clip(const Node& node, Rect& r) {
+  for (const Node* p = node.GetParent(); p; p = p->GetParent()) {
+    Rect clip;
+    bool inverted = false;
+    if (!p->GetChildClip(clip, inverted) || inverted) continue;
+    const float x0 = std::max(r.MinX(), clip.MinX()), x1 = std::min(r.MaxX(), clip.MaxX());
+    const float y0 = std::max(r.MinY(), clip.MinY()), y1 = std::min(r.MaxY(), clip.MaxY());
+    if (x1 <= x0 || y1 <= y0) return false;
+    r = {x0, y0, x1 - x0, y1 - y0};
+  }
+  return true;
+}
+
+bool Blank(const std::string& s) { return s.find_first_not_of(" \t\n") == std::string::npos; }
+
+// The box a text of `text` size takes in an area of `area` size: horizontal alignment 0 left,
+// 1 centre, 2 right; vertical 0 top, 1 centre, 2 bottom (the toolkit's and the engine's numbers).
+Rect Aligned(engine::Size area, engine::Size text, int h, int v) {
+  const float w = std::min(text.width, area.width);
+  const float t = std::min(text.height, area.height);
+  const float x = h == 0 ? 0 : h == 1 ? (area.width - w) / 2 : area.width - w;
+  const float y = v == 0 ? area.height - t : v == 1 ? (area.height - t) / 2 : 0;
+  return {x, y, w, t};
+}
+
+// The text a node shows and the box it takes in its own space; false for nodes without text.
+bool TextBox(const Node& node, std::string& text, Rect& local) {
+  const engine::Size size = node.GetContentSize();
+  local = {0, 0, size.width, size.height};
+  if (const auto* l = dynamic_cast<const engine::Label*>(&node)) {
+    text = l->GetString();
+    // A label with dimensions is wider than its text: the text takes its lines, aligned.
+    const engine::Size dim = l->GetDimensions();
+    if (dim.width > 0 && dim.height > 0)
+      local = Aligned(size, l->GetLayout().size, static_cast<int>(l->GetHorizontalAlignment()),
+                      static_cast<int>(l->GetVerticalAlignment()));
+  } else if (const auto* b = dynamic_cast<const engine::LabelBMFont*>(&node)) {
+    text = b->GetString();
+  } else if (const auto* t = dynamic_cast<const ui::Text*>(&node)) {
+    text = t->GetString();
+    // A text area is wider than its text: the text takes its lines, aligned in the area.
+    const engine::Size area = t->GetTextAreaSize();
+    if (area.width > 0 && area.height > 0) {
+      const engine::TextLayout m = engine::MeasureText(text, t->GetFontSize(), area.width);
+      local = Aligned(size, m.size, static_cast<int>(t->GetTextHorizontalAlignment()),
+                      static_cast<int>(t->GetTextVerticalAlignment()));
+    }
+  } else if (const auto* t = dynamic_cast<const ui::TextBMFont*>(&node)) {
+    text = t->GetString();
+  } else if (const auto* f = dynamic_cast<const ui::TextField*>(&node)) {
+    text = f->GetString();
+  } else if (const auto* button = dynamic_cast<const ui::Button*>(&node)) {
+    text = button->GetTitleText();
+    const engine::TextLayout m = engine::MeasureText(text, button->GetTitleFontSize());
+    local = {(size.width - m.size.width) / 2, (size.height - m.size.height) / 2, m.size.width,
+             m.size.height};
+  } else {
+    return false;
+  }
+  return !Blank(text);
+}
+
+bool IsControl(const Node& node) {
+  const auto* w = dynamic_cast<const ui::Widget*>(&node);
+  if (!w || !w->IsTouchEnabled() || !w->IsEnabled()) return false;
+  return dynamic_cast<const ui::Button*>(w) || dynamic_cast<const ui::CheckBox*>(w) ||
+         dynamic_cast<const ui::Slider*>(w) || dynamic_cast<const ui::TextField*>(w);
+}
+
+std::string PathOf(const Node& node) {
+  std::string path;
+  for (const Node* n = &node; n && n->GetParent(); n = n->GetParent()) {
+    const std::string name = n->GetName().empty() ? std::string(n->TypeName()) : n->GetName();
+    path = path.empty() ? name : name + "/" + path;
+  }
+  return path;
+}
+
+bool IsAncestor(const Node* a, const Node* b) {
+  for (const Node* p = b->GetParent(); p; p = p->GetParent())
+    if (p == a) return true;
+  return false;
+}
+
+void Collect(const Node& node, const Node* layer, std::vector<Item>& texts,
+             std::vector<Item>& controls, std::vector<Item>& buttons) {
+  if (!node.IsVisible() || node.GetDisplayedOpacity() == 0) return;
+  std::string text;
+  Rect local;
+  if (TextBox(node, text, local)) {
+    Rect r = WorldBox(node, local);
+    if (Clip(node, r)) texts.push_back({&node, layer, r, "'" + text + "'"});
+  }
+  if (IsControl(node) || dynamic_cast<const ui::Button*>(&node)) {
+    const engine::Size size = node.GetContentSize();
+    Rect r = WorldBox(node, {0, 0, size.width, size.height});
+    if (Clip(node, r)) {
+      if (IsControl(node)) controls.push_back({&node, layer, r, "control"});
+      if (dynamic_cast<const ui::Button*>(&node)) buttons.push_back({&node, layer, r, "button"});
+    }
+  }
+  for (const auto& child : node.GetChildren()) Collect(*child, layer, texts, controls, buttons);
+}
+
+bool Allowed(const OverlapAllowList& allowed, const Node& a, const Node& b) {
+  return std::any_of(allowed.begin(), allowed.end(), [&](const auto& pair) {
+    return (pair.first == a.GetName() && pair.second == b.GetName()) ||
+           (pair.first == b.GetName() && pair.second == a.GetName());
+  });
+}
+
+std::string Box(const Rect& r) {
+  char buf[96];
+  // In script points: x from the left, y from the top.
+  std::snprintf(buf, sizeof buf, "(%.0f, %.0f)-(%.0f, %.0f)", static_cast<double>(r.MinX()),
+                static_cast<double>(kDesignHeight - r.MaxY()), static_cast<double>(r.MaxX()),
+                static_cast<double>(kDesignHeight - r.MinY()));
+  return buf;
+}
+
+void Overlaps(const std::vector<Item>& items, const char* kind, const OverlapAllowList& allowed,
+              std::vector<std::string>& out) {
+  for (size_t i = 0; i < items.size(); ++i)
+    for (size_t j = i + 1; j < items.size(); ++j) {
+      const Item& a = items[i];
+      const Item& b = items[j];
+      if (a.layer != b.layer || IsAncestor(a.node, b.node) || IsAncestor(b.node, a.node)) continue;
+      const float w =
+          std::min(a.rect.MaxX(), b.rect.MaxX()) - std::max(a.rect.MinX(), b.rect.MinX());
+      const float h =
+          std::min(a.rect.MaxY(), b.rect.MaxY()) - std::max(a.rect.MinY(), b.rect.MinY());
+      if (w <= kOverlapSlack || h <= kOverlapSlack) continue;
+      if (Allowed(allowed, *a.node, *b.node)) continue;
+      out.push_back(std::string(kind) + " overlap: " + PathOf(*a.node) + " " + a.what + " " +
+                    Box(a.rect) + " and " + PathOf(*b.node) + " " + b.what + " " + Box(b.rect));
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> CheckScreen(const engine::Node& scene, const OverlapAllowList& allowed) {
+  std::vector<Item> texts, controls, buttons;
+  for (const auto& layer : scene.GetChildren())
+    Collect(*layer, layer.get(), texts, controls, buttons);
+  std::vector<std::string> out;
+  Overlaps(controls, "control", allowed, out);
+  Overlaps(texts, "text", allowed, out);
+  const Rect screen(-kOverlapSlack, -kOverlapSlack, kDesignWidth + 2 * kOverlapSlack,
+                    kDesignHeight + 2 * kOverlapSlack);
+  for (const auto* list : {&texts, &buttons})
+    for (const Item& item : *list) {
+      const Rect& r = item.rect;
+      if (r.MinX() >= screen.MinX() && r.MaxX() <= screen.MaxX() && r.MinY() >= screen.MinY() &&
+          r.MaxY() <= screen.MaxY())
+        continue;
+      out.push_back("off screen: " + PathOf(*item.node) + " " + item.what + " " + Box(r));
+    }
+  return out;
+}
+
+}  // namespace automation

@@ -1,0 +1,27 @@
+// Whether a screen is legible, read from the node tree of the running scene:
+// - two visible controls (buttons, check boxes, sliders, text fields) of one layer overlap by
+//   more than kOverlapSlack px in both directions;
+// - a visible text or button reaches more than kOverlapSlack px beyond the 960 x 640 screen;
+// - two visible texts of one layer overlap by more than kOverlapSlack px in both directions.
+// A layer is one child of the running scene (the screen, the popup, a message box, ...). Nodes
+// under a hidden ancestor, fully transparent ones and what a clipping ancestor cuts away are not
+// looked at; a node is never compared with its own ancestor. Pairs whose names the allow-list
+// holds (either order) are not reported.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Node.h"
+
+namespace automation {
+
+inline constexpr float kOverlapSlack = 4;
+
+using OverlapAllowList = std::vector<std::pair<std::string, std::string>>;
+
+// One line per fault, naming the nodes by their paths of names; empty when the screen is clean.
+std::vector<std::string> CheckScreen(const engine::Node& scene, const OverlapAllowList& allowed);
+
+}  // namespace automation

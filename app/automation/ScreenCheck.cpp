@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
+#include "Enum.h"
 #include "automation/ScriptRunner.h"
 #include "engine/Label.h"
 #include "engine/LabelBMFont.h"
+#include "engine/Sprite.h"
 #include "engine/TextMetrics.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
+#include "ui/ImageView.h"
 #include "ui/Slider.h"
 #include "ui/Text.h"
 #include "ui/TextField.h"
@@ -182,6 +186,27 @@ void Overlaps(const std::vector<Item>& items, const char* kind, const OverlapAll
     }
 }
 
+// The popup's panel: the largest image of the popup that is smaller than the screen, in world
+// space; false when the popup has none.
+bool PanelOf(const Node& popup, Rect& panel) {
+  float best = 0;
+  std::function<void(const Node&)> visit = [&](const Node& n) {
+    if (!n.IsVisible() || n.GetDisplayedOpacity() == 0) return;
+    if (dynamic_cast<const engine::Sprite*>(&n) || dynamic_cast<const ui::ImageView*>(&n)) {
+      const engine::Size size = n.GetContentSize();
+      const Rect r = WorldBox(n, {0, 0, size.width, size.height});
+      const float area = r.size.width * r.size.height;
+      if (area > best && r.size.width < kDesignWidth - 1 && r.size.height < kDesignHeight - 1) {
+        best = area;
+        panel = r;
+      }
+    }
+    for (const auto& child : n.GetChildren()) visit(*child);
+  };
+  visit(popup);
+  return best > 0;
+}
+
 }  // namespace
 
 std::vector<std::string> CheckScreen(const engine::Node& scene, const OverlapAllowList& allowed) {
@@ -201,6 +226,30 @@ std::vector<std::string> CheckScreen(const engine::Node& scene, const OverlapAll
         continue;
       out.push_back("off screen: " + PathOf(*item.node) + " " + item.what + " " + Box(r));
     }
+  // What a popup shows stays on its panel: its texts wholly, its buttons with their centres.
+  for (const auto& layer : scene.GetChildren()) {
+    Rect panel;
+    if (layer->GetTag() != ESceneTag::TipUI || !layer->IsVisible() || !PanelOf(*layer, panel))
+      continue;
+    const Rect inner(panel.MinX() - kOverlapSlack, panel.MinY() - kOverlapSlack,
+                     panel.size.width + 2 * kOverlapSlack, panel.size.height + 2 * kOverlapSlack);
+    for (const Item& t : texts) {
+      if (t.layer != layer.get()) continue;
+      const Rect& r = t.rect;
+      if (r.MinX() >= inner.MinX() && r.MaxX() <= inner.MaxX() && r.MinY() >= inner.MinY() &&
+          r.MaxY() <= inner.MaxY())
+        continue;
+      if (Allowed(allowed, *t.node, *t.node)) continue;
+      out.push_back("off its panel " + Box(panel) + ": " + PathOf(*t.node) + " " + t.what + " " +
+                    Box(r));
+    }
+    for (const Item& b : buttons) {
+      if (b.layer != layer.get() || inner.Contains({b.rect.MidX(), b.rect.MidY()})) continue;
+      if (Allowed(allowed, *b.node, *b.node)) continue;
+      out.push_back("off its panel " + Box(panel) + ": " + PathOf(*b.node) + " " + b.what + " " +
+                    Box(b.rect));
+    }
+  }
   return out;
 }
 

@@ -2,11 +2,13 @@
 // - two visible controls (buttons, check boxes, sliders, text fields) of one layer overlap by
 //   more than kOverlapSlack px in both directions;
 // - a visible text or button reaches more than kOverlapSlack px beyond the 960 x 640 screen;
-// - two visible texts of one layer overlap by more than kOverlapSlack px in both directions.
+// - two visible texts of one layer overlap by more than kOverlapSlack px in both directions;
+// - in the popup (the scene's child tagged ESceneTag::TipUI) a text leaves, or a button's centre
+//   lies off, the popup's panel (its largest image smaller than the screen).
 // A layer is one child of the running scene (the screen, the popup, a message box, ...). Nodes
 // under a hidden ancestor, fully transparent ones and what a clipping ancestor cuts away are not
 // looked at; a node is never compared with its own ancestor. Pairs whose names the allow-list
-// holds (either order) are not reported.
+// holds (either order) are not reported; a pair of one name twice lets that node off its panel.
 #pragma once
 
 #include <string>

@@ -18,6 +18,7 @@
 #include "native/KeyedFileStore.h"
 #include "support/UiDriver.h"
 #include "ui/Button.h"
+#include "ui/ImageView.h"
 #include "ui/Layout.h"
 #include "ui/ScrollView.h"
 #include "ui/Text.h"
@@ -320,6 +321,32 @@ TEST_F(ScriptTest, CheckScreenFindsOverlapsAndOffScreenNodes) {
   // Another layer (the popup) may lie over the menu's controls.
   OpenPopup();
   EXPECT_EQ(Run("check-screen\n"), 0) << runner.GetError();
+
+  // What the popup shows stays on its panel, its largest image: a text wholly, a button with its
+  // centre.
+  auto popup = engine::Node::Create();
+  popup->SetName("Shop");
+  scene->AddChild(popup, ESceneTag::TipUI, ESceneTag::TipUI);
+  auto panel = ui::ImageView::Create();
+  panel->SetAnchorPoint({0, 0});
+  panel->SetContentSize({400, 300});
+  put(popup, panel, {280, 170}, "Image_Bg");
+  put(popup, engine::Label::Create("on the panel", "", 24), {480, 320}, "Label_On");
+  auto off = put(popup, engine::Label::Create("past its edge", "", 24), {660, 320}, "Label_Off");
+  auto corner = ui::Button::Create();
+  corner->SetContentSize({60, 60});
+  put(popup, corner, {700, 480}, "Button_Close");
+  EXPECT_EQ(Run("check-screen\n"), 1);
+  EXPECT_NE(
+      runner.GetError().find("off its panel (280, 170)-(680, 470): Shop/Label_Off 'past its edge'"),
+      std::string::npos)
+      << runner.GetError();
+  EXPECT_NE(runner.GetError().find("off its panel (280, 170)-(680, 470): Shop/Button_Close button"),
+            std::string::npos);
+  EXPECT_EQ(Run("allow-overlap Label_Off Label_Off\nallow-overlap Button_Close Button_Close\n"
+                "check-screen\n"),
+            0)
+      << runner.GetError();
 }
 
 // The set-up step puts the cookie balance at the number given, up or down.

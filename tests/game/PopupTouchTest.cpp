@@ -188,6 +188,24 @@ TEST_F(PopupTouchTest, APopupOrBoxTopMostSwallowsEveryTouchOnTheControlsUnderIt)
          TapNamed(Screen(), "Level1");
        },
        false},
+      {"level choice: gift list",
+       [&] {
+         LevelChoice();
+         TapNamed(Screen(), "Button_mall");
+       },
+       false},
+      {"level choice: chapter preview",
+       [&] {
+         LevelChoice();
+         TapNamed(app.Scene(), "Button_Chapter2");
+       },
+       false},
+      {"level choice: 7-day award",
+       [&] {
+         LevelChoice();
+         TapNamed(Screen(), "Button_7dayAward");
+       },
+       false},
       {"battle: in-game menu",
        [&] {
          Battle();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <unordered_map>
 
 #include "Enum.h"
 #include "automation/ScriptRunner.h"
@@ -31,6 +32,7 @@ struct Item {
   const Node* layer;
   Rect rect;  // world space, cut by the clipping ancestors
   std::string what;
+  size_t order = 0;  // place in the draw order of the scene
 };
 
 // The bounding box of a box of the node's own space, in world space.
@@ -132,14 +134,29 @@ bool IsAncestor(const Node* a, const Node* b) {
   return false;
 }
 
-void Collect(const Node& node, const Node* layer, std::vector<Item>& texts,
-             std::vector<Item>& controls, std::vector<Item>& buttons) {
+struct Found {
+  std::vector<Item> texts, controls, buttons, images;
+};
+
+void Collect(const Node& node, const Node* layer,
+             const std::unordered_map<const Node*, size_t>& order, Found& found) {
   if (!node.IsVisible() || node.GetDisplayedOpacity() == 0) return;
+  auto& texts = found.texts;
+  auto& controls = found.controls;
+  auto& buttons = found.buttons;
+  const auto at = order.find(&node);
+  const size_t place = at == order.end() ? 0 : at->second;
   std::string text;
   Rect local;
   if (TextBox(node, text, local)) {
     Rect r = WorldBox(node, local);
-    if (Clip(node, r)) texts.push_back({&node, layer, r, "'" + text + "'"});
+    if (Clip(node, r)) texts.push_back({&node, layer, r, "'" + text + "'", place});
+  }
+  if (dynamic_cast<const engine::Sprite*>(&node) || dynamic_cast<const ui::ImageView*>(&node) ||
+      dynamic_cast<const ui::Button*>(&node)) {
+    const engine::Size size = node.GetContentSize();
+    Rect r = WorldBox(node, {0, 0, size.width, size.height});
+    if (Clip(node, r)) found.images.push_back({&node, layer, r, "image", place});
   }
   if (IsControl(node) || dynamic_cast<const ui::Button*>(&node)) {
     const engine::Size size = node.GetContentSize();
@@ -149,7 +166,7 @@ void Collect(const Node& node, const Node* layer, std::vector<Item>& texts,
       if (dynamic_cast<const ui::Button*>(&node)) buttons.push_back({&node, layer, r, "button"});
     }
   }
-  for (const auto& child : node.GetChildren()) Collect(*child, layer, texts, controls, buttons);
+  for (const auto& child : node.GetChildren()) Collect(*child, layer, order, found);
 }
 
 bool Allowed(const OverlapAllowList& allowed, const Node& a, const Node& b) {
@@ -210,10 +227,32 @@ bool PanelOf(const Node& popup, Rect& panel) {
 }  // namespace
 
 std::vector<std::string> CheckScreen(const engine::Node& scene, const OverlapAllowList& allowed) {
-  std::vector<Item> texts, controls, buttons;
-  for (const auto& layer : scene.GetChildren())
-    Collect(*layer, layer.get(), texts, controls, buttons);
+  std::unordered_map<const Node*, size_t> order;
+  size_t index = 0;
+  engine::VisitInDrawOrder(
+      const_cast<Node*>(&scene), [&](Node* n) { order[n] = index++; }, true);
+  Found found;
+  for (const auto& layer : scene.GetChildren()) Collect(*layer, layer.get(), order, found);
+  const auto& texts = found.texts;
+  const auto& controls = found.controls;
+  const auto& buttons = found.buttons;
   std::vector<std::string> out;
+  // A text that an image of its layer drawn after it hides for more than half.
+  for (const Item& t : texts)
+    for (const Item& img : found.images) {
+      if (img.layer != t.layer || img.order <= t.order || IsAncestor(img.node, t.node) ||
+          IsAncestor(t.node, img.node))
+        continue;
+      const float w =
+          std::min(t.rect.MaxX(), img.rect.MaxX()) - std::max(t.rect.MinX(), img.rect.MinX());
+      const float h =
+          std::min(t.rect.MaxY(), img.rect.MaxY()) - std::max(t.rect.MinY(), img.rect.MinY());
+      if (w <= 0 || h <= 0 || w * h * 2 < t.rect.size.width * t.rect.size.height) continue;
+      if (Allowed(allowed, *t.node, *img.node)) continue;
+      out.push_back("text under an image: " + PathOf(*t.node) + " " + t.what + " " + Box(t.rect) +
+                    " under " + PathOf(*img.node) + " " + Box(img.rect));
+      break;
+    }
   Overlaps(controls, "control", allowed, out);
   Overlaps(texts, "text", allowed, out);
   const Rect screen(-kOverlapSlack, -kOverlapSlack, kDesignWidth + 2 * kOverlapSlack,

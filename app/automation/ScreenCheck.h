@@ -3,6 +3,7 @@
 //   more than kOverlapSlack px in both directions;
 // - a visible text or button reaches more than kOverlapSlack px beyond the 960 x 640 screen;
 // - two visible texts of one layer overlap by more than kOverlapSlack px in both directions;
+// - an image of a text's layer drawn after the text hides more than half of it;
 // - in the popup (the scene's child tagged ESceneTag::TipUI) a text leaves, or a button's centre
 //   lies off, the popup's panel (its largest image smaller than the screen).
 // A layer is one child of the running scene (the screen, the popup, a message box, ...). Nodes

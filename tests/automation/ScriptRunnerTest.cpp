@@ -291,7 +291,10 @@ TEST_F(ScriptTest, CheckScreenFindsOverlapsAndOffScreenNodes) {
   other->SetTouchEnabled(true);
   put(menu, other, {480, 200}, "Button_Other");
   EXPECT_EQ(Run("check-screen\n"), 1);
-  EXPECT_NE(runner.GetError().find("t.txt:1: check-screen: 1 faults"), std::string::npos);
+  // It hides the open button's title as well.
+  EXPECT_NE(runner.GetError().find("t.txt:1: check-screen: 2 faults"), std::string::npos);
+  EXPECT_NE(runner.GetError().find("text under an image: Menu/Center/Button_Open 'Open'"),
+            std::string::npos);
   EXPECT_NE(runner.GetError().find("control overlap: Menu/Center/Button_Open"), std::string::npos)
       << runner.GetError();
   EXPECT_NE(runner.GetError().find("Menu/Button_Other"), std::string::npos);

@@ -334,5 +334,22 @@ TEST_F(PopupTouchTest, BackKeyFollowsTheTopMostLayer) {
   }
 }
 
+// The cookie and stamina popups hold the stamina display's refresh while they are open; closed
+// with the back key they let it go as their close buttons do.
+TEST_F(PopupTouchTest, BackKeyOnTheRefillPopupsReleasesTheStaminaRefresh) {
+  for (const char* button : {"Button_Cookies", "Button_Power"}) {
+    SCOPED_TRACE(button);
+    Record::GetInstance().DelTili(1);  // the stamina button shows below the cap
+    LevelChoice();
+    TapNamed(Screen(), button);
+    ASSERT_TRUE(GsMgr_GetTipUI());
+    EXPECT_FALSE(g_TiliUpdate);
+    app.PressKey(engine::KeyCode::Escape);
+    app.StepFrames(1);
+    EXPECT_FALSE(GsMgr_GetTipUI());
+    EXPECT_TRUE(g_TiliUpdate);
+  }
+}
+
 }  // namespace
 }  // namespace pwtest

@@ -112,6 +112,24 @@ bool TextBox(const Node& node, std::string& text, Rect& local) {
   return !Blank(text);
 }
 
+// A text drawn in a light colour without an outline: it needs a dark ground to be read.
+bool IsLightBare(const Node& node) {
+  // The colour drawn: the text's own, tinted by the node's displayed colour.
+  const engine::Color3B tint = node.GetDisplayedColor();
+  auto light = [&](int r, int g, int b) {
+    return r * tint.r / 255 >= 200 && g * tint.g / 255 >= 200 && b * tint.b / 255 >= 200;
+  };
+  if (const auto* l = dynamic_cast<const engine::Label*>(&node)) {
+    const engine::Color4B c = l->GetTextColor();
+    return !l->HasOutline() && light(c.r, c.g, c.b);
+  }
+  if (const auto* t = dynamic_cast<const ui::Text*>(&node)) {
+    const engine::Color3B c = t->GetTextColor();
+    return light(c.r, c.g, c.b);
+  }
+  return false;
+}
+
 bool IsControl(const Node& node) {
   const auto* w = dynamic_cast<const ui::Widget*>(&node);
   if (!w || !w->IsTouchEnabled() || !w->IsEnabled()) return false;
@@ -265,6 +283,30 @@ std::vector<std::string> CheckScreen(const engine::Node& scene, const OverlapAll
         continue;
       out.push_back("off screen: " + PathOf(*item.node) + " " + item.what + " " + Box(r));
     }
+  // A light text without an outline straight on a popup's panel cannot be read.
+  for (const auto& layer : scene.GetChildren()) {
+    Rect panel;
+    if (layer->GetTag() != ESceneTag::TipUI || !layer->IsVisible() || !PanelOf(*layer, panel))
+      continue;
+    for (const Item& t : texts) {
+      if (t.layer != layer.get() || !IsLightBare(*t.node)) continue;
+      const Vec2 mid(t.rect.MidX(), t.rect.MidY());
+      const Item* ground = nullptr;  // the last image drawn before the text under its middle
+      for (const Item& img : found.images)
+        if (img.layer == t.layer && img.order < t.order && img.rect.Contains(mid) &&
+            (!ground || img.order > ground->order))
+          ground = &img;
+      if (!ground) continue;
+      const engine::Size size = ground->node->GetContentSize();
+      const Rect r = WorldBox(*ground->node, {0, 0, size.width, size.height});
+      if (r.MinX() != panel.MinX() || r.MinY() != panel.MinY() ||
+          r.size.width != panel.size.width || r.size.height != panel.size.height)
+        continue;
+      if (Allowed(allowed, *t.node, *ground->node)) continue;
+      out.push_back("light text on the panel: " + PathOf(*t.node) + " " + t.what + " " +
+                    Box(t.rect));
+    }
+  }
   // What a popup shows stays on its panel: its texts wholly, its buttons with their centres.
   for (const auto& layer : scene.GetChildren()) {
     Rect panel;

@@ -334,8 +334,11 @@ TEST_F(ScriptTest, CheckScreenFindsOverlapsAndOffScreenNodes) {
   panel->SetAnchorPoint({0, 0});
   panel->SetContentSize({400, 300});
   put(popup, panel, {280, 170}, "Image_Bg");
-  put(popup, engine::Label::Create("on the panel", "", 24), {480, 320}, "Label_On");
-  auto off = put(popup, engine::Label::Create("past its edge", "", 24), {660, 320}, "Label_Off");
+  auto on = engine::Label::Create("on the panel", "", 24);
+  auto off = engine::Label::Create("past its edge", "", 24);
+  for (const auto& l : {on, off}) l->SetTextColor({90, 56, 7, 255});
+  put(popup, on, {480, 320}, "Label_On");
+  put(popup, off, {660, 320}, "Label_Off");
   auto corner = ui::Button::Create();
   corner->SetContentSize({60, 60});
   put(popup, corner, {700, 480}, "Button_Close");
@@ -350,6 +353,22 @@ TEST_F(ScriptTest, CheckScreenFindsOverlapsAndOffScreenNodes) {
                 "check-screen\n"),
             0)
       << runner.GetError();
+  // A light text without an outline straight on the panel cannot be read; on a card it can.
+  off->SetVisible(false);
+  corner->SetVisible(false);
+  auto white = engine::Label::Create("white words", "", 24);
+  white->SetTextColor({255, 255, 255, 255});
+  put(popup, white, {480, 250}, "Label_White");
+  EXPECT_EQ(Run("check-screen\n"), 1);
+  EXPECT_NE(runner.GetError().find("light text on the panel: Shop/Label_White 'white words'"),
+            std::string::npos)
+      << runner.GetError();
+  auto card = ui::ImageView::Create();
+  card->SetContentSize({200, 60});
+  card->SetPosition(480, 250);
+  popup->AddChild(card);
+  white->SetLocalZOrder(1);
+  EXPECT_EQ(Run("check-screen\n"), 0) << runner.GetError();
 }
 
 // The set-up step puts the cookie balance at the number given, up or down.

@@ -104,6 +104,7 @@ struct Command {
   enum class Kind {
     Wait,
     Tap,
+    TapIf,
     Touch,
     Drag,
     Press,

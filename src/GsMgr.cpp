@@ -1,5 +1,6 @@
 #include "GsMgr.h"
 
+#include <limits>
 #include <map>
 
 #include "Cheat.h"
@@ -44,6 +45,19 @@ namespace {
 constexpr int kMaskFadeTag = 7001;
 
 engine::Director& D() { return engine::Director::GetInstance(); }
+
+// Gives a popup a child that claims and swallows every touch its own controls leave: it is drawn
+// first in the popup, so every control of the popup is asked before it and nothing under the
+// popup is asked at all.
+void AddTouchGuard(const engine::NodePtr& popup) {
+  auto guard = engine::Node::Create();
+  guard->SetName(kPopupTouchGuardName);
+  auto listener = std::make_shared<engine::TouchListener>();
+  listener->onBegan = [](const engine::Touch&) { return true; };
+  listener->swallow = true;
+  popup->AddChild(guard, std::numeric_limits<int>::min());
+  D().GetEventDispatcher().AddTouchListener(listener, guard);
+}
 
 }  // namespace
 
@@ -139,6 +153,7 @@ void GsMgr_CreateTipUI(const engine::NodePtr& node, const std::optional<std::str
     }
     target->AddChild(mask, ESceneTag::Mask, ESceneTag::Mask);
   }
+  if (!node->GetChildByName(kPopupTouchGuardName)) AddTouchGuard(node);
   target->AddChild(node, ESceneTag::TipUI, ESceneTag::TipUI);
 
   const int act = animation.value_or(ETipAct::Scale);

@@ -44,9 +44,13 @@ void GsMgr_RunScene(const engine::ScenePtr& scene);
 //     -20 in 0.15 s), Left from 400 px left (+370, +50, -20), Right mirrored, Scale from 0.5 (to
 //     1.1 in 0.16 s, 0.9 in 0.16 s, 1.0 in 0.13 s), None not at all;
 // 10. the node takes `name` when one is given.
+// While it is open the popup claims and swallows every touch that none of its own controls
+// takes, wherever it lands: nothing under the popup reacts (its guard child is
+// kPopupTouchGuardName).
 void GsMgr_CreateTipUI(const engine::NodePtr& node, const std::optional<std::string>& name = {},
                        const engine::NodePtr& parent = nullptr,
                        std::optional<int> animation = std::nullopt, bool noMask = false);
+inline constexpr const char* kPopupTouchGuardName = "PopupTouchGuard";
 // The open popup of the running scene, or nothing.
 engine::NodePtr GsMgr_GetTipUI();
 // True when a popup is open, `name` is not empty and the popup's name equals it.

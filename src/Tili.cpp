@@ -112,7 +112,14 @@ void TiliUpdate(bool force) {
     std::snprintf(text, sizeof text, "%02lld:%02lld", static_cast<long long>(countdown / 60),
                   static_cast<long long>(countdown % 60));
     auto label = engine::LabelBMFont::Create(text, kNumFont);
-    if (label) node->AddChild(label, 1, kTiliCountdownTag);
+    if (label) {
+      // The stamina node stands turned by 90 degrees on the bar: the count-down is turned back
+      // upright and stands centred under the bar.
+      const engine::Size bar = power->GetContentSize();
+      label->SetRotation(-90);
+      label->SetPosition(bar.height / 2 + 18, bar.width / 2);
+      node->AddChild(label, 1, kTiliCountdownTag);
+    }
   }
 
   if (engine::Node* parent = power->GetParent()) {

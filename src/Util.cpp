@@ -524,6 +524,9 @@ void Util_RegBackAction(const engine::NodePtr& node, std::function<void()> onBac
     LangBridge_Event("useract", "keyboard", std::to_string(code));
     if (key != engine::KeyCode::Escape) return;
     if (g_CurTutorial) return;
+    auto running = engine::Director::GetInstance().GetRunningScene();
+    // A message box asks for a choice: the back key leaves it and what lies under it alone.
+    if (running && running->GetChildByTag(ESceneTag::Dialog)) return;
     bool popup = GsMgr_GetTipUI() != nullptr;
     if (inBattle) {
       if (!popup && onBack) onBack();

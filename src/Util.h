@@ -198,9 +198,10 @@ inline constexpr size_t kTextFieldMaxBytes = 190;
 // The back key: a key-release listener on `node` that lives as long as the node and acts only
 // while it is in the running scene. Every release is logged and reported to the host
 // ("useract", "keyboard", key code); only the back key (KeyCode::Escape) goes on: nothing while a
-// tutorial is current; with `inBattle`, nothing while a popup is open, else onBack; otherwise an
-// open popup is closed (with the running scene's child tag 9999 and the item-gain overlay), else
-// onBack runs. `onBack` must hold ids or weak handles, not raw pointers.
+// tutorial is current or a message box is on screen; with `inBattle`, nothing while a popup is
+// open, else onBack; otherwise an open popup is closed (with the running scene's child tag 9999 and
+// the item-gain overlay), else onBack runs. `onBack` must hold ids or weak handles, not raw
+// pointers.
 void Util_RegBackAction(const engine::NodePtr& node, std::function<void()> onBack,
                         bool inBattle = false);
 // The tag of the level preview's map backdrop, removed with a popup by the back key.

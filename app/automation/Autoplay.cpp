@@ -159,11 +159,25 @@ void Autoplay::EnsureStamina() {
   record.AddTili(g_MaxTili, 0);
 }
 
+namespace {
+// True while a node of the subtree runs an action.
+bool AnyActionRunsUnder(const engine::Node& node) {
+  if (node.GetNumberOfRunningActions() > 0) return true;
+  for (const auto& child : node.GetChildren())
+    if (AnyActionRunsUnder(*child)) return true;
+  return false;
+}
+}  // namespace
+
 bool Autoplay::OpenTitle() {
   // Either the title screen or the level choice is up once start-up has shown its first screen.
   if (!WaitUntil(20, [&] { return Visible("Button_Login") || Visible("ChapterRow"); }))
     return false;
   if (auto login = Visible("Button_Login")) {
+    // The title's buttons pop in one after another: the picture waits for the last to settle.
+    engine::Node* title = login.get();
+    while (title->GetParent() && title->GetParent()->GetParent()) title = title->GetParent();
+    WaitUntil(3, [&] { return !AnyActionRunsUnder(*title); });
     Shot("1-title.png");
     if (!TapNode(login, "Button_Login")) return false;
   }

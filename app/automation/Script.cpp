@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "automation/ScriptRunner.h"
 #include "engine/Log.h"
@@ -226,6 +227,29 @@ bool ScriptRunner::LoadText(std::string_view text, const std::string& name) {
       c.kind = step->kind;
       c.number = static_cast<int>(value);
       c.argument = std::string(rest);
+    } else if (word == "expect-record") {
+      const auto words = Words(rest);
+      int64_t value = -1;
+      if (words.size() == 2) {
+        const auto [end, ec] =
+            std::from_chars(words[1].data(), words[1].data() + words[1].size(), value);
+        if (ec != std::errc() || end != words[1].data() + words[1].size()) value = -1;
+      }
+      if (words.size() != 2 ||
+          (words[0] != "stamina" && words[0] != "cookies" && words[0] != "cards") || value < 0)
+        return usage("expect-record KEY N", " with KEY one of stamina, cookies, cards and N >= 0");
+      c.kind = Kind::ExpectRecord;
+      c.argument = std::string(words[0]);
+      c.number = static_cast<int>(std::min<int64_t>(value, std::numeric_limits<int>::max()));
+    } else if (word == "check-screen") {
+      c.kind = Kind::CheckScreen;
+      if (!rest.empty()) return usage("check-screen");
+    } else if (word == "allow-overlap") {
+      c.kind = Kind::AllowOverlap;
+      const auto words = Words(rest);
+      if (words.size() != 2) return usage("allow-overlap NAME1 NAME2");
+      c.argument = std::string(rest);
+      c.pair = {std::string(words[0]), std::string(words[1])};
     } else if (word == "quit") {
       c.kind = Kind::Quit;
       if (!rest.empty()) return usage("quit");

@@ -67,6 +67,7 @@ int ScriptRunner::Run(Frontend& frontend) {
   }
   error_.clear();
   errorLine_ = 0;
+  allowed_.clear();
   Log("script %s: %zu commands", name_.c_str(), commands_.size());
   Director& director = Director::GetInstance();
   for (const Command& c : commands_) {
@@ -232,6 +233,30 @@ bool ScriptRunner::Execute(const Command& c, Frontend& frontend, bool& quit) {
       Log("script %s:%d: set-up: cookies %lld", name_.c_str(), c.line,
           static_cast<long long>(c.number));
       return true;
+    }
+
+    case Kind::ExpectRecord: {
+      Record& record = Record::GetInstance();
+      const int64_t held = c.argument == "stamina"   ? record.GetTili()
+                           : c.argument == "cookies" ? record.GetData(ESaveNumType::Diamond)
+                                                     : record.GetData(ESaveNumType::RestartNumber);
+      if (std::max<int64_t>(held, 0) != c.number)
+        return Fail(c.line, c.source + ": the record holds " + std::to_string(held));
+      return true;
+    }
+
+    case Kind::AllowOverlap:
+      allowed_.push_back(c.pair);
+      return true;
+
+    case Kind::CheckScreen: {
+      const engine::ScenePtr scene = director.GetRunningScene();
+      if (!scene) return Fail(c.line, c.source + ": no running scene");
+      const std::vector<std::string> faults = CheckScreen(*scene, allowed_);
+      if (faults.empty()) return true;
+      std::string all;
+      for (const auto& f : faults) all += "\n  " + f;
+      return Fail(c.line, c.source + ": " + std::to_string(faults.size()) + " faults" + all);
     }
 
     case Kind::Quit:

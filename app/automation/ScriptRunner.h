@@ -27,6 +27,11 @@
 //   set stamina N             a set-up step: the stamina becomes N (0 .. 5), logged
 //   set cookies N             a set-up step on the save record: the cookie balance becomes N
 //                             (0 .. 1000000000), logged; no touch is involved
+//   expect-record KEY N       the save record holds N of KEY: stamina, cookies or cards (restart
+//                             cards)
+//   check-screen              the running scene is legible (CheckScreen): no controls or texts of
+//                             one layer overlap, no text or button leaves the screen
+//   allow-overlap NAME1 NAME2 from here on, check-screen lets the nodes of these two names overlap
 //   quit                      stop here with success
 //
 // A tap, touch, drag or press goes through Director::QueueTouch like a finger: the touch begins on
@@ -45,8 +50,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "automation/ScreenCheck.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Geometry.h"
@@ -112,6 +119,9 @@ struct Command {
     SetAwards,
     SetStamina,
     SetCookies,
+    ExpectRecord,
+    CheckScreen,
+    AllowOverlap,
     Quit
   };
   Kind kind = Kind::Quit;
@@ -121,7 +131,8 @@ struct Command {
   engine::Vec2 from, to;  // script points (y from the top)
   float seconds = 0;
   engine::KeyCode key = engine::KeyCode::None;
-  int number = 0;  // the count of a set-up step
+  int number = 0;                            // the count of a set-up step or of an expect-record
+  std::pair<std::string, std::string> pair;  // the names of an allow-overlap
 };
 
 // What a script runs on: the director's frames and the pictures of them.
@@ -183,6 +194,7 @@ class ScriptRunner {
 
   std::string name_;
   std::vector<Command> commands_;
+  OverlapAllowList allowed_;  // the allow-overlap pairs seen so far
   std::string outputDir_;
   std::string error_;
   int errorLine_ = 0;

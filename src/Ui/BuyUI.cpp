@@ -254,6 +254,8 @@ ui::WidgetPtr InitDiamond(std::optional<PopupOptions> options) {
   }
   if (InBattle()) GameScene_SetPause(true);
   g_TiliUpdate = false;
+  // Leaving the screen by any way (the back key too) releases the stamina refresh.
+  root->SetOnExitCallback([] { g_TiliUpdate = true; });
   Put(ui::FindByPath(root, "Center/Diamond/Panel_Tips1"),
       Rich("立即补充 饼干×10000", 30, engine::Color3B::White(), 300));
   ui::WidgetPtr buy = ui::FindByPath(root, "Center/Diamond/Button_LingQu");
@@ -282,6 +284,7 @@ ui::WidgetPtr InitTili(std::optional<PopupOptions> options) {
   g_tiliPopup = root;
   if (InBattle()) GameScene_SetPause(true);
   g_TiliUpdate = false;
+  root->SetOnExitCallback([] { g_TiliUpdate = true; });
   g_TiliTabel = std::move(options);
   ui::WidgetPtr close = ui::FindByPath(root, "Center/Infinite_Tili/Button_Close");
   if (close) close->AddTouchEventListener(BuyTiliClose);

@@ -365,8 +365,11 @@ void ChooseLevelUI_SetChapterChooseMenu(const engine::NodePtr& rootWidget,
     }
     const int state = ChooseLevelUI_GetChapterOpenState(chapter);
     if (state != EChapterOpenState::Open) {
+      // The lock marks the tab's corner, clear of the chapter's caption.
       auto lock = Util_GetLockedIcon();
-      lock->SetPosition(CenterPos(button.get(), 0, 10));
+      const engine::Size tab = button->GetContentSize();
+      lock->SetScale(0.6f);
+      lock->SetPosition(tab.width - 14, tab.height - 14);
       button->AddChild(lock, 101);
       if (state == EChapterOpenState::PrevNotPassed) {
         Util_GraySprite(button.get(), true);

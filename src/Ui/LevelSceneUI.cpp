@@ -584,6 +584,7 @@ void LevelSceneUI_CreateSkillBtn(engine::Node* down) {
                                        GameScene_UseAnimSkill();
                                    }),
                                    *icon, *icon, *icon);
+  button->SetName("Button_Skill");
   button->SetPosition(20, 0);
   panel->AddChild(button, 1, LevelSceneUI::kSkillButtonTag);
   if (!Tower_IsCanUseSkill()) return;

@@ -1,9 +1,12 @@
 # Runs the app headless with a script (or the autoplay) and checks its exit code, what it logged
 # and the files it wrote. Variables: APP, SCRIPT or AUTOPLAY (the autoplay's LEVEL[:GOAL]), OUT (a
-# scratch folder), EXPECT_RC, EXPECT_LOG (a regular expression or empty), EXPECT_PNG (a list of
+# scratch folder), EXPECT_RC, EXPECT_LOG (a regular expression or empty), EXPECT_NO_LOG (a regular
+# expression the log must not match, or empty), EXPECT_PNG (a list of
 # files under OUT/shots, may be empty), EXPECT_JSON (a file under OUT/shots, may be empty) and
 # EXPECT_TEXT (a file under OUT/shots and a regular expression it must match, may be empty).
-file(REMOVE_RECURSE "${OUT}")
+if(NOT KEEP_OUT)
+  file(REMOVE_RECURSE "${OUT}")
+endif()
 if(AUTOPLAY)
   set(drive --autoplay "${AUTOPLAY}" --seed 1)
 else()
@@ -19,6 +22,9 @@ if(NOT "${rc}" STREQUAL "${EXPECT_RC}")
 endif()
 if(EXPECT_LOG AND NOT "${out}${err}" MATCHES "${EXPECT_LOG}")
   message(FATAL_ERROR "the log has no line matching '${EXPECT_LOG}'\n${out}\n${err}")
+endif()
+if(EXPECT_NO_LOG AND "${out}${err}" MATCHES "${EXPECT_NO_LOG}")
+  message(FATAL_ERROR "the log has a line matching '${EXPECT_NO_LOG}'\n${out}\n${err}")
 endif()
 foreach(name IN LISTS EXPECT_PNG)
   set(png "${OUT}/shots/${name}")

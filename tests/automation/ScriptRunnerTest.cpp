@@ -14,10 +14,14 @@
 #include "automation/ScriptRunner.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Label.h"
 #include "native/KeyedFileStore.h"
 #include "support/UiDriver.h"
 #include "ui/Button.h"
+#include "ui/ImageView.h"
+#include "ui/Layout.h"
 #include "ui/ScrollView.h"
+#include "ui/Text.h"
 #include "ui/Ui.h"
 #if PW_AUTOMATION_HAS_RENDER
 #include <SDL.h>
@@ -244,6 +248,11 @@ TEST_F(ScriptTest, FailingLinesEndTheRunWithTheirLineNamed) {
       {"set cookies -1", "t.txt:1: set: expected 'set cookies N'", false},
       {"set cookies 1000000001", "t.txt:1: set: expected 'set cookies N'", false},
       {"set cookies 12x", "t.txt:1: set: expected 'set cookies N'", false},
+      {"check-screen now", "t.txt:1: check-screen: expected 'check-screen'", false},
+      {"allow-overlap Button_Open", "t.txt:1: allow-overlap: expected 'allow-overlap NAME1 NAME2'",
+       false},
+      {"expect-record honey 1", "t.txt:1: expect-record: expected 'expect-record KEY N'", false},
+      {"expect-record cards -1", "t.txt:1: expect-record: expected 'expect-record KEY N'", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -256,6 +265,112 @@ TEST_F(ScriptTest, FailingLinesEndTheRunWithTheirLineNamed) {
   }
 }
 
+// The screen check on the menu: controls or texts of one layer over each other and a text off the
+// screen are faults, named by their paths; the allow-list, other layers, what a clipping parent
+// cuts away and hidden nodes are not.
+TEST_F(ScriptTest, CheckScreenFindsOverlapsAndOffScreenNodes) {
+  // The fixture's deep label stands half off the bottom-left corner.
+  EXPECT_EQ(Run("check-screen\n"), 1);
+  EXPECT_EQ(runner.GetError(),
+            "t.txt:1: check-screen: 1 faults\n  off screen: Menu/Frame/Box/Label_Deep 'Deep text' "
+            "(-45, 630)-(45, 650)");
+  auto deep = ui::FindNodeByPath(menu, "Frame/Box/Label_Deep");
+  ASSERT_TRUE(deep);
+  deep->SetVisible(false);
+  ASSERT_EQ(Run("check-screen\n"), 0) << runner.GetError();
+  auto put = [&](const engine::NodePtr& parent, const engine::NodePtr& node, engine::Vec2 at,
+                 const std::string& name) {
+    node->SetName(name);
+    node->SetPosition(at);
+    parent->AddChild(node);
+    return node;
+  };
+  // A button on the open button, in the same layer.
+  auto other = ui::Button::Create();
+  other->SetContentSize({100, 40});
+  other->SetTouchEnabled(true);
+  put(menu, other, {480, 200}, "Button_Other");
+  EXPECT_EQ(Run("check-screen\n"), 1);
+  // It hides the open button's title as well.
+  EXPECT_NE(runner.GetError().find("t.txt:1: check-screen: 2 faults"), std::string::npos);
+  EXPECT_NE(runner.GetError().find("text under an image: Menu/Center/Button_Open 'Open'"),
+            std::string::npos);
+  EXPECT_NE(runner.GetError().find("control overlap: Menu/Center/Button_Open"), std::string::npos)
+      << runner.GetError();
+  EXPECT_NE(runner.GetError().find("Menu/Button_Other"), std::string::npos);
+  EXPECT_EQ(Run("allow-overlap Button_Other Button_Open\ncheck-screen\n"), 0);
+  // The allow-list holds for one run.
+  EXPECT_EQ(Run("check-screen\n"), 1);
+  other->SetVisible(false);
+
+  // A text on the title, a text beyond the right edge.
+  auto title = ui::FindNodeByPath(menu, "Label_Title");
+  ASSERT_TRUE(title);
+  auto twin = put(menu, ui::Text::Create("Main menu", "", 32), title->GetPosition(), "Label_Twin");
+  auto far = put(menu, engine::Label::Create("far away", "", 24), {1000, 300}, "Label_Far");
+  EXPECT_EQ(Run("check-screen\n"), 1);
+  EXPECT_NE(runner.GetError().find("text overlap: Menu/Label_Title 'Main menu'"), std::string::npos)
+      << runner.GetError();
+  EXPECT_NE(runner.GetError().find("off screen: Menu/Label_Far 'far away'"), std::string::npos);
+  twin->SetVisible(false);
+
+  // Under a clipping parent only what it shows counts.
+  auto clip = ui::Layout::Create();
+  clip->SetContentSize({960, 640});
+  clip->SetClippingEnabled(true);
+  put(menu, clip, {0, 0}, "Panel_Clip");
+  far->RemoveFromParent();
+  put(clip, far, {1000, 300}, "Label_Far");
+  // Another layer (the popup) may lie over the menu's controls.
+  OpenPopup();
+  EXPECT_EQ(Run("check-screen\n"), 0) << runner.GetError();
+
+  // What the popup shows stays on its panel, its largest image: a text wholly, a button with its
+  // centre.
+  auto popup = engine::Node::Create();
+  popup->SetName("Shop");
+  scene->AddChild(popup, ESceneTag::TipUI, ESceneTag::TipUI);
+  auto panel = ui::ImageView::Create();
+  panel->SetAnchorPoint({0, 0});
+  panel->SetContentSize({400, 300});
+  put(popup, panel, {280, 170}, "Image_Bg");
+  auto on = engine::Label::Create("on the panel", "", 24);
+  auto off = engine::Label::Create("past its edge", "", 24);
+  for (const auto& l : {on, off}) l->SetTextColor({90, 56, 7, 255});
+  put(popup, on, {480, 320}, "Label_On");
+  put(popup, off, {660, 320}, "Label_Off");
+  auto corner = ui::Button::Create();
+  corner->SetContentSize({60, 60});
+  put(popup, corner, {700, 480}, "Button_Close");
+  EXPECT_EQ(Run("check-screen\n"), 1);
+  EXPECT_NE(
+      runner.GetError().find("off its panel (280, 170)-(680, 470): Shop/Label_Off 'past its edge'"),
+      std::string::npos)
+      << runner.GetError();
+  EXPECT_NE(runner.GetError().find("off its panel (280, 170)-(680, 470): Shop/Button_Close button"),
+            std::string::npos);
+  EXPECT_EQ(Run("allow-overlap Label_Off Label_Off\nallow-overlap Button_Close Button_Close\n"
+                "check-screen\n"),
+            0)
+      << runner.GetError();
+  // A light text without an outline straight on the panel cannot be read; on a card it can.
+  off->SetVisible(false);
+  corner->SetVisible(false);
+  auto white = engine::Label::Create("white words", "", 24);
+  white->SetTextColor({255, 255, 255, 255});
+  put(popup, white, {480, 250}, "Label_White");
+  EXPECT_EQ(Run("check-screen\n"), 1);
+  EXPECT_NE(runner.GetError().find("light text on the panel: Shop/Label_White 'white words'"),
+            std::string::npos)
+      << runner.GetError();
+  auto card = ui::ImageView::Create();
+  card->SetContentSize({200, 60});
+  card->SetPosition(480, 250);
+  popup->AddChild(card);
+  white->SetLocalZOrder(1);
+  EXPECT_EQ(Run("check-screen\n"), 0) << runner.GetError();
+}
+
 // The set-up step puts the cookie balance at the number given, up or down.
 TEST_F(ScriptTest, SetCookiesHoldsTheBalance) {
   native::Util::ClearMemoryStore();
@@ -266,6 +381,10 @@ TEST_F(ScriptTest, SetCookiesHoldsTheBalance) {
   EXPECT_EQ(Run("set cookies 1\n"), 0);
   EXPECT_EQ(Record::GetInstance().GetData(ESaveNumType::Diamond), 1);
   EXPECT_TRUE(engine::LogContains("t.txt:1: set-up: cookies 1"));
+  // expect-record reads the same balance.
+  EXPECT_EQ(Run("expect-record cookies 1\n"), 0);
+  EXPECT_EQ(Run("expect-record cookies 2\n"), 1);
+  EXPECT_EQ(runner.GetError(), "t.txt:1: expect-record cookies 2: the record holds 1");
   Record::GetInstance().Init();
   native::Util::UseMemoryStore(false);
   native::Util::ClearMemoryStore();

@@ -71,6 +71,13 @@ class BattleJointsTest : public pwtest::GameTest {
     Wait(1.5f);  // the title's buttons pop in
     if (!TapNamed("Button_Login")) return nullptr;
     Wait(2);
+    // A new save opens the 7-day award over the map: it is closed first.
+    if (auto award = GsMgr_GetTipUI()) {
+      auto close = ui::SeekNodeByName(award, "Button_Close");
+      if (!close) return nullptr;
+      app.Tap(ui::WorldCentre(*close));
+      Wait(0.5f);
+    }
     if (!TapNamed("Level1")) return nullptr;
     Wait(1);
     // The partner list from the preview marks that it came from there; its close brings the

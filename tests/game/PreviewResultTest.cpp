@@ -316,6 +316,14 @@ TEST_F(PreviewResultTest, LostBattleChargesStaminaOnceAfterAnActionAndOffersTheR
   engine::ClearCapturedLog();
   ASSERT_TRUE(TapNamed(Result(), "Button_Continue"));
   EXPECT_TRUE(app.LogContains("BuyUI::BuyTili"));
+  // The stamina popup holds the screen until it is closed.
+  ASSERT_TRUE(GsMgr_GetTipUI());
+  ASSERT_TRUE(TapNamed(Result(), "Button_Home"));
+  EXPECT_TRUE(GsMgr_GetTipUI());
+  auto close = ui::SeekNodeByName(GsMgr_GetTipUI(), "Button_Close");
+  ASSERT_TRUE(close);
+  app.Tap(ui::WorldCentre(*close));
+  app.StepFrames(1);
   ASSERT_TRUE(TapNamed(Result(), "Button_Home"));
   app.StepFrames(2);
   EXPECT_TRUE(g_ChooseLvUiWidget);

@@ -1,0 +1,21 @@
+# Takes the example script of the README (the indented block after the line that names
+# "menu.txt") into OUT/menu.txt and runs it as RunAppScript.cmake does. Variables: README, APP, OUT
+# and the EXPECT_ variables of RunAppScript.cmake.
+file(READ "${README}" text)
+string(FIND "${text}" "--script menu.txt" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "${README} names no example script 'menu.txt'")
+endif()
+string(SUBSTRING "${text}" ${at} -1 text)
+string(REGEX MATCH "\n\n(    [^\n]*\n)+" block "${text}")
+if(NOT block)
+  message(FATAL_ERROR "${README}: no indented block after the example's line")
+endif()
+string(REGEX REPLACE "\n    " "\n" block "${block}")
+string(STRIP "${block}" block)
+file(REMOVE_RECURSE "${OUT}")
+file(MAKE_DIRECTORY "${OUT}")
+file(WRITE "${OUT}/menu.txt" "${block}\n")
+set(SCRIPT "${OUT}/menu.txt")
+set(KEEP_OUT TRUE)
+include("${CMAKE_CURRENT_LIST_DIR}/RunAppScript.cmake")

@@ -250,7 +250,7 @@ inline native::GameScene* BuildBusyBattle(const std::string& saveDir) {
         t.GetTowerType(), t.GetLevel(), t.GetConfig(), t.GetBulletConfig(), nullptr);
     if (!b) continue;
     b->GetBullet()->SetTargetId(monsterIds[static_cast<size_t>(i) % monsterIds.size()]);
-    b->GetBullet()->SetSpeed(0.25f);
+    b->GetBullet()->SetSpeed(0.05f);
     b->GetBullet()->SetDamage(1);
     b->SetFixPosition(tower->GetPosition());
     scene->AddObject(b);

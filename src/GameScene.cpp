@@ -825,6 +825,7 @@ void GameScene_OnLoad() {
   Require("Model");  // the markers and the HP-bar callback
   Require("Boss");   // the boss level's time limit and skills
   Require("Fort");   // the fort callbacks
+  g_GameStarted = false;
   g_bossTypePXTag = -1;
   g_bossTypeFlip = false;
   g_bossNetTag = -1;

@@ -179,8 +179,14 @@ void Node::SetSkew(float sx, float sy) {
   OnTransformChanged();
 }
 
+void Node::RefreshBoundsNow() {
+  boundsStale_ = false;
+  RefreshStaleBounds();
+}
+
 Transform Node::NodeToParentTransform() const {
-  Vec2 ap = GetAnchorPointInPoints();
+  // The raw anchor: a node with stale bounds keeps its transform whatever they become.
+  const Vec2 ap(anchor_.x * contentSize_.width, anchor_.y * contentSize_.height);
   Vec2 pos = ignoreAnchor_ ? position_ + ap : position_;
   // Rotation is clockwise in a y-up space.
   float rad = rotation_ * std::numbers::pi_v<float> / 180.0f;
@@ -218,6 +224,7 @@ Vec2 Node::ConvertToNodeSpaceAR(Vec2 world) const {
 }
 
 Rect Node::GetBoundingBox() const {
+  EnsureBounds();
   Transform t = NodeToParentTransform();
   Vec2 pts[4] = {t.Apply({0, 0}), t.Apply({contentSize_.width, 0}),
                  t.Apply({0, contentSize_.height}),

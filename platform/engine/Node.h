@@ -93,12 +93,19 @@ class Node : public std::enable_shared_from_this<Node> {
   void SetPositionX(float x) { SetPosition(Vec2(x, position_.y)); }
   void SetPositionY(float y) { SetPosition(Vec2(position_.x, y)); }
   // Any anchor is allowed, negative and above 1 included.
-  Vec2 GetAnchorPoint() const { return anchor_; }
+  Vec2 GetAnchorPoint() const {
+    EnsureBounds();
+    return anchor_;
+  }
   virtual void SetAnchorPoint(Vec2 a);
   Vec2 GetAnchorPointInPoints() const {
+    EnsureBounds();
     return {anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
   }
-  Size GetContentSize() const { return contentSize_; }
+  Size GetContentSize() const {
+    EnsureBounds();
+    return contentSize_;
+  }
   virtual void SetContentSize(Size s);
   // Scenes and layers place their bottom-left corner at their position whatever the anchor.
   bool IsIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
@@ -198,10 +205,21 @@ class Node : public std::enable_shared_from_this<Node> {
 
  protected:
   virtual void OnTransformChanged() {}
+  // A node whose content size and anchor point follow from its content (an armature's box
+  // around what it shows) marks them stale instead of computing them every frame; the next
+  // read of its content size, anchor point or bounding box calls RefreshStaleBounds first. Its
+  // transform must not depend on when that happens.
+  void MarkBoundsStale() { boundsStale_ = true; }
+  bool AreBoundsStale() const { return boundsStale_; }
+  virtual void RefreshStaleBounds() {}
 
  private:
   void InsertChild(const NodePtr& child, int localZ);
   void DetachChild(size_t index, bool cleanup);
+  void EnsureBounds() const {
+    if (boundsStale_) const_cast<Node*>(this)->RefreshBoundsNow();
+  }
+  void RefreshBoundsNow();
 
   // What the action manager and the actions touch every frame comes first, to share cache lines.
   bool running_ = false;
@@ -216,6 +234,7 @@ class Node : public std::enable_shared_from_this<Node> {
   uint8_t opacity_ = 255;
   Color3B color_;
   bool visible_ = true;
+  bool boundsStale_ = false;
 
   uint64_t id_;
   int tag_ = kNoTag;

@@ -17,14 +17,43 @@
 // or less shoots once and never again. Without a target the counter waits at 0.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
+#include "engine/Geometry.h"
 #include "native/GameObject.h"
 
 namespace native {
 
 class GameScene;
 class Tower;
+
+// The monsters of a scene sorted into square cells by where they stand, so that a tower looks
+// only at the monsters of the cells its reach touches. Built on the first query after the
+// monsters moved, came or went (GameObject::GetMonstersEpoch); each entry keeps the monster's
+// place in the scene's monster table, so that ties go to the first in the table as before.
+class MonsterGrid {
+ public:
+  static constexpr float kCell = 96;
+  struct Entry {
+    GameObject* monster;
+    int order;
+  };
+  // The entries of the monsters within `reach` of `centre`'s cells, in table order (a superset:
+  // the caller measures). Valid until the monsters change.
+  const std::vector<Entry>& Near(const GameScene& scene, engine::Vec2 centre, float reach);
+
+ private:
+  void Build(const GameScene& scene);
+  uint64_t epoch_ = 0;
+  const GameScene* scene_ = nullptr;
+  float x0_ = 0, y0_ = 0, cell_ = kCell;
+  int columns_ = 0, rows_ = 0;
+  std::vector<int> cellStart_;  // columns_ * rows_ + 1 offsets into entries_
+  std::vector<Entry> entries_;  // grouped by cell, each cell in table order
+  std::vector<Entry> found_;
+};
 
 class Targeting {
  public:

@@ -32,6 +32,13 @@ GameScene::GameScene(int chapterId, int levelId, int star, LevelData level)
   const engine::Size px = map_->GetSizePix();
   map_->SetPosition((screen.width - px.width) / 2, (screen.height - px.height) / 2);
   root_->AddChild(map_, static_cast<int>(EMapTag::Tmx), static_cast<int>(EMapTag::Tmx));
+  // Monsters walk between these points every step: worked out once.
+  for (WayPath& path : paths_) {
+    std::vector<engine::Vec2> points;
+    points.reserve(path.GetTiles().size());
+    for (Tile t : path.GetTiles()) points.push_back(map_->GetPointByTilePos(t));
+    path.SetPoints(std::move(points));
+  }
 }
 
 GameScene::~GameScene() { GsMgr::Forget(this); }

@@ -33,9 +33,14 @@ class WayPath {
   // The tile at a 0-based index; nothing outside the path.
   std::optional<Tile> GetTile(int index) const;
   const std::vector<Tile>& GetTiles() const { return tiles_; }
+  // The map points of the tiles (GameScene::GetPointByTilePos), worked out once by the scene
+  // that owns the path; empty before.
+  const std::vector<engine::Vec2>& GetPoints() const { return points_; }
+  void SetPoints(std::vector<engine::Vec2> points) { points_ = std::move(points); }
 
  private:
   std::vector<Tile> tiles_;
+  std::vector<engine::Vec2> points_;
 };
 
 enum class LevelObjectKind { Home, Born, Tower, Building, Fruit, Object, MakerPoint };

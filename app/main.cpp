@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "Record.h"
 #include "automation/Autoplay.h"
 #include "automation/ScriptRunner.h"
 #include "engine/Director.h"
@@ -177,6 +178,8 @@ int main(int argc, char** argv) {
     gamelog("pinewold: ran %d frames headless", frames);
   }
   if (!opts.dumpTree.empty() && !automation::WriteTreeDump(opts.dumpTree)) rc = 1;
+  // What the save record holds unwritten goes to the file before the game ends.
+  if (started) Record::GetInstance().Flush();
   director.Reset();
   Main_SetLogFile("");
   return rc;

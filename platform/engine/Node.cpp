@@ -62,18 +62,48 @@ void Node::InsertChild(const NodePtr& child, int localZ) {
   child->arrival_ = g_nextArrival++;
   child->parent_ = this;
   children_.push_back(child);
+  AddToDrawOrder(child.get());
   if (running_) child->OnEnter();
 }
 
-std::vector<Node*> Node::GetChildrenInDrawOrder() const {
-  std::vector<Node*> out;
-  out.reserve(children_.size());
-  for (const auto& c : children_) out.push_back(c.get());
-  std::stable_sort(out.begin(), out.end(), [](const Node* a, const Node* b) {
-    if (a->localZ_ != b->localZ_) return a->localZ_ < b->localZ_;
-    return a->arrival_ < b->arrival_;
-  });
-  return out;
+namespace {
+// Draw order: by local z, then by arrival (unique), so the order is total.
+bool DrawsBefore(int za, uint64_t aa, int zb, uint64_t ab) { return za != zb ? za < zb : aa < ab; }
+}  // namespace
+
+const std::vector<Node*>& Node::DrawOrder() const {
+  if (drawOrderStale_ || drawOrder_.size() != children_.size()) {
+    drawOrder_.clear();
+    drawOrder_.reserve(children_.size());
+    for (const auto& c : children_) drawOrder_.push_back(c.get());
+    std::sort(drawOrder_.begin(), drawOrder_.end(), [](const Node* a, const Node* b) {
+      return DrawsBefore(a->localZ_, a->arrival_, b->localZ_, b->arrival_);
+    });
+    drawOrderStale_ = false;
+  }
+  return drawOrder_;
+}
+
+void Node::AddToDrawOrder(Node* child) {
+  if (drawOrderStale_) return;
+  // Kept sorted by inserting where the child's key goes (usually at the end).
+  auto at = std::upper_bound(drawOrder_.begin(), drawOrder_.end(), child,
+                             [](const Node* a, const Node* b) {
+                               return DrawsBefore(a->localZ_, a->arrival_, b->localZ_, b->arrival_);
+                             });
+  drawOrder_.insert(at, child);
+}
+
+void Node::DropFromDrawOrder(const Node* child, int localZ, uint64_t arrival) {
+  if (drawOrderStale_) return;
+  auto at = std::lower_bound(drawOrder_.begin(), drawOrder_.end(), child,
+                             [localZ, arrival](const Node* a, const Node*) {
+                               return DrawsBefore(a->localZ_, a->arrival_, localZ, arrival);
+                             });
+  if (at != drawOrder_.end() && *at == child)
+    drawOrder_.erase(at);
+  else
+    drawOrderStale_ = true;  // not where its key says: sort again when next asked
 }
 
 NodePtr Node::GetChildByTag(int tag) const {
@@ -105,7 +135,10 @@ void Node::DetachChild(size_t index, bool cleanup) {
   if (cleanup) child->Cleanup();
   // The exit hooks may have changed the child list; find the child again.
   auto it = std::find(children_.begin(), children_.end(), child);
-  if (it != children_.end()) children_.erase(it);
+  if (it != children_.end()) {
+    children_.erase(it);
+    DropFromDrawOrder(child.get(), child->localZ_, child->arrival_);
+  }
   child->parent_ = nullptr;
   // Whoever is still running code of the removed node this frame keeps a valid object.
   Director::GetInstance().RetainUntilFrameEnd(child);
@@ -144,8 +177,14 @@ bool Node::IsAncestorOf(const Node* other) const {
 }
 
 void Node::SetLocalZOrder(int z) {
+  const int oldZ = localZ_;
+  const uint64_t oldArrival = arrival_;
   localZ_ = z;
   arrival_ = g_nextArrival++;
+  if (parent_) {
+    parent_->DropFromDrawOrder(this, oldZ, oldArrival);
+    parent_->AddToDrawOrder(this);
+  }
 }
 
 void Node::SetPosition(Vec2 p) {
@@ -395,7 +434,8 @@ void Node::Draw(Canvas&, const Transform&, uint8_t, Color3B) const {}
 
 void VisitInDrawOrder(Node* root, const std::function<void(Node*)>& fn, bool visibleOnly) {
   if (!root || (visibleOnly && !root->IsVisible())) return;
-  std::vector<Node*> kids = root->GetChildrenInDrawOrder();
+  // A copy: `fn` may change the tree.
+  std::vector<Node*> kids = root->DrawOrder();
   size_t i = 0;
   for (; i < kids.size() && kids[i]->GetLocalZOrder() < 0; ++i)
     VisitInDrawOrder(kids[i], fn, visibleOnly);

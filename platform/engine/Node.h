@@ -64,7 +64,10 @@ class Node : public std::enable_shared_from_this<Node> {
   const std::vector<NodePtr>& GetChildren() const { return children_; }
   size_t GetChildrenCount() const { return children_.size(); }
   // Children in draw order: by local z, ties in insertion order.
-  std::vector<Node*> GetChildrenInDrawOrder() const;
+  std::vector<Node*> GetChildrenInDrawOrder() const { return DrawOrder(); }
+  // The same list kept by the node: sorted again only when a child came, went or changed its z
+  // order, and valid until then.
+  const std::vector<Node*>& DrawOrder() const;
   // Direct children only; the first match in insertion order.
   virtual NodePtr GetChildByTag(int tag) const;
   virtual NodePtr GetChildByName(const std::string& name) const;
@@ -216,6 +219,9 @@ class Node : public std::enable_shared_from_this<Node> {
  private:
   void InsertChild(const NodePtr& child, int localZ);
   void DetachChild(size_t index, bool cleanup);
+  // Takes `child` (with the order key it had) out of the kept draw order.
+  void DropFromDrawOrder(const Node* child, int localZ, uint64_t arrival);
+  void AddToDrawOrder(Node* child);
   void EnsureBounds() const {
     if (boundsStale_) const_cast<Node*>(this)->RefreshBoundsNow();
   }
@@ -241,6 +247,8 @@ class Node : public std::enable_shared_from_this<Node> {
   std::string name_;
   Node* parent_ = nullptr;
   std::vector<NodePtr> children_;
+  mutable std::vector<Node*> drawOrder_;
+  mutable bool drawOrderStale_ = false;
   int localZ_ = 0;
   uint64_t arrival_ = 0;
 

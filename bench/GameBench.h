@@ -15,7 +15,6 @@
 
 #include "ChapterConfig.h"
 #include "ChooseLevelUI.h"
-#include "DialogBox.h"
 #include "GameScene.h"
 #include "GsMgr.h"
 #include "LoadingScene.h"
@@ -23,24 +22,18 @@
 #include "Native.h"
 #include "Record.h"
 #include "Tower.h"
-#include "Tutorial.h"
-#include "Ui/BuyUI.h"
-#include "anim/ArmatureDataManager.h"
 #include "automation/ScriptRunner.h"
 #include "automation/Strategy.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/TextureCache.h"
-#include "host/HostChannel.h"
 #include "native/Bullet.h"
 #include "native/Callbacks.h"
-#include "native/ConfigTrees.h"
 #include "native/GameScene.h"
 #include "native/GsMgr.h"
 #include "native/Monster.h"
 #include "native/ObjMgr.h"
-#include "native/ResPool.h"
 #include "ui/Widget.h"
 
 namespace gamebench {
@@ -58,25 +51,9 @@ inline std::string FreshSaveDir(const char* what) {
   return dir.string();
 }
 
-// Everything the game set up goes, as between two of the game's test cases.
+// Everything the game set up goes (the game's one reset), as between two of its test cases.
 inline void ResetGame() {
-  engine::Director::GetInstance().Reset();
-  native::GsMgr::Shutdown();
-  native::SetCallbacks({});
-  native::ConfigTrees::GetInstance().Reset();
-  native::ResPool::GetInstance().ClearAll();
   Main_Reset();
-  engine::FileUtils::GetInstance().Reset();
-  ClearScriptFuncs();
-  native::ObjMgr::GetInstance().OnPause(false);
-  native::ObjMgr::GetInstance().OnSpeedUp(false);
-  native::ObjMgr::GetInstance().Clear();
-  BuyUI_Reset();
-  DialogBox_Clear();
-  g_CurTutorial = nullptr;
-  anim::ArmatureDataManager::GetInstance().Clear();
-  engine::TextureCache::GetInstance().RemoveAllTextures();
-  host::ResetHost();
   engine::Director::GetInstance().Reset();
 }
 

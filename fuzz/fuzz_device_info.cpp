@@ -15,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ApplyDeviceInfo(text, g);
   std::string shown = Main_DeviceInfoForLog(text);
   if (g.g_DeviceId.size() > 8 && shown.find(g.g_DeviceId) == 0) __builtin_trap();
+  // Nothing derived from the key fields either.
+  if (!g.g_DeviceId.empty() && shown.rfind("(set)", 0) != 0) __builtin_trap();
   size_t half = size / 2;
   Util_ComperDate(text.substr(0, half), text.substr(half));
   Util_GetNumberBit(text);

@@ -60,7 +60,7 @@ void Halt(GameObject& monster, float seconds) {
 bool Shielded(const GameObject& monster) { return monster.HasBuff(EBuffType::CantBeAttack); }
 
 void SetTowerMark(int towerId, double mark) {
-  if (GameObject* t = ObjMgr::GetInstance().GetObject(towerId)) t->SetExtraArg(3, mark);
+  if (GameObject* t = ObjMgr::GetInstance().GetObject(towerId).get()) t->SetExtraArg(3, mark);
 }
 
 void SetAimTip(size_t index, std::optional<int> tag) {
@@ -109,7 +109,7 @@ void UpdateCountdown(int left) {
 
 // The net flies from the boss to the tower's position and holds what stands there on landing.
 void ThrowNet(GameScene& scene, const GameObject& boss, int towerId, size_t index) {
-  GameObject* tower = ObjMgr::GetInstance().GetObject(towerId);
+  GameObject* tower = ObjMgr::GetInstance().GetObject(towerId).get();
   auto map = scene.GetTmxLayer();
   if (!tower || !map) return;
   tower->SetExtraArg(3, kBossNetMark);
@@ -133,7 +133,7 @@ void ThrowNet(GameScene& scene, const GameObject& boss, int towerId, size_t inde
     path.control1.y = 200;
   std::weak_ptr<native::Model> flying = net;
   auto land = [p, towerId, index, flying, tag] {
-    GameScene* sc = GsMgr::GetGameScene();
+    GameScene* sc = GsMgr::GetGameScene().get();
     if (!sc) return;
     if (auto building = native::Building::CreateScript("Net2", nullptr)) {
       building->SetPosition(p);
@@ -173,7 +173,7 @@ bool NetSkill(GameScene& scene, GameObject& boss, const native::ConfigNode& data
   for (int i = 0; i < n; ++i) {
     std::optional<int> target = Boss_GetSkillTower(boss);
     if (!target) continue;
-    GameObject* tower = ObjMgr::GetInstance().GetObject(*target);
+    GameObject* tower = ObjMgr::GetInstance().GetObject(*target).get();
     if (!tower) continue;
     const size_t index = static_cast<size_t>(i);
     RemoveAimTip(index);
@@ -230,14 +230,14 @@ void ShieldSkill(GameScene& scene, GameObject& boss, const native::ConfigNode& d
   const float lead = SpeedUpTime(2.5f), step = SpeedUpTime(0.5f);
   // The projectiles fly from the boss to the targets.
   auto launch = [bossId, targets, step] {
-    GameScene* sc = GsMgr::GetGameScene();
-    GameObject* b = ObjMgr::GetInstance().GetObject(bossId);
+    GameScene* sc = GsMgr::GetGameScene().get();
+    GameObject* b = ObjMgr::GetInstance().GetObject(bossId).get();
     auto map = sc ? sc->GetTmxLayer() : nullptr;
     if (!b || !map) return;
     if (auto m = b->GetModel()) m->RemoveChildByTag(kBossShieldTag);
     g_bossWudiEffectTag.assign(targets.size(), -1);
     for (size_t i = 0; i < targets.size(); ++i) {
-      GameObject* t = ObjMgr::GetInstance().GetObject(targets[i]);
+      GameObject* t = ObjMgr::GetInstance().GetObject(targets[i]).get();
       if (!t || Shielded(*t)) continue;
       if (auto m = t->GetModel()) m->RemoveChildByTag(kBossShieldTag);
       auto fx = native::Effect::Create("Skill_shield");
@@ -254,23 +254,23 @@ void ShieldSkill(GameScene& scene, GameObject& boss, const native::ConfigNode& d
   auto grow = [bossId, targets] {
     RemoveProjectiles();
     for (int id : targets)
-      if (GameObject* t = ObjMgr::GetInstance().GetObject(id); t && !Shielded(*t)) {
+      if (GameObject* t = ObjMgr::GetInstance().GetObject(id).get(); t && !Shielded(*t)) {
         auto cfg = t->GetMonsterConfig();
         AddGrowingShield(*t, 0.9f * static_cast<float>(cfg ? cfg->GetDouble("Scale") : 1.0));
       }
-    if (GameObject* b = ObjMgr::GetInstance().GetObject(bossId); b && !Shielded(*b))
+    if (GameObject* b = ObjMgr::GetInstance().GetObject(bossId).get(); b && !Shielded(*b))
       AddGrowingShield(*b, 2);
   };
   // The grown shields turn into the buff.
   auto settle = [bossId, targets] {
-    GameObject* b = ObjMgr::GetInstance().GetObject(bossId);
+    GameObject* b = ObjMgr::GetInstance().GetObject(bossId).get();
     RemoveProjectiles();
     if (b) {
       if (auto m = b->GetModel()) m->RemoveChildByTag(kBossShieldTag);
       if (!Shielded(*b)) Boss_ShieldMonster(*b);
     }
     for (int id : targets) {
-      GameObject* t = ObjMgr::GetInstance().GetObject(id);
+      GameObject* t = ObjMgr::GetInstance().GetObject(id).get();
       if (!t) continue;
       if (auto m = t->GetModel()) m->RemoveChildByTag(kBossShieldTag);
       if (b && !Shielded(*t)) Boss_ShieldMonster(*t);
@@ -308,7 +308,7 @@ void CastSkill(GameScene& scene, const native::ConfigNode& data) {
 }  // namespace
 
 double Boss_GetGameTime() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto data = scene ? scene->GetLevelData() : nullptr;
   if (!data) {
     gamelog("levelData is nil");
@@ -319,7 +319,7 @@ double Boss_GetGameTime() {
 }
 
 void Boss_AddTime(double seconds) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto home = scene ? scene->GetHome() : nullptr;
   if (!home) {
     gamelog("Boss_AddTime: no home");
@@ -331,7 +331,7 @@ void Boss_AddTime(double seconds) {
 }
 
 void Boss_TimeUpdate() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || !scene->IsBattleRunning() || scene->IsPause()) return;
   const double limit = Boss_GetGameTime();
   const double t = scene->GetRunningTime();
@@ -357,7 +357,7 @@ void Boss_OnDead() {
 void Boss_OnDamage(const GameObject& boss) { Boss_SetHudHp(boss.GetHP(), boss.GetMaxHP()); }
 
 std::optional<int> Boss_GetSkillTower(const GameObject& boss) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return std::nullopt;
   std::vector<int> candidates;
   const engine::Vec2 b = boss.GetPosition();
@@ -403,7 +403,7 @@ void Boss_SetHudHp(double hp, double maxHp) {
 }
 
 void Boss_ShieldMonster(GameObject& monster) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   monster.AddBuffScript(EBuffType::CantBeAttack, 0, 10000, 0, 0, 0, "", 0, "Skill_shield", 0, 0, 0,
                         0);
   const int id = monster.GetObjectId();
@@ -434,6 +434,8 @@ void Boss_ShieldMonster(GameObject& monster) {
     }
   }
 }
+
+void Boss_Reset() { g_SkillClock = {}; }
 
 void Boss_OnLoad() {
   if (!Load("Enum")) return;

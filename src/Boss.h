@@ -54,3 +54,5 @@ inline constexpr float kBossNetRange = 280;
 inline constexpr int kBossNetMark = 100;  // a tower's slot 3 while a boss net aims at it
 
 void Boss_OnLoad();
+// Back to the module's first state (the game's one reset calls it).
+void Boss_Reset();

@@ -18,7 +18,15 @@
 #include "native/Model.h"
 #include "native/Tower.h"
 
-int g_AddTime = 0;
+namespace {
+struct BuildingState {
+  int g_AddTime = 0;
+};
+BuildingState g_State;
+}  // namespace
+
+int& g_AddTime = g_State.g_AddTime;
+void Building_Reset() { g_State = {}; }
 
 namespace {
 
@@ -79,7 +87,7 @@ int ReleaseFruit(GameScene& scene, const SpawnEntry& e, engine::Vec2 point) {
     if (auto model = fruit->GetModel())
       model->RunAction(engine::Sequence::Create(
           engine::DelayTime::Create(kAddTimeAutoPickSeconds), engine::CallFunc::Create([id] {
-            GameObject* f = ObjMgr::GetInstance().GetObject(id);
+            GameObject* f = ObjMgr::GetInstance().GetObject(id).get();
             if (f && f->GetExtraArg(kAddTimeWaitSlot) == 1) GameScene_Seams().Fruit_OnSelected(id);
           })));
   }
@@ -117,7 +125,7 @@ void Building_OnCreate(const native::BuildingPtr& building) {
 // ---- routines ----
 
 std::vector<engine::Vec2> Building_GetTilePoints(const GameObject& building) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return {};
   const native::Building* b = AsBuilding(building);
   const int w = b ? b->GetWidthInTiles() : 1;
@@ -146,13 +154,13 @@ std::vector<engine::Vec2> Building_GetTilePoints(const GameObject& building) {
 
 void Building_SetPhyProp(const GameObject& building, int kind, std::optional<engine::Vec2> point) {
   (void)point;
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   for (engine::Vec2 p : Building_GetTilePoints(building)) scene->SetPhyProp(kind, p);
 }
 
 void Building_OnDestroy(GameObject& building) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   Util_PlaySoundEffect("zhangaiwu.wav");
   const native::Building* b = AsBuilding(building);
@@ -214,7 +222,7 @@ std::optional<SpawnEntry> Building_DrawSpawnList(const std::string& list) {
 }
 
 int Building_CreateObject(const GameObject& building, const std::string& list, engine::Vec2 point) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return 0;
   std::optional<SpawnEntry> e = Building_DrawSpawnList(list);
   if (!e) return 0;
@@ -225,7 +233,7 @@ int Building_CreateObject(const GameObject& building, const std::string& list, e
 }
 
 bool Building_IsAllClear() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return false;
   for (const auto& b : scene->GetObjectTable(native::EGameObjectType::Building)) {
     const std::string& t = b->GetTypeName();

@@ -19,7 +19,7 @@
 
 // Seconds of the last "AddTime" pick-up released by an obstacle (0 when the module loads); the
 // pick-up adds them to the boss time when it is taken.
-extern int g_AddTime;
+extern int& g_AddTime;
 
 // Script slot of an "AddTime" pick-up that holds 1 while it waits for its automatic pick-up.
 inline constexpr int kAddTimeWaitSlot = 4;
@@ -70,3 +70,5 @@ bool Building_IsAllClear();
 native::ConfigNodePtr Building_GetConfigByType(const std::string& typeName);
 
 void Building_OnLoad();
+// Back to the module's first state (the game's one reset calls it).
+void Building_Reset();

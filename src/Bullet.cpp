@@ -9,7 +9,7 @@ void Bullet_OnAttackJianshe(const native::GameObjectPtr& bullet,
                             const native::GameObjectPtr& target, const std::string& effectName,
                             float scale) {
   (void)bullet;
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || !target || effectName.empty()) return;
   std::optional<float> s;
   if (scale > 0) s = scale;

@@ -44,6 +44,8 @@ struct ChapterRow {
   // Runtime: the open state last computed for this chapter (ChooseLevelUI_GetChapterOpenState);
   // nothing before the first computation.
   mutable std::optional<int> OpenState;
+  // The carousel's picture under g_UiKitPath; no row sets it, and NameIcon stands in.
+  std::optional<std::string> Pic;
 
   // The level row of `levelId`, or nothing when the chapter has no such level.
   const LevelRow* FindLevel(int levelId) const;

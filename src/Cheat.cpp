@@ -18,7 +18,17 @@
 #include "ui/Text.h"
 #include "ui/TextField.h"
 
-bool g_CheatOpen = false;
+#ifdef PW_CHEATS
+
+namespace {
+struct CheatState {
+  bool g_CheatOpen = false;
+};
+CheatState g_State;
+}  // namespace
+
+bool& g_CheatOpen = g_State.g_CheatOpen;
+void Cheat_Reset() { g_State = {}; }
 
 namespace {
 
@@ -135,7 +145,7 @@ bool CheatExe(const std::string& code) {
     const std::string arg = words.size() > 1 ? words[1] : "";
     gamelog("CCCCCCCCCCCCCCCCCCCheat AddMoney %s", arg.c_str());
     const std::optional<int> amount = MoneyAmount(arg);
-    GameScene* battle = GsMgr::GetGameScene();
+    GameScene* battle = GsMgr::GetGameScene().get();
     if (!amount || !battle) {
       gamelog("CheatExe: AM needs a whole amount above 0 and a battle; nothing added");
       return false;
@@ -148,7 +158,7 @@ bool CheatExe(const std::string& code) {
 }
 
 void CheatWin() {
-  GameScene* battle = GsMgr::GetGameScene();
+  GameScene* battle = GsMgr::GetGameScene().get();
   if (!battle) {
     gamelog("CheatWin: no battle");
     return;
@@ -175,3 +185,5 @@ void Cheat_AddWinButton(const engine::NodePtr& hudRoot) {
 }
 
 void Cheat_OnLoad() {}
+
+#endif  // PW_CHEATS

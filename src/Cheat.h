@@ -6,7 +6,12 @@
 // case-sensitive): "AM <n>" adds n money as earned money; "AI" and "Bo" are known and do nothing;
 // anything else does nothing. The confirm button runs the code, closes the panel and reloads
 // every loaded module.
+//
+// Only builds with PW_CHEATS (Debug builds) have any of it: without it this header declares
+// nothing and the module, its strings, the opening button and the debug keys are not compiled.
 #pragma once
+
+#ifdef PW_CHEATS
 
 #include <string>
 #include <vector>
@@ -20,7 +25,7 @@ inline constexpr int kCheatWinButtonTag = 3000;
 
 // A debug switch, false; while it is true the battle HUD gets an instant-win button when it is
 // built (Cheat_AddWinButton).
-extern bool g_CheatOpen;
+extern bool& g_CheatOpen;
 
 // True when the running scene has a child at kCheatPanelTag.
 bool CheatIsOpend();
@@ -44,3 +49,7 @@ void Cheat_AddWinButton(const engine::NodePtr& hudRoot);
 
 // The module has no set-up of its own; the battle start loads it in debug builds.
 void Cheat_OnLoad();
+// Back to the module's first state (the game's one reset calls it).
+void Cheat_Reset();
+
+#endif  // PW_CHEATS

@@ -9,13 +9,23 @@
 #include "engine/Scene.h"
 #include "ui/ImageView.h"
 
-std::deque<MsgBoxSpec> g_Dialogs;
-bool s_DialogBoxInShow = false;
-
 namespace {
 
-// The id of the box node on screen that stands for the queue's first spec (0: none).
-uint64_t s_ShownBoxId = 0;
+struct DialogBoxState {
+  std::deque<MsgBoxSpec> g_Dialogs;
+  bool s_DialogBoxInShow = false;
+  // The id of the box node on screen that stands for the queue's first spec (0: none).
+  uint64_t s_ShownBoxId = 0;
+};
+DialogBoxState g_State;
+uint64_t& s_ShownBoxId = g_State.s_ShownBoxId;
+
+}  // namespace
+
+std::deque<MsgBoxSpec>& g_Dialogs = g_State.g_Dialogs;
+bool& s_DialogBoxInShow = g_State.s_DialogBoxInShow;
+
+namespace {
 
 void ShowFirst();
 
@@ -38,8 +48,9 @@ void Press(uint64_t boxId, const std::function<void()>& callFun, bool noResume,
     if (!g_Dialogs.empty()) g_Dialogs.pop_front();
     ShowWhenIdle();
   }
-  // A box shown in its place keeps the battle paused; the last box to close resumes it.
-  if (!noResume && !s_DialogBoxInShow && GsMgr::GetGameScene()) GameScene_SetPause(false);
+  // The next box is shown first, then the battle resumes unless this box says not to: a chain of
+  // boxes in a battle marks every box but its last NoResverPause.
+  if (!noResume && GsMgr::GetGameScene()) GameScene_SetPause(false);
 }
 
 void ShowFirst() {
@@ -142,11 +153,7 @@ void DialogBox_Push(MsgBoxSpec spec) {
   ShowWhenIdle();
 }
 
-void DialogBox_Clear() {
-  g_Dialogs.clear();
-  s_DialogBoxInShow = false;
-  s_ShownBoxId = 0;
-}
+void DialogBox_Reset() { g_State = {}; }
 
 void DialogBox_OnLoad() {
   if (!Load("Enum")) return;

@@ -38,15 +38,12 @@ struct MsgBoxSpec {
 
 // The queue: the first spec is the box on screen (or the next to show). It outlives a reload of
 // the module.
-extern std::deque<MsgBoxSpec> g_Dialogs;
+extern std::deque<MsgBoxSpec>& g_Dialogs;
 // True while a box is on screen.
-extern bool s_DialogBoxInShow;
+extern bool& s_DialogBoxInShow;
 
 // Appends the spec and shows it at once when no box is on screen.
 void DialogBox_Push(MsgBoxSpec spec);
-// Empties the queue and clears the on-screen mark; a box on screen stays until one of its buttons
-// is pressed.
-void DialogBox_Clear();
 
 // Layout of a box (node space of the box, origin at the screen's centre).
 inline constexpr const char* kDialogBgImage = "ui/UiKit/huoban_bg.png";
@@ -60,3 +57,6 @@ inline constexpr const char* kDialogCaption = "Caption";
 
 // Loads what the queue needs; the on-screen mark starts cleared, the queue is kept.
 void DialogBox_OnLoad();
+// Back to the module's first state (the game's one reset calls it): the queue empties and the
+// on-screen mark clears; a box on screen stays until one of its buttons is pressed.
+void DialogBox_Reset();

@@ -9,10 +9,21 @@
 #include "engine/Random.h"
 #include "engine/Sprite.h"
 
-const PackageConfigRow* g_GiftpackData = nullptr;
-int Gift_Time = 0;
-std::optional<std::string> giftName;
-bool isGift3 = false;
+namespace {
+struct DialogBoxGiftState {
+  const PackageConfigRow* g_GiftpackData = nullptr;
+  int Gift_Time = 0;
+  std::optional<std::string> giftName;
+  bool isGift3 = false;
+};
+DialogBoxGiftState g_State;
+}  // namespace
+
+const PackageConfigRow*& g_GiftpackData = g_State.g_GiftpackData;
+int& Gift_Time = g_State.Gift_Time;
+std::optional<std::string>& giftName = g_State.giftName;
+bool& isGift3 = g_State.isGift3;
+void DialogBox_Gift_Reset() { g_State = {}; }
 
 bool GiftTwiceOpen() { return Gift_Time == 1 && giftName == "Gift2"; }
 

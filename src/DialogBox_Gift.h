@@ -10,13 +10,13 @@
 #include "engine/Node.h"
 
 // The package row that the next package grant hands out; nothing at first.
-extern const PackageConfigRow* g_GiftpackData;
+extern const PackageConfigRow*& g_GiftpackData;
 // 1 while the free drop gift of the current pick-up is offered, else 0.
-extern int Gift_Time;
+extern int& Gift_Time;
 // The gift kind being shown: "Gift", "Gift2" (the free variant) or "Gift3"; nothing at first.
-extern std::optional<std::string> giftName;
+extern std::optional<std::string>& giftName;
 // True while a "Gift3" drop is handled.
-extern bool isGift3;
+extern bool& isGift3;
 
 // The free gift is on offer (Gift_Time 1 and giftName "Gift2"), so closing the popup leads on to
 // the package offer.
@@ -37,3 +37,5 @@ const PackageConfigRow* DialogBox_Gift_RandomReturnsPackageTypeTable(
 
 // Resets the drop-gift state.
 void DialogBox_Gift_OnLoad();
+// Back to the module's first state (the game's one reset calls it).
+void DialogBox_Gift_Reset();

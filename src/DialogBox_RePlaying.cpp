@@ -49,7 +49,7 @@ void PutLine(const engine::NodePtr& panel, const std::string& text, float size) 
 
 // A rewind that did not happen leaves a held loss to go on, so the battle never stays frozen.
 void AfterFailedRewind() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (scene && scene->GetResult() == EResult::Lose) scene->SetResultStep(0);
 }
 
@@ -92,13 +92,13 @@ void DialogBox_RePlay_Alert(GameScene& scene, std::optional<int> reason,
     // Without the alert the battle must not stay held: the loss goes on, the battle resumes.
     gamelog("DialogBox_RePlay_Alert: '%s' cannot be read", kReplayAlertLayout);
     if (closeArg == 1)
-      if (GameScene* s = GsMgr::GetGameScene()) s->SetResultStep(0);
+      if (GameScene* s = GsMgr::GetGameScene().get()) s->SetResultStep(0);
     GameScene_SetPause(false);
     return;
   }
   engine::NodePtr center = ui::FindNodeByPath(root, "Center");
   Util::RegUiBtnFun(center, "Button_Close", OnTap([closeArg] {
-                      GameScene* s = GsMgr::GetGameScene();
+                      GameScene* s = GsMgr::GetGameScene().get();
                       if (closeArg == 1 && s) s->SetResultStep(0);
                       G_CloseWindow();
                     }));
@@ -174,6 +174,8 @@ void G_CloseWindow() {
   GsMgr_CloseTipUI();
 }
 
+void DialogBox_RePlaying_Reset() { g_ReasonTexts = {}; }
+
 void DialogBox_RePlaying_OnLoad() {
   if (!Load("Enum")) return;
   Load("Record");
@@ -183,6 +185,6 @@ void DialogBox_RePlaying_OnLoad() {
                        "被砍倒了，闯关失败！\n是否重玩这一波？";
   native::GetCallbacks().DialogBox_RePlaying = [](GameScene& scene) { DialogBox_RePlaying(scene); };
   TimeBack_Seams().DialogBox_RePlaying_Auto = [](int reason) {
-    if (GameScene* scene = GsMgr::GetGameScene()) DialogBox_RePlaying_Auto(*scene, reason);
+    if (GameScene* scene = GsMgr::GetGameScene().get()) DialogBox_RePlaying_Auto(*scene, reason);
   };
 }

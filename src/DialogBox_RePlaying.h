@@ -57,3 +57,5 @@ void G_CloseWindow();
 
 // Installs the battle layer's callback and the quests' alert seam.
 void DialogBox_RePlaying_OnLoad();
+// Back to the module's first state (the game's one reset calls it).
+void DialogBox_RePlaying_Reset();

@@ -19,8 +19,15 @@
 #include "native/ObjMgr.h"
 #include "native/Tower.h"
 
-// The flying boss's current aim tip (a scene-effect tag, -1 none).
-int g_AimTipEffectTag = -1;
+namespace {
+struct FortState {
+  // The flying boss's current aim tip (a scene-effect tag, -1 none).
+  int g_AimTipEffectTag = -1;
+};
+FortState g_State;
+}  // namespace
+
+int& g_AimTipEffectTag = g_State.g_AimTipEffectTag;
 
 namespace {
 
@@ -36,14 +43,14 @@ FortSeams MakeDefaultSeams() {
 FortSeams g_FortSeams = MakeDefaultSeams();
 
 GameObject* FortOf(const GameScene& scene) {
-  if (GameObject* fort = ObjMgr::GetInstance().GetObject(scene.GetFortId())) return fort;
+  if (GameObject* fort = ObjMgr::GetInstance().GetObject(scene.GetFortId()).get()) return fort;
   return nullptr;
 }
 
 // The flying boss while it is out, or null.
 GameObject* FlyBossOf(const GameScene& scene) {
   if (scene.GetFlyBossId() <= 0) return nullptr;
-  return ObjMgr::GetInstance().GetObject(scene.GetFlyBossId());
+  return ObjMgr::GetInstance().GetObject(scene.GetFlyBossId()).get();
 }
 
 void RemoveAimTip() {
@@ -96,7 +103,7 @@ void DropNet(GameScene& scene, const GameObject& boss, engine::Vec2 target) {
   Fort_AddBuildingToBattle(net);
   const int id = net->GetObjectId();
   auto land = [id, centre] {
-    GameObject* obj = ObjMgr::GetInstance().GetObject(id);
+    GameObject* obj = ObjMgr::GetInstance().GetObject(id).get();
     auto* building = dynamic_cast<native::Building*>(obj);
     RemoveAimTip();
     if (!building) return;
@@ -132,7 +139,7 @@ void DropMaker(GameScene& scene, const GameObject& boss, engine::Vec2 target,
   const std::string type = row.GetString("MonsterType");
   auto land = [id, target, interval, count, hp, speed, type] {
     RemoveAimTip();
-    GameObject* m = ObjMgr::GetInstance().GetObject(id);
+    GameObject* m = ObjMgr::GetInstance().GetObject(id).get();
     if (!m) return;
     m->RegisterUpdate();
     m->SetExtraArg(0, interval);
@@ -161,15 +168,20 @@ float RandomMiddleY(const GameScene& scene) {
 FortSeams& Fort_Seams() { return g_FortSeams; }
 void Fort_ResetSeams() { g_FortSeams = MakeDefaultSeams(); }
 
+void Fort_Reset() {
+  g_State = {};
+  Fort_ResetSeams();
+}
+
 // ---- native callbacks ----
 
 bool Fort_IsCanSelect() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   return !scene || !FlyBossOf(*scene);
 }
 
 void Fort_BossPrepareSkill(const native::GameObjectPtr& flyBoss, int move) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || !flyBoss) return;
   native::FlyBossMove* fly = flyBoss->GetMoveFlyBoss();
   auto row = SkillRow(*flyBoss, move, "Fort_BossPrepareSkill");
@@ -207,7 +219,7 @@ void Fort_BossPrepareSkill(const native::GameObjectPtr& flyBoss, int move) {
 }
 
 void Fort_BossExecuteSkill(const native::GameObjectPtr& flyBoss, int skillType, int move) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || !flyBoss) return;
   native::FlyBossMove* fly = flyBoss->GetMoveFlyBoss();
   const engine::Vec2 target = fly ? fly->GetTargetPoint() : flyBoss->GetPosition();
@@ -225,7 +237,7 @@ void Fort_BossExecuteSkill(const native::GameObjectPtr& flyBoss, int skillType, 
 
 void Fort_OnBossFlyAway(const native::GameObjectPtr& flyBoss) {
   gamelog("Fort_OnBossFlyAway");
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || !flyBoss) return;
   scene->SetFlyBossId(0);
   if (GameObject* fort = FortOf(*scene)) {
@@ -250,7 +262,7 @@ void Fort_BossTimeout(const native::GameObjectPtr& flyBoss) { (void)flyBoss; }
 
 void Fort_OnCreateMonster(const native::GameObjectPtr& maker) {
   gamelog("Fort_OnCreateMonster");
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || !maker) return;
   if (auto monster = native::Monster::ScriptCreate(nullptr, maker->GetTypeName(), 0)) {
     const double hp = maker->GetExtraArg(3), speed = maker->GetExtraArg(4);
@@ -275,7 +287,7 @@ void Fort_OnCreateMonster(const native::GameObjectPtr& maker) {
 
 void Fort_OnDamage(const GameObject& object) {
   (void)object;
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   const GameObject* shown = FlyBossOf(*scene);
   if (!shown) shown = FortOf(*scene);
@@ -283,7 +295,7 @@ void Fort_OnDamage(const GameObject& object) {
 }
 
 void Fort_OnCreateFort(GameObject& fort) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   scene->SetFortId(fort.GetObjectId());
   auto data = scene->GetLevelData();
@@ -296,8 +308,8 @@ void Fort_OnCreateFort(GameObject& fort) {
 }
 
 void Fort_OnCreateFlyBoss(int flyBossId) {
-  GameScene* scene = GsMgr::GetGameScene();
-  GameObject* boss = ObjMgr::GetInstance().GetObject(flyBossId);
+  GameScene* scene = GsMgr::GetGameScene().get();
+  GameObject* boss = ObjMgr::GetInstance().GetObject(flyBossId).get();
   if (!scene || !boss) return;
   g_FortSeams.GameObject_ClearFortHitMeTip();
   scene->SetFlyBossId(flyBossId);
@@ -337,7 +349,7 @@ void Fort_OnCreateFlyBoss(int flyBossId) {
 
 void Fort_OnDestroy(const GameObject& object) {
   gamelog("Fort_OnDestroy");
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || scene->GetResult() != 0) return;
   GameInterface::AddSceneEffect(scene, "monster_disappear", object.GetPosition());
   GameSceneSeams& seams = GameScene_Seams();
@@ -356,8 +368,8 @@ void Fort_OnDestroy(const GameObject& object) {
 void Fort_OnDestroyNet(const GameObject& net) {
   const int towerId = static_cast<int>(net.GetExtraArg(0));
   gamelog("Fort_OnDestroyNet towerObjId=%d", towerId);
-  GameScene* scene = GsMgr::GetGameScene();
-  GameObject* tower = towerId > 0 ? ObjMgr::GetInstance().GetObject(towerId) : nullptr;
+  GameScene* scene = GsMgr::GetGameScene().get();
+  GameObject* tower = towerId > 0 ? ObjMgr::GetInstance().GetObject(towerId).get() : nullptr;
   if (!scene || !tower) return;
   if (native::Tower* t = tower->GetTower()) t->SetEnable(true);
   tower->SetExtraArg(3, 0);
@@ -367,17 +379,17 @@ void Fort_OnDestroyNet(const GameObject& net) {
 
 void Fort_OnTimeback() {
   RemoveAimTip();
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   const GameObject* shown = FortOf(*scene);
-  if (!shown) shown = ObjMgr::GetInstance().GetObject(scene->GetFlyBossId());
+  if (!shown) shown = ObjMgr::GetInstance().GetObject(scene->GetFlyBossId()).get();
   if (shown) Fort_OnDamage(*shown);
 }
 
 // ---- helpers ----
 
 void Fort_AddBuildingToBattle(const native::BuildingPtr& building) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || !building || !scene->AddObject(building)) return;
   if (building->GetHP() <= 0) return;
   auto model = building->GetModel();
@@ -390,7 +402,7 @@ void Fort_AddBuildingToBattle(const native::BuildingPtr& building) {
 }
 
 void Fort_SetBuildingPhy(const native::Building& building, int phy) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   const engine::Size tile = scene->GetTileSize();
   const int w = building.GetWidthInTiles(), h = building.GetHeightInTiles();

@@ -15,7 +15,7 @@
 #include "native/Building.h"
 
 // The flying boss's current aim tip: a scene-effect tag on the map layer, -1 none.
-extern int g_AimTipEffectTag;
+extern int& g_AimTipEffectTag;
 
 // ---- native callbacks ----
 
@@ -62,3 +62,5 @@ FortSeams& Fort_Seams();
 void Fort_ResetSeams();
 
 void Fort_OnLoad();
+// Back to the module's first state (the game's one reset calls it).
+void Fort_Reset();

@@ -27,8 +27,16 @@
 #include "native/TileMap.h"
 #include "native/Tower.h"
 
-std::map<int, FlyingFruit> g_FlyingFruit;
-EggSettings EggConfig;
+namespace {
+struct FruitState {
+  std::map<int, FlyingFruit> g_FlyingFruit;
+  EggSettings EggConfig;
+};
+FruitState g_State;
+}  // namespace
+
+std::map<int, FlyingFruit>& g_FlyingFruit = g_State.g_FlyingFruit;
+EggSettings& EggConfig = g_State.EggConfig;
 
 namespace {
 
@@ -47,8 +55,6 @@ FruitSeams MakeDefaultSeams() {
   s.BuyUI_BuyDiamond = [](const BuyDiamondOptions& o) {
     gamelog("BuyUI.BuyDiamond(%s, %s)", o.closeFunArg.c_str(), o.closeFunArg2.c_str());
   };
-  s.HeroUI_ShowTips = [](const std::string& t) { gamelog("HeroUI.ShowTips(%s)", t.c_str()); };
-  s.EquipUI_ShowTips = [](const std::string& t) { gamelog("EquipUI.ShowTips(%s)", t.c_str()); };
   return s;
 }
 
@@ -69,7 +75,7 @@ engine::NodePtr SpriteOf(const GameObject& obj) {
 
 // The centre of the HUD widget `parent`/`name` in map-layer coordinates, or nothing.
 std::optional<engine::Vec2> HudPointOnMap(const char* parent, const char* name) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   engine::NodePtr hud = LevelSceneUI::Get();
   if (!scene || !hud || !scene->GetTmxLayer()) return std::nullopt;
   engine::NodePtr bar = hud->GetChildByName(parent);
@@ -79,7 +85,7 @@ std::optional<engine::Vec2> HudPointOnMap(const char* parent, const char* name) 
 }
 
 void RemoveFromBattle(int fruitId) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto obj = native::ObjMgr::GetInstance().GetObject(fruitId);
   if (scene && obj) scene->RemoveObject(obj);
 }
@@ -101,7 +107,7 @@ engine::BezierConfig FlightPath(engine::Vec2 delta) {
 // The range circle of a hero that took a telescope: grows from a tenth of its scale in 0.5 s,
 // stays 0.5 s and goes.
 void ShowTelescopeRange(const GameObject& hero, const native::Tower& tower) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto map = scene ? scene->GetTmxLayer() : nullptr;
   engine::SpritePtr circle = Util::CreateCircleNode(tower.GetRange());
   if (!map || !circle) return;
@@ -122,7 +128,7 @@ void Arrive(int fruitId, const std::string& type, int heroId, const std::string&
     LevelSceneUI::SetHoney(true);
     g_Seams.TimeBack_RemoveGift(fruitId);
   } else if (IsHeroItem(type) && heroId) {
-    GameObject* hero = ObjMgr::GetInstance().GetObject(heroId);
+    GameObject* hero = ObjMgr::GetInstance().GetObject(heroId).get();
     native::Tower* tower = hero ? hero->GetTower() : nullptr;
     if (!tower) {
       gamelog("Fruit: the hero #%d is gone; %s is lost", heroId, type.c_str());
@@ -130,7 +136,7 @@ void Arrive(int fruitId, const std::string& type, int heroId, const std::string&
                tower->GetTotalFruitCount() >= g_MaxTotalFruit) {
       Fruit_AddTip(*hero, "道具满喽");
     } else {
-      if (GameObject* fruit = ObjMgr::GetInstance().GetObject(fruitId))
+      if (GameObject* fruit = ObjMgr::GetInstance().GetObject(fruitId).get())
         tower->AddFruit(*fruit);
       else
         tower->AddFruitByName(type);
@@ -165,7 +171,7 @@ void TakeEgg(GameObject& fruit, const std::string& text) {
   if (!text.empty()) {
     const RichText t = RichTextOfSegment(RichTextOutlined(
         RichTextSegment(text, 40, engine::Color3B{195, 0, 100}), engine::Color3B::White()));
-    GameScene* scene = GsMgr::GetGameScene();
+    GameScene* scene = GsMgr::GetGameScene().get();
     auto map = scene ? scene->GetTmxLayer() : nullptr;
     GsMgr_ShowTip(t, map ? std::optional(map->ConvertToWorldSpace(at)) : std::nullopt);
   }
@@ -195,7 +201,7 @@ void Fruit_OnCreate(const native::FruitPtr& fruit) {
       sprite->AddChild(glow, 0);
       glow->RunAction(engine::RepeatForever::Create(engine::RotateBy::Create(1.f, 90.f)));
     }
-    GameScene* scene = GsMgr::GetGameScene();
+    GameScene* scene = GsMgr::GetGameScene().get();
     touchHint =
         scene && scene->GetChapterId() == 1 && scene->GetLevel() <= 4 && scene->GetStar() == 1;
   }
@@ -224,14 +230,14 @@ void Fruit_OnTime3(const native::FruitPtr& fruit) {
 
 void Fruit_OnTimeout(const native::FruitPtr& fruit) {
   if (!fruit || fruit->GetExtraArg(0) != 0) return;
-  if (GameScene* scene = GsMgr::GetGameScene()) scene->RemoveObject(fruit);
+  if (GameScene* scene = GsMgr::GetGameScene().get()) scene->RemoveObject(fruit);
 }
 
 // ---- taking ----
 
 void Fruit_OnSelected(int fruitId) {
-  GameObject* fruit = ObjMgr::GetInstance().GetObject(fruitId);
-  GameScene* scene = GsMgr::GetGameScene();
+  GameObject* fruit = ObjMgr::GetInstance().GetObject(fruitId).get();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!fruit || !scene || fruit->GetObjectType() != native::EGameObjectType::Fruit) {
     gamelog("Fruit_OnSelected: no pick-up #%d", fruitId);
     return;
@@ -280,7 +286,8 @@ void Fruit_OnSelected(int fruitId) {
       return;
     }
     heroId = found.heroId;
-    if (GameObject* hero = ObjMgr::GetInstance().GetObject(heroId)) target = hero->GetPosition();
+    if (GameObject* hero = ObjMgr::GetInstance().GetObject(heroId).get())
+      target = hero->GetPosition();
   } else {
     TakeEgg(*fruit, text);
     return;
@@ -319,7 +326,7 @@ int Fruit_GetFlyingFruitCountToAnimal(int heroId, const std::optional<std::strin
 
 FruitTarget Fruit_FindAnimal(const GameObject& fruit) {
   FruitTarget out;
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return out;
   const std::string& type = fruit.GetTypeName();
   const engine::Vec2 at = fruit.GetPosition();
@@ -370,7 +377,7 @@ void Egg_Drop(const std::string& eggType, engine::Vec2 point) {
   const int n = ++EggConfig.Counter[eggType];
   for (int threshold : EggConfig.Thresholds) {
     if (n != threshold) continue;
-    GameScene* scene = GsMgr::GetGameScene();
+    GameScene* scene = GsMgr::GetGameScene().get();
     auto egg = native::Fruit::Create(eggType);
     if (!scene || !egg) return;
     egg->SetPosition(point);
@@ -382,6 +389,11 @@ void Egg_Drop(const std::string& eggType, engine::Vec2 point) {
 }
 
 void SetEggConfig() { EggConfig.Counter.clear(); }
+
+void Fruit_Reset() {
+  g_State = {};
+  Fruit_ResetSeams();
+}
 
 void Fruit_OnLoad() {
   if (!Load("Enum")) return;

@@ -26,7 +26,7 @@ struct FlyingFruit {
   std::string Type;
 };
 // The pick-ups in flight by their object id; emptied at battle set-up and by the wave rewind.
-extern std::map<int, FlyingFruit> g_FlyingFruit;
+extern std::map<int, FlyingFruit>& g_FlyingFruit;
 
 // g_AddTime (seconds the "AddTime" pick-up adds) lives with the obstacles: Building.h.
 
@@ -50,8 +50,6 @@ struct FruitSeams {
                      bool noFreeVariant)>
       DialogBox_Gift;
   std::function<void(const BuyDiamondOptions& options)> BuyUI_BuyDiamond;
-  std::function<void(const std::string& heroType)> HeroUI_ShowTips;
-  std::function<void(const std::string& equipType)> EquipUI_ShowTips;
 };
 FruitSeams& Fruit_Seams();
 // Back to the logging defaults.
@@ -105,10 +103,12 @@ struct EggSettings {
   std::vector<int> Thresholds;         // counts at which an egg drops
   std::map<std::string, int> Counter;  // per egg type
 };
-extern EggSettings EggConfig;
+extern EggSettings& EggConfig;
 // Drops an egg at the point once its counter passes a threshold; nothing while IsOpen is false.
 void Egg_Drop(const std::string& eggType, engine::Vec2 point);
 // Clears the egg counters (each battle intro).
 void SetEggConfig();
 
 void Fruit_OnLoad();
+// Back to the module's first state (the game's one reset calls it).
+void Fruit_Reset();

@@ -8,9 +8,11 @@
 #include "Enum.h"
 #include "Fruit.h"
 #include "GameScene.h"
+#include "GsMgr.h"
 #include "Main.h"
 #include "Model.h"
 #include "Record.h"
+#include "ScreenCalls.h"
 #include "Tower.h"
 #include "Ui/HeroConfig.h"
 #include "Ui/TreeConfig.h"
@@ -22,11 +24,24 @@
 #include "engine/Log.h"
 #include "engine/Sprite.h"
 #include "native/Effect.h"
+#include "native/ScriptFunc.h"
 #include "native/TileMap.h"
 #include "native/Tower.h"
 #include "ui/Button.h"
 
-int g_PreMovingTower = 0;
+namespace {
+
+struct GameInterfaceState {
+  int g_PreMovingTower = 0;
+  // The colour the move arrow was painted in last (green: the move is possible), none at first.
+  std::optional<bool> g_PreMovingArrowVal;
+};
+GameInterfaceState g_State;
+std::optional<bool>& g_PreMovingArrowVal = g_State.g_PreMovingArrowVal;
+
+}  // namespace
+
+int& g_PreMovingTower = g_State.g_PreMovingTower;
 
 namespace {
 
@@ -34,7 +49,7 @@ GameInterfaceSeams DefaultSeams() {
   GameInterfaceSeams s;
   s.GameScene_RemoveSpaceTip = [](engine::Vec2 p) {
     engine::Log("GameScene_RemoveSpaceTip(%.0f, %.0f)", p.x, p.y);
-    GameScene_RemoveSpaceTip(GsMgr::GetGameScene(), p);
+    GameScene_RemoveSpaceTip(GsMgr::GetGameScene().get(), p);
   };
   s.GameScene_ShowSpaceTips = [] {
     engine::Log("GameScene_ShowSpaceTips()");
@@ -50,7 +65,6 @@ GameInterfaceSeams DefaultSeams() {
     return b ? b->GetObjectId() : 0;
   };
   s.OpenTreeUI = [] { engine::Log("OpenTreeUI()"); };
-  s.HeroUI_InfoUI = [](const std::string& t) { engine::Log("HeroUI.InfoUI(%s)", t.c_str()); };
   return s;
 }
 
@@ -58,7 +72,7 @@ GameInterfaceSeams g_Seams = DefaultSeams();
 
 constexpr float kCell = 90;
 
-GameScene* SceneOr(GameScene* scene) { return scene ? scene : GsMgr::GetGameScene(); }
+GameScene* SceneOr(GameScene* scene) { return scene ? scene : GsMgr::GetGameScene().get(); }
 
 engine::NodePtr RunningScene() { return engine::Director::GetInstance().GetRunningScene(); }
 
@@ -141,8 +155,8 @@ void OnBuildButton(ui::Widget* sender, ui::TouchEventType type, int buildable) {
 
 void OnUpgrade(int towerId, int price) {
   GameInterface::RemoveMenuTips();
-  GameScene* scene = GsMgr::GetGameScene();
-  GameObject* obj = ObjMgr::GetInstance().GetObject(towerId);
+  GameScene* scene = GsMgr::GetGameScene().get();
+  GameObject* obj = ObjMgr::GetInstance().GetObject(towerId).get();
   if (!scene || !obj || !obj->GetTower()) return;
   native::Tower& t = *obj->GetTower();
   if (t.GetLevel() >= 3 || scene->GetMoney() < price || Decided(*scene) || !t.IsEnable()) return;
@@ -152,10 +166,10 @@ void OnUpgrade(int towerId, int price) {
 
 void OnSell(int towerId, engine::Vec2 point) {
   GameInterface::RemoveMenuTips();
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   scene->SetSelectTowerId(0);
-  GameObject* found = ObjMgr::GetInstance().GetObject(towerId);
+  GameObject* found = ObjMgr::GetInstance().GetObject(towerId).get();
   if (!found || !found->GetTower() || Decided(*scene) || !found->GetTower()->IsEnable()) return;
   // The removed object stays readable for the rest of this step.
   native::GameObjectPtr obj = found->shared_from_this();
@@ -185,8 +199,8 @@ void OnSell(int towerId, engine::Vec2 point) {
 
 void OnMove(int heroId) {
   GameInterface::RemoveMenuTips();
-  GameScene* scene = GsMgr::GetGameScene();
-  GameObject* obj = ObjMgr::GetInstance().GetObject(heroId);
+  GameScene* scene = GsMgr::GetGameScene().get();
+  GameObject* obj = ObjMgr::GetInstance().GetObject(heroId).get();
   if (!scene || !obj || !obj->GetTower() || Decided(*scene) || !obj->GetTower()->IsEnable()) return;
   if (scene->GetMoney() < Tower_GetMoveCost(*obj->GetTower())) return;
   g_MovingTower = heroId;
@@ -221,6 +235,12 @@ void PriceButton(ButtonExten& b, GameScene& scene, int price) {
 GameInterfaceSeams& GameInterface_Seams() { return g_Seams; }
 void GameInterface_ResetSeams() { g_Seams = DefaultSeams(); }
 
+void GameInterface_Reset() {
+  g_State = {};
+  GameInterface_ResetSeams();
+  ui::SetGlobalTouchEndedHook(nullptr);
+}
+
 namespace GameInterface {
 
 bool CheckMenuTips(GameScene* scene) {
@@ -236,7 +256,7 @@ void RemoveMenuTips(GameScene* scene) {
     Util::NodeRunDisappear(menu, 0.15f);
   }
   if (!scene || scene->GetSelectTowerId() <= 0) return;
-  if (GameObject* obj = ObjMgr::GetInstance().GetObject(scene->GetSelectTowerId()))
+  if (GameObject* obj = ObjMgr::GetInstance().GetObject(scene->GetSelectTowerId()).get())
     if (obj->GetTower()) Tower_UnSelected(obj->GetTower());
 }
 
@@ -339,7 +359,7 @@ void BuildMenus(GameScene* scene, engine::Vec2 point) {
 }
 
 void CreateTower(const std::string& typeIn, engine::Vec2 point) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (typeIn.empty() || !scene) return;
   const int price = Tower_GetMoney(typeIn, 1);
   if (scene->GetMoney() < price) {
@@ -369,7 +389,7 @@ void CreateTower(const std::string& typeIn, engine::Vec2 point) {
 }
 
 void UpdateMenuStatus() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto node = OpenMenuButtons();
   if (!scene || !node) return;
   const bool build = node->GetTag() == EMenuTag::CretTower;
@@ -387,7 +407,7 @@ void OperateTower(GameScene* scene, engine::Vec2 point) {
   scene = SceneOr(scene);
   if (!scene || Decided(*scene)) return;
   g_MovingTower = 0;
-  if (GameObject* old = ObjMgr::GetInstance().GetObject(scene->GetSelectTowerId()))
+  if (GameObject* old = ObjMgr::GetInstance().GetObject(scene->GetSelectTowerId()).get())
     Tower_UnSelected(old->GetTower());
   scene->SetSelectTowerId(0);
   GameObject* obj = TowerAt(*scene, point);
@@ -427,19 +447,35 @@ void OperateTower(GameScene* scene, engine::Vec2 point) {
     add(move);
     if (!g_TryOutInfo) {
       const std::string heroType = tower.GetTowerType();
-      auto row = std::find_if(HeroConfig.begin(), HeroConfig.end(),
-                              [&](const HeroRow& r) { return r.towerType == heroType; });
-      if (row == HeroConfig.end() || Record::GetInstance().GetSkillLvl(heroType) >= row->topLevel) {
+      const std::optional<int> heroRow = HeroConfig_IndexOf(heroType);
+      if (!heroRow || Record::GetInstance().GetSkillLvl(heroType) >=
+                          HeroConfig[static_cast<size_t>(*heroRow - 1)].TopLevel()) {
         add(MenuButton("btn_lvmax.png", 1, top, closeOnly));
       } else {
-        add(MenuButton("btn_lvxup.png", 2, top, [id, heroType] {
+        const int row = *heroRow;
+        add(MenuButton("btn_lvxup.png", 2, top, [id, row] {
           GameInterface::RemoveMenuTips();
-          g_Seams.HeroUI_InfoUI(heroType);
+          if (ui::WidgetPtr panel = HeroUI::InfoUI(row, false))
+            GsMgr_CreateTipUI(panel, std::nullopt, nullptr, TipUIConfig("heroInfoUI"));
           GameScene_Seams().Model_ClearLvUpTip(id);
         }));
       }
-      // The equipment table is not part of the battle yet: its slot shows the top level.
-      if (!scene->GetUseEquip().empty()) add(MenuButton("btn_lvmax.png", 1, left, closeOnly));
+      // The battle's equipment: its row of EquipConfig and its level in the record.
+      const std::string equipType = scene->GetUseEquip();
+      const std::optional<int> equipRow = EquipConfig_IndexOf(equipType);
+      if (!equipRow || Record::GetInstance().GetEquipLvl(equipType) >=
+                           EquipConfig[static_cast<size_t>(*equipRow - 1)].TopLevel()) {
+        add(MenuButton("btn_lvmax.png", 1, left, closeOnly));
+      } else {
+        const int row = *equipRow;
+        add(MenuButton("btn_lvfup.png", 2, left, [row] {
+          // The menu stays open under the panel, which pauses the battle once it is built.
+          if (ui::WidgetPtr panel = EquipUI::InfoUI(row, false))
+            GsMgr_CreateTipUI(panel, std::nullopt, nullptr, TipUIConfig("equipInfoUI"));
+          else
+            gamelog("GameInterface: no equipment panel; the battle goes on");
+        }));
+      }
     }
   }
   buttons->SetTag(EMenuTag::OptTower);
@@ -463,7 +499,7 @@ void OperateHome(GameScene* scene, engine::Vec2 point) {
       GameInterface::RemoveMenuTips();
       GameScene_SetPause(true);
       g_Seams.OpenTreeUI();
-      if (GameScene* sc = GsMgr::GetGameScene())
+      if (GameScene* sc = GsMgr::GetGameScene().get())
         if (auto home = sc->GetHome()) GameScene_Seams().Model_ClearLvUpTip(home->GetObjectId());
     });
   }
@@ -492,7 +528,7 @@ void OperateTowerByGesture(GameScene* scene, engine::Vec2 point) {
 
 void MoveTower(GameScene* scene, engine::Vec2 point) {
   scene = SceneOr(scene);
-  GameObject* hero = ObjMgr::GetInstance().GetObject(g_MovingTower);
+  GameObject* hero = ObjMgr::GetInstance().GetObject(g_MovingTower).get();
   if (!scene || !hero || !hero->GetTower()) {
     g_MovingTower = 0;
     return;
@@ -509,7 +545,7 @@ void MoveTower(GameScene* scene, engine::Vec2 point) {
   GameScene_Seams().GameScene_RemoveAnimTowerRangeTips(heroId);
   AddSceneEffect(scene, "Demolition", old);
   for (int id : scene->ScriptGetTowersByAnimal(*hero))
-    if (GameObject* t = ObjMgr::GetInstance().GetObject(id))
+    if (GameObject* t = ObjMgr::GetInstance().GetObject(id).get())
       if (t->GetTower()) t->GetTower()->OnOtherTowerRemove(*hero);
   hero->SetPosition(point);
   // A level-up tip the hero carried goes for the slide and comes back at the new place.
@@ -524,7 +560,7 @@ void MoveTower(GameScene* scene, engine::Vec2 point) {
     model->SetPosition(old);
     model->RunAction(engine::Sequence::Create(
         engine::MoveTo::Create(0.25f, point), engine::CallFunc::Create([hadTip] {
-          GameObject* h = ObjMgr::GetInstance().GetObject(g_PreMovingTower);
+          GameObject* h = ObjMgr::GetInstance().GetObject(g_PreMovingTower).get();
           if (!h || !h->GetTower()) return;
           Tower_RefreshAOEBuff(*h->GetTower());
           GameScene_Seams().GameScene_ShowAnimTowerRangeTips(h->GetObjectId());
@@ -554,12 +590,12 @@ void SelectBuilding(GameScene* scene, engine::Vec2 point, native::Tile tile) {
     return;
   }
   scene->SetSelectTargetId(id);
-  GameObject* building = ObjMgr::GetInstance().GetObject(id);
+  GameObject* building = ObjMgr::GetInstance().GetObject(id).get();
   Model_OnSelected(building ? building->GetModel().get() : nullptr);
 }
 
 void UpdateHomeLife() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto home = scene ? scene->GetHome() : nullptr;
   auto model = home ? home->GetModel() : nullptr;
   if (!model) return;
@@ -622,7 +658,8 @@ std::optional<int> AddSceneEffect(GameScene* scene, const std::string& name, eng
   auto map = scene ? scene->GetTmxLayer() : nullptr;
   if (!map) return std::nullopt;
   const int tag = GetEffectId(scene);
-  auto effect = native::Effect::Create(name, 0, 0, GetScriptFuncId(std::move(onEnd)), false);
+  auto effect =
+      native::Effect::Create(name, 0, 0, native::GetScriptFuncId(std::move(onEnd)), false);
   if (!effect) {
     engine::Log("AddSceneEffect error : %s", name.c_str());
     return std::nullopt;
@@ -635,15 +672,13 @@ std::optional<int> AddSceneEffect(GameScene* scene, const std::string& name, eng
 
 void RemoveSceneEffect(std::optional<int> tag) {
   if (!tag || *tag < 0) return;
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (auto map = scene ? scene->GetTmxLayer() : nullptr) map->RemoveChildByTag(*tag);
 }
 
 }  // namespace GameInterface
 
 namespace {
-std::optional<bool> g_PreMovingArrowVal;
-
 void PaintArrow(engine::Node& arrow, bool possible) {
   if (auto body = arrow.GetChildByTag(1))
     body->SetColor(possible ? engine::Color3B(0, 255, 0) : engine::Color3B(255, 0, 0));
@@ -652,7 +687,7 @@ void PaintArrow(engine::Node& arrow, bool possible) {
 }  // namespace
 
 void GameInterface_UpdateMoveArrow(GameObject* hero, engine::Vec2 finger, float length) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto map = scene ? scene->GetTmxLayer() : nullptr;
   if (!map || !hero || !hero->GetTower()) return;
   const bool possible = scene->GetPhyProp(finger) == EPhy::Empty &&
@@ -694,7 +729,7 @@ void GameInterface_UpdateMoveArrow(GameObject* hero, engine::Vec2 finger, float 
 
 void GameInterface_RemoveMoveArrow() {
   g_PreMovingArrowVal.reset();
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (auto map = scene ? scene->GetTmxLayer() : nullptr)
     map->RemoveChildByTag(EGameLayerTag::MoveArrow);
 }
@@ -728,7 +763,7 @@ void GameInterface_OnLoad() {
   auto at = [](const char* name, MenuAt fn) {
     return [name, fn](engine::Vec2 p) {
       gamelog("%s(%.0f,%.0f)", name, p.x, p.y);
-      fn(GsMgr::GetGameScene(), p);
+      fn(GsMgr::GetGameScene().get(), p);
     };
   };
   s.GameInterface_BlockedTips = at("GameInterface_BlockedTips", GameInterface::BlockedTips);
@@ -739,6 +774,6 @@ void GameInterface_OnLoad() {
       at("GameInterface_OperateTowerByGesture", GameInterface::OperateTowerByGesture);
   s.GameInterface_SelectBuilding = [](engine::Vec2 p, native::Tile t) {
     gamelog("GameInterface_SelectBuilding(%.0f,%.0f,%d,%d)", p.x, p.y, t.x, t.y);
-    GameInterface::SelectBuilding(GsMgr::GetGameScene(), p, t);
+    GameInterface::SelectBuilding(GsMgr::GetGameScene().get(), p, t);
   };
 }

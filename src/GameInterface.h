@@ -47,14 +47,12 @@ struct GameInterfaceSeams {
   std::function<int(native::Tile tile)> GameScene_GetBuildingByTilePos;
   // The life-tree popup.
   std::function<void()> OpenTreeUI;
-  // The hero's detail popup (it pauses the battle and resumes it when closed).
-  std::function<void(const std::string& heroType)> HeroUI_InfoUI;
 };
 GameInterfaceSeams& GameInterface_Seams();
 void GameInterface_ResetSeams();
 
 // The hero tower being moved (object id, 0 none) and the one moved last.
-extern int g_PreMovingTower;
+extern int& g_PreMovingTower;
 
 namespace GameInterface {
 // Closes the open menu; true when one was open.
@@ -104,3 +102,6 @@ void GameInterface_RemoveMoveArrow();
 void GameInterface_WidgetGlobalTouchEndedEvent(ui::Widget* widget);
 
 void GameInterface_OnLoad();
+// Back to the module's first state, without the widgets' touch-ended hook that the top level sets
+// (the game's one reset calls it).
+void GameInterface_Reset();

@@ -17,7 +17,14 @@
 #include "native/Model.h"
 #include "native/Tower.h"
 
-double g_LastAttTime = 0;
+namespace {
+struct GameObjectState {
+  double g_LastAttTime = 0;
+};
+GameObjectState g_State;
+}  // namespace
+
+double& g_LastAttTime = g_State.g_LastAttTime;
 
 namespace {
 
@@ -39,7 +46,8 @@ bool IsRastok(const std::string& type) {
 }
 
 void PlayEffectAt(const char* name, engine::Vec2 point) {
-  if (GameScene* scene = GsMgr::GetGameScene()) GameInterface::AddSceneEffect(scene, name, point);
+  if (GameScene* scene = GsMgr::GetGameScene().get())
+    GameInterface::AddSceneEffect(scene, name, point);
 }
 
 // Seconds of the knock-back: "Life" of the "Buff" of the battle equipment's level entry, or
@@ -60,13 +68,18 @@ std::optional<float> KnockBackSeconds(const GameScene& scene) {
 GameObjectSeams& GameObject_Seams() { return g_Seams; }
 void GameObject_ResetSeams() { g_Seams = MakeDefaultSeams(); }
 
+void GameObject_Reset() {
+  g_State = {};
+  GameObject_ResetSeams();
+}
+
 // ---- battle layer callbacks ----
 
 void GameObject_OnInit(const native::GameObjectPtr& obj) { (void)obj; }
 
 void GameObject_OnDead(const native::GameObjectPtr& obj, int unused,
                        const std::string& killerTowerType) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!obj || !scene) return;
   // The towers' chosen target is gone: its marker goes with it.
   if (scene->GetSelectTargetId() == obj->GetObjectId()) Model_DisSelected();
@@ -103,7 +116,7 @@ void GameObject_OnDead(const native::GameObjectPtr& obj, int unused,
 
 void GameObject_OnDamage(const native::GameObjectPtr& obj, const std::string& attackerTowerType,
                          double damage, double maxHp, double hpBefore) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!obj || !scene) return;
   if (scene->GetResult() == 0) Stat::GetInstance().OnTowerDamage(*obj, attackerTowerType, damage);
   const std::string& type = obj->GetTypeName();
@@ -122,7 +135,7 @@ void GameObject_OnDamage(const native::GameObjectPtr& obj, const std::string& at
 }
 
 void GameObject_AttackBackAction(const native::GameObjectPtr& monster) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto model = monster ? monster->GetModel() : nullptr;
   auto body = model ? model->GetSprite() : nullptr;
   if (!scene || !body) return;
@@ -150,7 +163,7 @@ void GameObject_AttackBackAction(const native::GameObjectPtr& monster) {
 // ---- the fort ----
 
 GameObject* GameObject_GetFort() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return nullptr;
   for (const auto& b : scene->GetObjectTable(native::EGameObjectType::Building))
     if (b->GetTypeName() == "Fort") return b.get();
@@ -159,7 +172,7 @@ GameObject* GameObject_GetFort() {
 
 void GameObject_AttStatusUpdate(float dt) {
   (void)dt;
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto data = scene ? scene->GetLevelData() : nullptr;
   if (!data || data->GetInt("HitMe") != 1) return;
   if (engine::GetClock().Now() - g_LastAttTime <= kHitMeIdleSeconds) return;
@@ -175,7 +188,7 @@ void GameObject_AttStatusUpdate(float dt) {
 
 void GameObject_ClearFortHitMeTip() {
   g_LastAttTime = engine::GetClock().Now();
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (auto map = scene ? scene->GetTmxLayer() : nullptr)
     map->RemoveChildByTag(EGameLayerTag::HitMe);
 }

@@ -17,7 +17,7 @@
 
 // Wall-clock seconds of the last hit on the fort or of the flying boss's arrival; 0 when the
 // module loads, not reset per battle.
-extern double g_LastAttTime;
+extern double& g_LastAttTime;
 
 // Seconds without a hit on the fort after which its "HitMe" hint shows.
 inline constexpr double kHitMeIdleSeconds = 30;
@@ -71,3 +71,5 @@ void GameObject_AttStatusUpdate(float dt);
 void GameObject_ClearFortHitMeTip();
 
 void GameObject_OnLoad();
+// Back to the module's first state (the game's one reset calls it).
+void GameObject_Reset();

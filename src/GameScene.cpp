@@ -16,6 +16,7 @@
 #include "Main.h"
 #include "Model.h"
 #include "Record.h"
+#include "ScreenCalls.h"
 #include "SoundConfig.h"
 #include "Tower.h"
 #include "Tutorial.h"
@@ -34,17 +35,52 @@
 #include "native/GsMgr.h"
 #include "native/ObjMgr.h"
 
-BuildTowers g_BuildTowers;
-std::map<TileKey, std::shared_ptr<RandomTable>> g_RandomTowerRates;
-StartAnimData g_StartAnimData;
-HomeConfig g_CurHomeConfig;
-int g_bossTypePXTag = -1;
-bool g_bossTypeFlip = false;
-int g_bossNetTag = -1;
-std::vector<int> g_bossWudiEffectTag;
-std::vector<int> g_BossAimTipEffectTag;
-PlaySoundTable g_PlaySoundTabel;
-bool g_GameStarted = false;
+namespace {
+
+struct GameSceneState {
+  BuildTowers g_BuildTowers;
+  std::map<TileKey, std::shared_ptr<RandomTable>> g_RandomTowerRates;
+  StartAnimData g_StartAnimData;
+  HomeConfig g_CurHomeConfig;
+  int g_bossTypePXTag = -1;
+  bool g_bossTypeFlip = false;
+  int g_bossNetTag = -1;
+  std::vector<int> g_bossWudiEffectTag;
+  std::vector<int> g_BossAimTipEffectTag;
+  PlaySoundTable g_PlaySoundTabel;
+  bool g_GameStarted = false;
+  std::vector<SpaceEffect> g_SpaceEffect;
+  BattleTouch g_BattleTouch;
+  // Battles counted from one set-up to the next; the result screen opens once per battle.
+  int g_BattleSerial = 0;
+  int g_ResultOpenedFor = 0;
+};
+GameSceneState g_State;
+int& g_BattleSerial = g_State.g_BattleSerial;
+int& g_ResultOpenedFor = g_State.g_ResultOpenedFor;
+
+}  // namespace
+
+BuildTowers& g_BuildTowers = g_State.g_BuildTowers;
+std::map<TileKey, std::shared_ptr<RandomTable>>& g_RandomTowerRates = g_State.g_RandomTowerRates;
+StartAnimData& g_StartAnimData = g_State.g_StartAnimData;
+HomeConfig& g_CurHomeConfig = g_State.g_CurHomeConfig;
+int& g_bossTypePXTag = g_State.g_bossTypePXTag;
+bool& g_bossTypeFlip = g_State.g_bossTypeFlip;
+int& g_bossNetTag = g_State.g_bossNetTag;
+std::vector<int>& g_bossWudiEffectTag = g_State.g_bossWudiEffectTag;
+std::vector<int>& g_BossAimTipEffectTag = g_State.g_BossAimTipEffectTag;
+PlaySoundTable& g_PlaySoundTabel = g_State.g_PlaySoundTabel;
+bool& g_GameStarted = g_State.g_GameStarted;
+std::vector<SpaceEffect>& g_SpaceEffect = g_State.g_SpaceEffect;
+BattleTouch& g_BattleTouch = g_State.g_BattleTouch;
+std::optional<engine::Vec2>& g_TouchBeginPos = g_State.g_BattleTouch.g_TouchBeginPos;
+std::optional<engine::Vec2>& g_TouchCurPos = g_State.g_BattleTouch.g_TouchCurPos;
+std::optional<int>& g_CurTouch = g_State.g_BattleTouch.g_CurTouch;
+bool& g_TouchInMoving = g_State.g_BattleTouch.g_TouchInMoving;
+double& g_TouchBeginTime = g_State.g_BattleTouch.g_TouchBeginTime;
+int& g_MovingTower = g_State.g_BattleTouch.g_MovingTower;
+engine::ScheduleId& g_TouckTickScheduler = g_State.g_BattleTouch.g_TouckTickScheduler;
 
 namespace {
 
@@ -60,7 +96,7 @@ GameSceneSeams MakeDefaultSeams() {
   s.GameInterface_UpdateHomeLife = logOnly("GameInterface.UpdateHomeLife");
   s.GameInterface_UpdateMenuStatus = logOnly("GameInterface.UpdateMenuStatus");
   s.GameInterface_GetEffectId = [] {
-    GameScene* scene = GsMgr::GetGameScene();
+    GameScene* scene = GsMgr::GetGameScene().get();
     auto map = scene ? scene->GetTmxLayer() : nullptr;
     if (!map) return 12;
     for (int tag = 12; tag <= 112; ++tag)
@@ -72,7 +108,6 @@ GameSceneSeams MakeDefaultSeams() {
   };
   s.LevelSceneUI_SetMoney = [](int m) { gamelog("LevelSceneUI.SetMoney(%d)", m); };
   s.LevelSceneUI_HideHud = logOnly("LevelSceneUI hide HUD");
-  s.ClearLevelPreView = [] {};
   s.Stat_OnGetMoney = [](int n) { gamelog("Stat:OnGetMoney(%d)", n); };
   s.Stat_OnWin = logOnly("Stat:OnWin");
   s.Quest_OnUseMoney = [](int n) { gamelog("Quest:OnUseMoney(%d)", n); };
@@ -90,12 +125,12 @@ GameSceneSeams MakeDefaultSeams() {
   s.Stat_OnTowerAttack = [](const std::string&) {};
   s.GameScene_ShowAnimTowerRangeTips = [](int id) {
     gamelog("GameScene_ShowAnimTowerRangeTips(#%d)", id);
-    if (GameObject* hero = ObjMgr::GetInstance().GetObject(id))
+    if (GameObject* hero = ObjMgr::GetInstance().GetObject(id).get())
       GameScene_ShowAnimTowerRangeTips(*hero, false);
   };
   s.GameScene_RemoveAnimTowerRangeTips = [](int id) {
     gamelog("GameScene_RemoveAnimTowerRangeTips(#%d)", id);
-    if (GameObject* hero = ObjMgr::GetInstance().GetObject(id))
+    if (GameObject* hero = ObjMgr::GetInstance().GetObject(id).get())
       GameScene_RemoveAnimTowerRangeTips(*hero);
   };
   s.LevelSceneUI_CreateSkillBtn = logOnly("LevelSceneUI_CreateSkillBtn");
@@ -138,7 +173,7 @@ GameSceneSeams MakeDefaultSeams() {
   };
   s.GameInterface_RemoveMoveArrow = [] {};
   s.Model_OnSelected = [](int id) {
-    GameObject* obj = ObjMgr::GetInstance().GetObject(id);
+    GameObject* obj = ObjMgr::GetInstance().GetObject(id).get();
     Model_OnSelected(obj ? obj->GetModel().get() : nullptr);
   };
   s.TutorialTooMuchMoney_Create = [](const RichText&, int placement) {
@@ -158,12 +193,8 @@ std::optional<TileKey> KeyOf(const GameScene& scene, engine::Vec2 p) {
 
 engine::Size VisibleSize() { return engine::Director::GetInstance().GetVisibleSize(); }
 
-// Battles counted from one set-up to the next; the result screen opens once per battle.
-int g_BattleSerial = 0;
-int g_ResultOpenedFor = 0;
-
 void OpenResult(bool win, int battle) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || battle != g_BattleSerial || g_ResultOpenedFor == battle) return;
   g_ResultOpenedFor = battle;
   g_Seams.ResultUI_Create(win, scene->GetChapterId(), scene->GetLevel(), scene->GetStar());
@@ -171,7 +202,7 @@ void OpenResult(bool win, int battle) {
 
 // A one-shot plain timer that dies with the battle scene.
 void After(float seconds, std::function<void()> fn) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || !g_Scheduler) return;
   auto id = std::make_shared<engine::ScheduleId>(0);
   *id = g_Scheduler->Schedule(
@@ -199,8 +230,13 @@ void PlaySoundKey(const std::string& key) {
 GameSceneSeams& GameScene_Seams() { return g_Seams; }
 void GameScene_ResetSeams() { g_Seams = MakeDefaultSeams(); }
 
+void GameScene_Reset() {
+  g_State = {};
+  GameScene_ResetSeams();
+}
+
 std::shared_ptr<RandomTable> GameScene_GetRandomTable(engine::Vec2 p) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return nullptr;
   auto key = KeyOf(*scene, p);
   if (!key) return nullptr;
@@ -212,6 +248,7 @@ std::shared_ptr<RandomTable> GameScene_GetRandomTable(engine::Vec2 p) {
 
 void GameScene_BeforeInit(GameScene& scene) {
   ++g_BattleSerial;
+  g_GameStarted = false;  // until this battle's intro ends (a battle left by the menu kept it)
   g_PlaySoundTabel = {};
   g_RandomTowerRates.clear();
   g_Seams.Stat_Init();
@@ -231,7 +268,7 @@ void GameScene_BeforeInit(GameScene& scene) {
 }
 
 void GameScene_OnInitBuilding(const native::BuildingPtr& building) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!building || !scene) return;
   std::string spec = building->GetExtraPropertyString("RandomTower");
   if (spec.empty()) return;
@@ -269,7 +306,7 @@ void GameScene_OnInitBuilding(const native::BuildingPtr& building) {
 }
 
 std::string GameScene_GetChapterBgPath(int chapterId) {
-  if (GameScene* scene = GsMgr::GetGameScene())
+  if (GameScene* scene = GsMgr::GetGameScene().get())
     if (auto data = scene->GetLevelData()) {
       std::string bg = data->GetString("Bg");
       if (!bg.empty()) return bg;
@@ -280,7 +317,7 @@ std::string GameScene_GetChapterBgPath(int chapterId) {
 }
 
 void GameScene_AddLevelBg() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || !scene->GetRootNode()) return;
   int chapter = g_Progress.Chapter ? g_Progress.Chapter->Id : scene->GetChapterId();
   std::string path = GameScene_GetChapterBgPath(chapter);
@@ -295,8 +332,8 @@ void GameScene_AddLevelBg() {
   scene->GetRootNode()->AddChild(bg, EMapTag::Bg, EMapTag::Bg);
 }
 
+#ifdef PW_CHEATS
 void GameScene_OnDebugKey(engine::KeyCode key) {
-  if (!IsDebug()) return;
   Record& rec = Record::GetInstance();
   switch (key) {
     case engine::KeyCode::F1:
@@ -328,6 +365,7 @@ void GameScene_OnDebugKey(engine::KeyCode key) {
       break;
   }
 }
+#endif
 
 void GameScene_OnInit(GameScene& scene) {
   scene.SetLife(Record::GetInstance().getTree().life, true);
@@ -341,11 +379,11 @@ void GameScene_OnInit(GameScene& scene) {
     touch->onEnded = GameScene_OnTouchEnd;
     touch->onCancelled = GameScene_OnTouchCancelled;
     dispatcher.AddTouchListener(touch, map);
-    if (IsDebug()) {
-      auto keys = std::make_shared<engine::KeyListener>();
-      keys->onKeyReleased = GameScene_OnDebugKey;
-      dispatcher.AddKeyListener(keys, map);
-    }
+#ifdef PW_CHEATS
+    auto keys = std::make_shared<engine::KeyListener>();
+    keys->onKeyReleased = GameScene_OnDebugKey;
+    dispatcher.AddKeyListener(keys, map);
+#endif
   }
   g_BuildTowers = {};
   if (!scene.GetUseTower().empty()) g_BuildTowers.Towers.push_back(scene.GetUseTower());
@@ -383,13 +421,13 @@ void GameScene_OnInit(GameScene& scene) {
   }
   LangBridge_LevelInfo(1, scene.GetLevel());
   g_TryOutInfo.reset();
-  g_Seams.ClearLevelPreView();
+  ClearLevelPreView();
 }
 
 // ---- start animation ----
 
 void GameScene_OnStartAnimUpdate(float dt) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   if (scene->GetStartAnimTimer() == 0)
     GameScene_CreateStartAnim(dt);
@@ -398,7 +436,7 @@ void GameScene_OnStartAnimUpdate(float dt) {
 }
 
 void GameScene_CreateStartAnim(float dt) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   scene->SetStartAnimTimer(scene->GetStartAnimTimer() + dt);
   g_StartAnimData = {};
@@ -423,7 +461,7 @@ void GameScene_CreateStartAnim(float dt) {
 }
 
 void GameScene_UpdateStartAnim(float dt) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   scene->SetStartAnimTimer(scene->GetStartAnimTimer() + dt);
   if (scene->GetStartAnimTimer() <= GameScene::kStartAnimSeconds) return;
@@ -436,7 +474,7 @@ void GameScene_UpdateStartAnim(float dt) {
 // ---- boss plane ----
 
 bool GameScene_IsOnlyBoss() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto data = scene ? scene->GetLevelData() : nullptr;
   if (!data) return false;
   if (data->GetArrayCount("Monsters") != 1) return false;
@@ -446,7 +484,7 @@ bool GameScene_IsOnlyBoss() {
 }
 
 std::optional<PlaneAnim> CreatePlaneAnim(std::optional<int> tilt) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto map = scene ? scene->GetTmxLayer() : nullptr;
   auto born = scene ? scene->GetBorn() : nullptr;
   if (!map || !born) {
@@ -479,7 +517,7 @@ std::optional<PlaneAnim> CreatePlaneAnim(std::optional<int> tilt) {
 }
 
 void ELevelTypeBossStartAnim() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || GameScene_IsOnlyBoss() || scene->GetLevelType() != ELevelType::Boss) return;
   auto born = scene->GetBorn();
   if (!born) return;
@@ -495,7 +533,7 @@ void ELevelTypeBossStartAnim() {
   float toEnd = anim->drop.Distance(anim->end) / speed;
   // The drop re-fetches the scene and entrance: the plane may outlive them.
   auto drop = [] {
-    GameScene* sc = GsMgr::GetGameScene();
+    GameScene* sc = GsMgr::GetGameScene().get();
     auto map = sc ? sc->GetTmxLayer() : nullptr;
     auto plane = map ? map->GetChildByTag(EPhy::Boss) : nullptr;
     auto born = sc ? sc->GetBorn() : nullptr;
@@ -524,7 +562,7 @@ void ELevelTypeBossStartAnim() {
 // ---- pause ----
 
 void GameScene_SetPause(bool pause) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   LangBridge_Event("interrupt", pause ? "pause" : "resume", "1");
   if (scene->IsPause() == pause) return;
@@ -580,7 +618,7 @@ void GameScene_GetChapterType(const std::string& chapterIdText) {
 // ---- battle callbacks ----
 
 void GameScene_CheckTowersLvUp() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   for (const auto& obj : scene->GetObjectTable(native::EGameObjectType::Tower)) {
     const native::Tower* t = obj->GetTower();
@@ -590,7 +628,7 @@ void GameScene_CheckTowersLvUp() {
 }
 
 void GameScene_OnAddMoney(int amount, int notEarned, float x, float y) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   g_Seams.LevelSceneUI_SetMoney(scene->GetMoney());
   if (x > 0 && y > 0)
@@ -606,7 +644,7 @@ void GameScene_OnAddMoney(int amount, int notEarned, float x, float y) {
 }
 
 void GameScene_OnDecMoney(int amount) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   g_Seams.LevelSceneUI_SetMoney(scene->GetMoney());
   GameScene_CheckTowersLvUp();
@@ -615,7 +653,7 @@ void GameScene_OnDecMoney(int amount) {
 
 void GameScene_OnMonsterAttack(const native::GameObjectPtr& monster, int count) {
   (void)count;
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || !monster) return;
   g_Seams.GameInterface_UpdateHomeLife();
   if (auto map = scene->GetTmxLayer())
@@ -645,7 +683,7 @@ void GameScene_OnMonsterAttack(const native::GameObjectPtr& monster, int count) 
 }
 
 void GameScene_OnUpdate(float dt) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   g_Seams.Quest_Update(dt);
   g_Seams.GameObject_AttStatusUpdate(dt);
@@ -653,7 +691,7 @@ void GameScene_OnUpdate(float dt) {
 }
 
 void GameScene_CheckIsWin() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || !scene->GetMonsterCreater()->IsFinished()) return;
   if (scene->GetLevelType() == ELevelType::Boss && scene->GetRunningTime() > Boss_GetGameTime()) {
     scene->SetResultStep(1);
@@ -674,7 +712,7 @@ void GameScene_CheckIsWin() {
 void GameScene_BossDead() { PlaySoundKey("RastokDead"); }
 
 void GameScene_OnResult() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   gamelog("GameScene_OnResult");
   g_GameStarted = false;
   if (!scene) return;
@@ -692,7 +730,7 @@ void GameScene_OnResult() {
 }
 
 void GameScene_EndStar() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto map = scene ? scene->GetTmxLayer() : nullptr;
   if (!map) return;
   if (auto running = engine::Director::GetInstance().GetRunningScene())
@@ -710,7 +748,7 @@ void GameScene_EndStar() {
   int id = star->GetObjectId();
   int battle = g_BattleSerial;
   auto land = [id, c, battle] {
-    GameObject* s = ObjMgr::GetInstance().GetObject(id);
+    GameObject* s = ObjMgr::GetInstance().GetObject(id).get();
     if (!s || battle != g_BattleSerial) return;
     s->SetPosition(c);
     After(5.f, [c] {
@@ -730,7 +768,7 @@ void GameScene_EndStar() {
 }
 
 GameObject* GameScene_GetStar(engine::Vec2 p) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return nullptr;
   for (const auto& o : scene->GetObjectTable(native::EGameObjectType::Object))
     if (o->GetObjectType() == native::EGameObjectType::Object &&
@@ -760,13 +798,13 @@ bool Star_OnSelected(GameObject* star) {
 }
 
 GameObject* GameScene_GetMonsterBron(engine::Vec2 p) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto born = scene ? scene->GetBorn() : nullptr;
   return born && PointInBox(*born, p) ? born.get() : nullptr;
 }
 
 float SpeedUpTime(float s) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   return scene && scene->IsSpeedUp() ? s / 2 : s;
 }
 
@@ -789,7 +827,7 @@ void GameScene_DoAction() {
                                  engine::MoveTo::Create(0.5f, {vs.width / 2 - 100, vs.height - 50}),
                                  engine::RemoveSelf::Create())));
   }
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto data = scene ? scene->GetLevelData() : nullptr;
   if (!data || scene->GetStar() != 1) return;
   bool tapShield = false;
@@ -825,7 +863,6 @@ void GameScene_OnLoad() {
   Require("Model");  // the markers and the HP-bar callback
   Require("Boss");   // the boss level's time limit and skills
   Require("Fort");   // the fort callbacks
-  g_GameStarted = false;
   g_bossTypePXTag = -1;
   g_bossTypeFlip = false;
   g_bossNetTag = -1;

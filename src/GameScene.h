@@ -29,7 +29,7 @@ struct BuildTowers {
   std::vector<std::string> HideTowers;  // shown locked
   std::map<std::string, int> TowerLimit;
 };
-extern BuildTowers g_BuildTowers;
+extern BuildTowers& g_BuildTowers;
 
 struct RandomTowerRate {
   std::string TowerType;
@@ -45,32 +45,32 @@ struct TileKey {
   int x = 0, y = 0;
   auto operator<=>(const TileKey&) const = default;
 };
-extern std::map<TileKey, std::shared_ptr<RandomTable>> g_RandomTowerRates;
+extern std::map<TileKey, std::shared_ptr<RandomTable>>& g_RandomTowerRates;
 // The table of the tile under map point `p`, or null.
 std::shared_ptr<RandomTable> GameScene_GetRandomTable(engine::Vec2 p);
 
 struct StartAnimData {
   std::optional<int> m_StartAnimTag;  // tag of the path-tip container on the map
 };
-extern StartAnimData g_StartAnimData;
+extern StartAnimData& g_StartAnimData;
 
 struct HomeConfig {
   std::string BitedSnd, ClickedSnd, ClickedAnim;
 };
-extern HomeConfig g_CurHomeConfig;
+extern HomeConfig& g_CurHomeConfig;
 
-extern int g_bossTypePXTag;  // tag of the boss suitcase on the map, or -1
-extern bool
-    g_bossTypeFlip;  // flip of the boss plane and suitcase: false when entering from the left
-extern int g_bossNetTag;
-extern std::vector<int> g_bossWudiEffectTag;
-extern std::vector<int> g_BossAimTipEffectTag;
+extern int& g_bossTypePXTag;  // tag of the boss suitcase on the map, or -1
+// Flip of the boss plane and suitcase: false when entering from the left.
+extern bool& g_bossTypeFlip;
+extern int& g_bossNetTag;
+extern std::vector<int>& g_bossWudiEffectTag;
+extern std::vector<int>& g_BossAimTipEffectTag;
 
 struct PlaySoundTable {
   bool eatSound = false;    // the entrance's laugh is held back
   bool touchSound = false;  // the entrance's touch sound is held back
 };
-extern PlaySoundTable g_PlaySoundTabel;
+extern PlaySoundTable& g_PlaySoundTabel;
 
 // ---- calls into modules that join later ----
 // Each member stands for a function of another module; the default writes a log line naming the
@@ -88,8 +88,6 @@ struct GameSceneSeams {
   std::function<void(bool enabled)> LevelSceneUI_SetPauseButtonEnabled;
   std::function<void(int money)> LevelSceneUI_SetMoney;
   std::function<void()> LevelSceneUI_HideHud;
-  // Clears the chapter preview's g_isLevelPreView.
-  std::function<void()> ClearLevelPreView;
   std::function<void(int amount)> Stat_OnGetMoney;
   std::function<void()> Stat_OnWin;
   std::function<void(int amount)> Quest_OnUseMoney;
@@ -157,8 +155,10 @@ void GameScene_OnInit(GameScene& scene);
 void GameScene_OnStartAnimUpdate(float dt);
 void GameScene_CreateStartAnim(float dt);
 void GameScene_UpdateStartAnim(float dt);
-// Debug builds: the key-release handler of the battle's debug keys.
+#ifdef PW_CHEATS
+// Builds with cheats: the key-release handler of the battle's debug keys.
 void GameScene_OnDebugKey(engine::KeyCode key);
+#endif
 
 // Level data "Bg" in a battle, else the chapter's Bg, else "Level/Chapter_1.jpg".
 std::string GameScene_GetChapterBgPath(int chapterId);
@@ -182,7 +182,7 @@ void ELevelTypeBossStartAnim();
 // ---- battle callbacks and result ----
 
 // True from the end of the battle intro until the battle's result is known.
-extern bool g_GameStarted;
+extern bool& g_GameStarted;
 
 void GameScene_OnAddMoney(int amount, int notEarned, float x, float y);
 void GameScene_OnDecMoney(int amount);
@@ -208,16 +208,27 @@ inline constexpr double kStarWaiting = 100;
 
 // ---- touch (the battle map's listener) and picking ----
 
-// One finger at a time. Points are map points.
-extern std::optional<engine::Vec2>
-    g_TouchBeginPos;  // set only for a touch that can end in an action
-extern std::optional<engine::Vec2> g_TouchCurPos;
-extern std::optional<int> g_CurTouch;  // id of the tracked touch
-extern bool g_TouchInMoving;
-extern double g_TouchBeginTime;  // wall clock, seconds
-// Object id of the hero tower being moved (0: none); the operate menu's move button sets it too.
-extern int g_MovingTower;
-extern engine::ScheduleId g_TouckTickScheduler;  // the long-touch ticker, 0 when stopped
+// The map's touch gesture: one finger at a time. Points are map points. GameScene_ClearTouchStat
+// puts it back to idle.
+struct BattleTouch {
+  std::optional<engine::Vec2> g_TouchBeginPos;  // set only for a touch that can end in an action
+  std::optional<engine::Vec2> g_TouchCurPos;
+  std::optional<int> g_CurTouch;  // id of the tracked touch
+  bool g_TouchInMoving = false;
+  double g_TouchBeginTime = 0;  // wall clock, seconds
+  // Object id of the hero tower being moved (0: none); the operate menu's move button sets it too.
+  int g_MovingTower = 0;
+  engine::ScheduleId g_TouckTickScheduler = 0;  // the long-touch ticker, 0 when stopped
+};
+// The gesture in progress, and each of its fields by its own name.
+extern BattleTouch& g_BattleTouch;
+extern std::optional<engine::Vec2>& g_TouchBeginPos;
+extern std::optional<engine::Vec2>& g_TouchCurPos;
+extern std::optional<int>& g_CurTouch;
+extern bool& g_TouchInMoving;
+extern double& g_TouchBeginTime;
+extern int& g_MovingTower;
+extern engine::ScheduleId& g_TouckTickScheduler;
 inline constexpr double g_LongTouchTime = 0.6;
 
 enum class ESlideAct { IsUp = 0, TimeOut = 1, Other = 2 };
@@ -241,7 +252,7 @@ struct SpaceEffect {
   engine::Vec2 pos;
   int index = 0;
 };
-extern std::vector<SpaceEffect> g_SpaceEffect;
+extern std::vector<SpaceEffect>& g_SpaceEffect;
 
 // Always claims the touch.
 bool GameScene_OnTouchBegan(const engine::Touch& touch);
@@ -350,3 +361,6 @@ void GameScene_GetChapterType(const std::string& chapterIdText);
 
 // Fills the battle layer's callbacks that this module answers.
 void GameScene_OnLoad();
+// Back to the module's first state, the touch gesture with it (the game's one reset calls it,
+// after the director dropped the timers).
+void GameScene_Reset();

@@ -41,7 +41,7 @@ constexpr int kParticleTag = 1000;
 engine::Director& D() { return engine::Director::GetInstance(); }
 
 native::Tower* TowerById(int id) {
-  GameObject* obj = ObjMgr::GetInstance().GetObject(id);
+  GameObject* obj = ObjMgr::GetInstance().GetObject(id).get();
   return obj ? obj->GetTower() : nullptr;
 }
 
@@ -111,7 +111,7 @@ void RemoveSkillMask() {
 // heroes are left out when the kind is Tower.
 void CollectAreaTargets(native::Tower& tower) {
   tower.ClearSkillTargetIds();
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   auto kind = static_cast<native::EGameObjectType>(tower.GetSkillLevelPropertyInt("ExplodeTarget"));
   float range = tower.GetSkillLevelPropertyFloat("AOERange");
@@ -144,7 +144,7 @@ void ResumeBattle() {
 // Screen point of the swirls: the monster nearest the home; else the centre of tile 2 of path 0;
 // else the entrance; else the screen centre.
 engine::Vec2 SwirlTarget(const native::Tower& hero) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto map = scene ? scene->GetTmxLayer() : nullptr;
   if (!map) return D().GetVisibleCenter();
   std::optional<engine::Vec2> at;
@@ -262,7 +262,7 @@ void ReleaseTimeStop(native::Tower& hero) {
   if (hero.GetTowerType() != "Bear5" || !hero.IsUsingSkill()) return;
   RemoveSkillMask();
   hero.SetIsUsingSkill(false);
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   const bool paused = scene && scene->IsPause();
   SchedulerSetPause(paused);
   ObjMgr::GetInstance().OnPause(paused);
@@ -275,12 +275,12 @@ void ReleaseTimeStop(native::Tower& hero) {
 
 bool Tower_IsCanUseSkill(const native::Tower* tower) {
   (void)tower;
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   return (g_TryOutInfo && g_TryOutInfo->freeUses > 0) || (scene && scene->GetHoney() > 0);
 }
 
 native::Tower* GameScene_GetAnimalTower() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return nullptr;
   for (const auto& obj : scene->TableRef(native::EGameObjectType::Tower))
     if (native::Tower* t = obj->GetTower(); t && Tower_IsAnimal(t->GetTowerType())) return t;
@@ -310,7 +310,7 @@ std::optional<std::string> GameScene_GetAnimalTowerSkillIcon() {
 
 std::string Tower_GetAnimBuffEftName(const native::Tower* tower) {
   (void)tower;
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   int chapter = scene ? scene->GetChapterId() : (g_Progress.Chapter ? g_Progress.Chapter->Id : 0);
   if (const ChapterInfoRow* row = ChapterInfoConfig.Get(chapter)) return row->GetStrengEft();
   return kDefaultStrengEft;
@@ -398,7 +398,7 @@ void Tower_UseSkill(native::Tower& tower, bool charge) {
     const float time =
         tower.GetSkillLevelPropertyFloat("Time", Record::GetInstance().GetSkillLvl("Bear5"));
     if (time > 0) {
-      if (GameScene* scene = GsMgr::GetGameScene())
+      if (GameScene* scene = GsMgr::GetGameScene().get())
         for (const auto& bullet : scene->GetObjectTable(native::EGameObjectType::Bullet))
           if (auto model = bullet->GetModel()) model->SetVisible(false);
       tower.SetIsUsingSkill(true);
@@ -436,7 +436,7 @@ void Tower_ScreenRipple(native::Tower& tower) {
   GameObject& obj = tower.GetGameObject();
   if (auto model = obj.GetModel())
     if (auto fx = native::Effect::Create("Skill_General", 0, 0, 0, true)) model->AddChild(fx, -10);
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto map = scene ? scene->GetTmxLayer() : nullptr;
   auto running = D().GetRunningScene();
   if (!map || !running) return;
@@ -457,7 +457,7 @@ void Tower_ScreenRipple(native::Tower& tower) {
 // ---- the battle layer's skill callbacks ----
 
 void Tower_OnUseSkill(native::Tower& tower) {
-  if (GameScene* scene = GsMgr::GetGameScene()) scene->SetDelTili(true);
+  if (GameScene* scene = GsMgr::GetGameScene().get()) scene->SetDelTili(true);
   Record::GetInstance().SetRecordDelTiliFlag(1);
   const std::string& type = tower.GetTowerType();
   if (type != "Bear1" && type != "Bear4") PlayConfigSound(tower, "SkillSound");
@@ -510,7 +510,7 @@ void Tower_ResetCD(native::Tower& tower, std::optional<float> seconds) {
 }
 
 void Tower_OnSkillIsReady(const std::string& towerType) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   for (const auto& obj : scene->GetObjectTable(native::EGameObjectType::Tower)) {
     const native::Tower* t = obj->GetTower();
@@ -523,7 +523,7 @@ void Tower_OnSkillIsReady(const std::string& towerType) {
 // ---- swaps ----
 
 bool Tower_ChangeBear(const std::string& heroType, int level) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   native::Tower* hero = GameScene_GetAnimalTower();
   if (!scene || !hero || hero->GetTowerType() == heroType) return false;
   if (!Tower_IsAnimal(heroType)) {
@@ -540,7 +540,7 @@ bool Tower_ChangeBear(const std::string& heroType, int level) {
 }
 
 bool Tower_ChangeEquip(const std::string& equipType, int level) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   native::Tower* hero = GameScene_GetAnimalTower();
   if (!scene || !hero || scene->GetUseEquip() == equipType) return false;
   // The hero comes back as the scene's hero; a scene without a usable one keeps the hero's type.

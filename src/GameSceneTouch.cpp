@@ -18,15 +18,6 @@
 #include "native/Model.h"
 #include "native/Tower.h"
 
-std::optional<engine::Vec2> g_TouchBeginPos;
-std::optional<engine::Vec2> g_TouchCurPos;
-std::optional<int> g_CurTouch;
-bool g_TouchInMoving = false;
-double g_TouchBeginTime = 0;
-int g_MovingTower = 0;
-engine::ScheduleId g_TouckTickScheduler = 0;
-std::vector<SpaceEffect> g_SpaceEffect;
-
 namespace {
 
 using native::Tile;
@@ -43,7 +34,7 @@ double WallNow() { return engine::GetClock().Now(); }
 
 // The hero being moved, while it still exists.
 GameObject* MovingHero() {
-  return g_MovingTower ? ObjMgr::GetInstance().GetObject(g_MovingTower) : nullptr;
+  return g_MovingTower ? ObjMgr::GetInstance().GetObject(g_MovingTower).get() : nullptr;
 }
 bool MovingHeroEnabled() {
   GameObject* hero = MovingHero();
@@ -58,7 +49,7 @@ void StopTicker() {
 
 // The map point of a touch, or nothing outside a battle.
 std::optional<engine::Vec2> MapPoint(const engine::Touch& touch) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto map = scene ? scene->GetTmxLayer() : nullptr;
   if (!map) return std::nullopt;
   return map->ConvertToNodeSpace(touch.GetLocation());
@@ -152,7 +143,7 @@ bool GameScene_OnTouchBegan(const engine::Touch& touch) {
   g_TouchBeginPos.reset();
   g_CurTouch.reset();
   g_TouchInMoving = false;
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || scene->IsCountDown()) return true;
   auto mp = MapPoint(touch);
   if (!mp) return true;
@@ -243,7 +234,7 @@ bool GameScene_OnTouchBegan(const engine::Touch& touch) {
 
 void GameScene_LongTouch() {
   StopTicker();
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto map = scene ? scene->GetTmxLayer() : nullptr;
   GameObject* hero = MovingHero();
   if (!map || !hero || !g_TouchCurPos || map->GetChildByTag(EGameLayerTag::MoveArrow)) return;
@@ -271,7 +262,7 @@ ESlideAct GameScene_IsSlideUp(engine::Vec2 point) {
 }
 
 void GameScene_OnTouchEnd(const engine::Touch& touch) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   GameSceneSeams& seams = GameScene_Seams();
   auto finish = [&seams] {
     GameScene_ClearTouchStat();
@@ -320,19 +311,14 @@ void GameScene_OnTouchCancelled(const engine::Touch& touch) {
 }
 
 void GameScene_ClearTouchStat() {
-  g_TouchBeginPos.reset();
-  g_TouchCurPos.reset();
-  g_CurTouch.reset();
-  g_TouchInMoving = false;
-  g_MovingTower = 0;
-  g_TouchBeginTime = 0;
   StopTicker();
+  g_BattleTouch = {};
 }
 
 // ---- pickers ----
 
 GameObject* GameScene_GetMonsterByPos(engine::Vec2 p) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return nullptr;
   for (const auto& m : scene->GetObjectTable(native::EGameObjectType::Monster))
     if (Dist(m->GetPosition(), p) < 35) return m.get();
@@ -340,7 +326,7 @@ GameObject* GameScene_GetMonsterByPos(engine::Vec2 p) {
 }
 
 GameObject* GameScene_GetFruitByPos(engine::Vec2 p) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return nullptr;
   for (const auto& o : scene->GetObjectTable(native::EGameObjectType::Object))
     if (o->GetObjectType() == native::EGameObjectType::Fruit && o->GetExtraArg(0) == 0 &&
@@ -350,7 +336,7 @@ GameObject* GameScene_GetFruitByPos(engine::Vec2 p) {
 }
 
 GameObject* GameScene_GetTowerByPos(engine::Vec2 p) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return nullptr;
   for (const auto& t : scene->GetObjectTable(native::EGameObjectType::Tower))
     if (Dist(t->GetPosition(), p) <= 2) return t.get();
@@ -358,7 +344,7 @@ GameObject* GameScene_GetTowerByPos(engine::Vec2 p) {
 }
 
 GameObject* GameScene_GetBuildingByTilePos(Tile tile) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return nullptr;
   engine::Size ts = scene->GetTileSize();
   for (const auto& o : scene->GetObjectTable(native::EGameObjectType::Building)) {
@@ -382,7 +368,7 @@ GameObject* GameScene_GetBuildingByTilePos(Tile tile) {
 }
 
 GameObject* GameScene_GetObjByPos(native::EGameObjectType type, engine::Vec2 p) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return nullptr;
   for (const auto& o : scene->GetObjectTable(type))
     if (Dist(o->GetPosition(), p) <= 20) return o.get();
@@ -414,7 +400,7 @@ void GameScene_DelTouchShiled(GameObject& monster) {
 
 void GameScene_ShowTower() {
   gamelog("GameScene_ShowTower");
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || !scene->GetTmxLayer()) return;
   g_SpaceEffect.clear();
   engine::Size ms = scene->GetMapSize();
@@ -435,7 +421,7 @@ void GameScene_ShowTower() {
 }
 
 void GameScene_SpaceEffect(engine::Vec2 point, int tag) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto map = scene ? scene->GetTmxLayer() : nullptr;
   if (!map) return;
   auto fx = native::Effect::Create("buildTip", 3, 0, 0, false);
@@ -455,7 +441,7 @@ void GameScene_RemoveSpaceTip(GameScene* scene, engine::Vec2 point) {
 }
 
 void GameScene_ShowSpaceTips(std::optional<engine::Vec2> point) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto map = scene ? scene->GetTmxLayer() : nullptr;
   if (!map) return;
   map->RemoveChildByTag(EGameLayerTag::SpaceTipLayer);
@@ -480,7 +466,7 @@ void GameScene_ShowSpaceTips(std::optional<engine::Vec2> point) {
 }
 
 void GameScene_RemoveSpaceTips(std::optional<engine::Vec2> point) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto map = scene ? scene->GetTmxLayer() : nullptr;
   if (!map) return;
   if (!point) {
@@ -497,7 +483,7 @@ void GameScene_RemoveSpaceTips(std::optional<engine::Vec2> point) {
 
 std::pair<std::vector<Tile>, Tile> GameScene_GetAnimTowerRangPos(const GameObject& hero) {
   std::vector<Tile> tiles;
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || !scene->GetTmxLayer()) return {tiles, {}};
   Tile own = scene->GetTilePosByPoint(hero.GetPosition()).value_or(Tile{});
   const native::Tower* t = hero.GetTower();
@@ -520,7 +506,7 @@ std::pair<std::vector<Tile>, Tile> GameScene_GetAnimTowerRangPos(const GameObjec
 }
 
 void GameScene_ShowAnimTowerRangeTips(const GameObject& hero, bool tutorial) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto map = scene ? scene->GetTmxLayer() : nullptr;
   if (!map) return;
   auto [tiles, own] = GameScene_GetAnimTowerRangPos(hero);
@@ -544,7 +530,7 @@ void GameScene_ShowAnimTowerRangeTips(const GameObject& hero, bool tutorial) {
 }
 
 void GameScene_RemoveAnimTowerRangeTips(const GameObject& hero) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto map = scene ? scene->GetTmxLayer() : nullptr;
   if (map) map->RemoveChildByTag(hero.GetObjectId() + G_AnimTowerRangeTipTag);
 }

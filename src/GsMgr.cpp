@@ -28,7 +28,15 @@
 #include "ui/LayoutReader.h"
 #include "ui/Text.h"
 
-bool g_Restart = false;
+namespace {
+struct GsMgrState {
+  bool g_Restart = false;
+};
+GsMgrState g_State;
+}  // namespace
+
+bool& g_Restart = g_State.g_Restart;
+void GsMgr_Reset() { g_State = {}; }
 
 namespace {
 
@@ -196,7 +204,8 @@ void GsMgr_OnSceneStart(const engine::NodePtr& sceneArg) {
   }
   scene->AddChild(hud, ESceneTag::UI, ESceneTag::UI);
 
-  if (IsDebug()) {
+#ifdef PW_CHEATS
+  {
     Load("Cheat");
     auto button = Util::CreateButton(
         [](ui::Widget*, ui::TouchEventType t) {
@@ -212,11 +221,12 @@ void GsMgr_OnSceneStart(const engine::NodePtr& sceneArg) {
     button->SetVisible(false);
     scene->AddChild(button, kCheatButtonTag, kCheatButtonTag);
   }
+#endif
 
   GameScene_ShowTower();
 
   GameScene* battle = dynamic_cast<GameScene*>(scene.get());
-  if (!battle) battle = GsMgr::GetGameScene();
+  if (!battle) battle = GsMgr::GetGameScene().get();
   const auto& trees = TreeConfig();
   const size_t topLevel = trees.empty() ? 0 : trees.front().protectValue.size();
   const int treeLevel = Record::GetInstance().getTree().lvl;
@@ -228,11 +238,15 @@ void GsMgr_OnSceneStart(const engine::NodePtr& sceneArg) {
 }
 
 void GsMgr_ShowHoneyBuy(bool useSkillAfter) {
+  auto battle = GsMgr::GetGameScene();
+  const bool wasPaused = battle && battle->IsPause();
   GameScene_SetPause(true);
   LangBridge_Event("showshop", "游戏里购买蜂蜜", "1");
   ui::WidgetPtr root = ui::LoadLayout(kHoneyBuyLayout);
   if (!root) {
+    // Without the popup the battle must not stay held.
     gamelog("GsMgr_ShowHoneyBuy: '%s' cannot be read", kHoneyBuyLayout);
+    if (!wasPaused) GameScene_SetPause(false);
     return;
   }
   GsMgr_CreateTipUI(root, std::nullopt, nullptr, TipUIConfig("buyHoney"));

@@ -15,11 +15,10 @@
 #include "engine/Node.h"
 #include "engine/Scene.h"
 
-// True from the end of the battle intro's "GO" until the battle's result.
-extern bool g_GameStarted;
 // True when the in-game menu restarted the level (the intro then skips the story); cleared when
-// the intro shows "GO".
-extern bool g_Restart;
+// the intro shows "GO". (g_GameStarted, true from the intro's "GO" until the battle's result,
+// belongs to the battle scene's module: GameScene.h.)
+extern bool& g_Restart;
 
 // The entrance animation (ETipAct) of a popup kind; nothing for a kind the table lacks (which
 // opens with Scale).
@@ -87,9 +86,6 @@ inline constexpr int kScreenDimTag = 0;
 engine::Color3B GetDesColor1(const std::string& word);
 engine::Color3B GetDesColor2(const std::string& word);
 
-// True after the in-game menu restarted the level (the intro skips the story and clears it).
-extern bool g_Restart;
-// True from the end of the battle intro until the battle's result.
-extern bool g_GameStarted;
-
 void GsMgr_OnLoad();
+// Back to the module's first state (the game's one reset calls it).
+void GsMgr_Reset();

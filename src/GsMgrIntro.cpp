@@ -39,7 +39,7 @@ engine::NodePtr RunningScene() { return engine::NodePtr(D().GetRunningScene()); 
 // The level data of the battle on `scene` (the battle scene itself, else the current battle).
 native::ConfigNodePtr LevelDataOf(const engine::NodePtr& scene) {
   GameScene* battle = dynamic_cast<GameScene*>(scene.get());
-  if (!battle) battle = GsMgr::GetGameScene();
+  if (!battle) battle = GsMgr::GetGameScene().get();
   return battle ? battle->GetLevelData() : nullptr;
 }
 
@@ -52,7 +52,7 @@ int BestGoalOfThisLevel() {
   if (g_Progress.Chapter && g_Progress.Level) {
     chapter = g_Progress.Chapter->Id;
     level = g_Progress.Level->Id;
-  } else if (GameScene* battle = GsMgr::GetGameScene()) {
+  } else if (GameScene* battle = GsMgr::GetGameScene().get()) {
     chapter = battle->GetChapterId();
     level = battle->GetLevel();
   }
@@ -396,7 +396,7 @@ RichText GsMgr_GetDialogLabelTable(const std::vector<RichSegment>& segments) {
 }
 
 void GsMgr_OnIntroEnd() {
-  GameScene* battle = GsMgr::GetGameScene();
+  GameScene* battle = GsMgr::GetGameScene().get();
   if (!battle) {
     gamelog("GsMgr_OnIntroEnd: no battle scene");
     return;

@@ -53,6 +53,7 @@ bool IsMediaCode(const std::string& s) {
 }  // namespace
 
 void LangBridge_OnLoad() { g_platform = host::GetPlatform(); }
+void LangBridge_Reset() { g_platform = host::Platform::Other; }
 
 bool LangBridge_IsAndroid() { return g_platform == host::Platform::Android; }
 

@@ -61,3 +61,5 @@ bool LangBridge_IsAndroid();
 
 // The module's top level: reads the platform (host::GetPlatform) once.
 void LangBridge_OnLoad();
+// Back to the module's first state (the game's one reset calls it).
+void LangBridge_Reset();

@@ -55,7 +55,7 @@ void LifeNode::Tick(float dt) {
   }
   engine::NodePtr number = GetChildByTag(1);
   if (!number) return;
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   remaining_ -= (scene && scene->IsSpeedUp()) ? 2.0 * dt : dt;
   if (remaining_ <= 0) {
     Unregister();

@@ -12,8 +12,10 @@
 #include "ButtonExten.h"
 #include "ChapterConfig.h"
 #include "ChapterInfoConfig.h"
+#include "ChapterPreViewUI.h"
 #include "Cheat.h"
 #include "ChooseLevelUI.h"
+#include "DayAward.h"
 #include "DialogBox.h"
 #include "DialogBox_Gift.h"
 #include "DialogBox_RePlaying.h"
@@ -29,22 +31,30 @@
 #include "LangBridge.h"
 #include "LevelSceneUI.h"
 #include "LoginUI.h"
+#include "LoginUIConfig.h"
 #include "MenuStrings.h"
 #include "Model.h"
 #include "ModelAnimation.h"
+#include "Monster.h"
 #include "MonsterCreater.h"
 #include "PayProcess.h"
 #include "Quest.h"
+#include "QuestUI.h"
 #include "Record.h"
+#include "RegisterUI.h"
 #include "RequestUI.h"
+#include "ResultUI.h"
 #include "SoundConfig.h"
 #include "Stat.h"
 #include "StoryMsgs.h"
 #include "Tili.h"
 #include "TimeBack.h"
 #include "Tower.h"
+#include "TryOut.h"
 #include "Tutorial.h"
 #include "Ui/BuyUI.h"
+#include "Ui/EquipUI.h"
+#include "Ui/HeroUI.h"
 #include "Ui/ShopUI.h"
 #include "Ui/TreeUI.h"
 #include "Util.h"
@@ -53,6 +63,16 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/TextureCache.h"
+#include "host/HostChannel.h"
+#include "host/HttpService.h"
+#include "native/Callbacks.h"
+#include "native/ConfigTrees.h"
+#include "native/GsMgr.h"
+#include "native/ObjMgr.h"
+#include "native/ResPool.h"
+#include "native/ScriptFunc.h"
+#include "ui/TextStyle.h"
 
 Globals g_Globals;
 engine::Scheduler* g_Scheduler = nullptr;
@@ -104,8 +124,14 @@ void WriteTrap(const std::string& msg, const std::string& traceback) {
 
 // ---- modules ----
 
+struct Module {
+  ModuleInit init;
+  ModuleReset reset;
+};
+
 struct LoaderState {
-  std::map<std::string, ModuleInit> registry;
+  std::map<std::string, Module> registry;
+  std::vector<std::string> order;  // names in the order of first registration
   std::set<std::string> loaded;
   std::set<std::string> running;  // top levels in progress
 };
@@ -137,7 +163,7 @@ bool LoadImpl(const std::string& name, bool remember) {
   // Marked before its top level runs, so a cycle of modules cannot recurse.
   L.loaded.insert(name);
   L.running.insert(name);
-  ModuleInit init = it->second;  // a copy: the top level may change the registry
+  ModuleInit init = it->second.init;  // a copy: the top level may change the registry
   uint64_t before = Trap().raised;
   {
     TraceFrame frame("Load '" + name + "'");
@@ -177,15 +203,11 @@ void gamelog(const char* fmt, ...) {
   std::vsnprintf(text.data(), text.size(), fmt, ap);
   va_end(ap);
   text.resize(static_cast<size_t>(n));
-  engine::LogLine(text);
-  if (std::FILE* f = TheLogFile().file) {
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    std::fprintf(f, "%s\n", text.c_str());
-    std::fflush(f);
-  }
+  engine::LogLine(text);  // the log file gets it through the engine log's tee
 }
 
 bool Main_SetLogFile(const std::string& path) {
+  engine::SetLogTee(nullptr);
   TheLogFile().Close();
   if (path.empty()) return true;
   TheLogFile().file = std::fopen(path.c_str(), "w");
@@ -193,6 +215,14 @@ bool Main_SetLogFile(const std::string& path) {
     engine::Log("gamelog: cannot open log file '%s'", path.c_str());
     return false;
   }
+  // Every log line goes to the file: the game's and the platform's (the file store's reasons, a
+  // failed post, an unreadable resource).
+  engine::SetLogTee([](const std::string& line) {
+    if (std::FILE* f = TheLogFile().file) {
+      std::fprintf(f, "%s\n", line.c_str());
+      std::fflush(f);
+    }
+  });
   return true;
 }
 
@@ -246,12 +276,9 @@ void ApplyDeviceInfo(const std::optional<std::string>& info, Globals& g) {
     if (*v != "null") g.g_ServiceTel = *v;
   }
   if (const std::string* v = field(7)) {
-    if (*v == "true")
-      g.g_IsOpenNoviceGiftUI = true;
-    else if (*v == "false" || *v == "0")
-      g.g_IsOpenNoviceGiftUI = false;
-    else
-      odd(7, *v);
+    // Only "true" keeps the novice popup on; any other text turns it off.
+    g.g_IsOpenNoviceGiftUI = *v == "true";
+    if (*v != "true" && *v != "false" && *v != "0") odd(7, *v);
   }
   if (const std::string* v = field(8)) {
     int mode = -1;
@@ -272,8 +299,7 @@ std::string Main_DeviceInfoForLog(const std::optional<std::string>& info) {
   for (size_t i = 0; i < f.size(); ++i) {
     if (i) out += '^';
     if (i < 2) {
-      out += '#';
-      out += Util::KeyDigest(f[i]);
+      out += "(set)";
     } else {
       out += f[i];
     }
@@ -344,54 +370,74 @@ std::string Main_Traceback() {
 
 // ---- modules ----
 
-void RegisterModule(const std::string& name, ModuleInit init) {
-  Loader().registry[name] = std::move(init);
+void RegisterModule(const std::string& name, ModuleInit init, ModuleReset reset) {
+  LoaderState& L = Loader();
+  if (!L.registry.count(name)) L.order.push_back(name);
+  L.registry[name] = {std::move(init), std::move(reset)};
 }
-void UnregisterModule(const std::string& name) { Loader().registry.erase(name); }
+void UnregisterModule(const std::string& name) {
+  LoaderState& L = Loader();
+  L.registry.erase(name);
+  std::erase(L.order, name);
+}
 
 void Main_RegisterModules() {
   RegisterModule("Enum", Enum_OnLoad);
-  RegisterModule("Util", Util_OnLoad);
-  RegisterModule("MenuStrings", MenuStrings_OnLoad);
+  RegisterModule("Util", Util_OnLoad, Util_Reset);
+  RegisterModule("MenuStrings", MenuStrings_OnLoad, MenuStrings_Reset);
   RegisterModule("ButtonExten", ButtonExten_OnLoad);
   RegisterModule("ModelAnimation", ModelAnimation_OnLoad);
-  RegisterModule("DialogBox", DialogBox_OnLoad);
+  RegisterModule("DialogBox", DialogBox_OnLoad, DialogBox_Reset);
   RegisterModule("SoundConfig", SoundConfig_OnLoad);
-  RegisterModule("DialogBox_Gift", DialogBox_Gift_OnLoad);
-  RegisterModule("LangBridge", LangBridge_OnLoad);
-  RegisterModule("PayProcess", PayProcess_OnLoad);
-  RegisterModule("BuyUI", BuyUI_OnLoad);
+  RegisterModule("DialogBox_Gift", DialogBox_Gift_OnLoad, DialogBox_Gift_Reset);
+  RegisterModule("LangBridge", LangBridge_OnLoad, LangBridge_Reset);
+  RegisterModule("PayProcess", PayProcess_OnLoad, PayProcess_Reset);
+  RegisterModule("BuyUI", BuyUI_OnLoad, BuyUI_Reset);
   RegisterModule("ShopUI", ShopUI_OnLoad);
-  RegisterModule("Record", Record_OnLoad);
+  RegisterModule("Record", Record_OnLoad, Record_Reset);
   RegisterModule("ChapterConfig", ChapterConfig_OnLoad);
   RegisterModule("ChapterInfoConfig", ChapterInfoConfig_OnLoad);
   RegisterModule("HelpLevelConfig", HelpLevelConfig_OnLoad);
-  RegisterModule("GsMgr", GsMgr_OnLoad);
+  RegisterModule("GsMgr", GsMgr_OnLoad, GsMgr_Reset);
   RegisterModule("GsMgrIntro", GsMgrIntro_OnLoad);
   RegisterModule("StoryMsgs", StoryMsgs_OnLoad);
-  RegisterModule("LevelSceneUI", LevelSceneUI_OnLoad);
-  RegisterModule("RequestUI", RequestUI_OnLoad);
-  RegisterModule("Cheat", Cheat_OnLoad);
+  RegisterModule("LevelSceneUI", LevelSceneUI_OnLoad, LevelSceneUI_Reset);
+  RegisterModule("RequestUI", RequestUI_OnLoad, RequestUI_Reset);
+#ifdef PW_CHEATS
+  RegisterModule("Cheat", Cheat_OnLoad, Cheat_Reset);
+#endif
   RegisterModule("LoginUI", LoginUI_OnLoad);
-  RegisterModule("ChooseLevelUI", ChooseLevelUI_OnLoad);
-  RegisterModule("Tili", Tili_OnLoad);
-  RegisterModule("Tutorial", Tutorial_OnLoad);
-  RegisterModule("Model", Model_OnLoad);
-  RegisterModule("Building", Building_OnLoad);
-  RegisterModule("GameObject", GameObject_OnLoad);
-  RegisterModule("GameScene", GameScene_OnLoad);
-  RegisterModule("Boss", Boss_OnLoad);
-  RegisterModule("Fort", Fort_OnLoad);
+  RegisterModule("ChooseLevelUI", ChooseLevelUI_OnLoad, ChooseLevelUI_Reset);
+  RegisterModule("Tili", Tili_OnLoad, Tili_Reset);
+  RegisterModule("Tutorial", Tutorial_OnLoad, Tutorial_Reset);
+  RegisterModule("Model", Model_OnLoad, Model_Reset);
+  RegisterModule("Building", Building_OnLoad, Building_Reset);
+  RegisterModule("GameObject", GameObject_OnLoad, GameObject_Reset);
+  RegisterModule("GameScene", GameScene_OnLoad, GameScene_Reset);
+  RegisterModule("Boss", Boss_OnLoad, Boss_Reset);
+  RegisterModule("Fort", Fort_OnLoad, Fort_Reset);
   RegisterModule("Tower", Tower_OnLoad);
   RegisterModule("MonsterCreater", MonsterCreater_OnLoad);
   RegisterModule("Bullet", Bullet_OnLoad);
-  RegisterModule("Fruit", Fruit_OnLoad);
-  RegisterModule("GameInterface", GameInterface_OnLoad);
-  RegisterModule("Stat", Stat_OnLoad);
-  RegisterModule("Quest", Quest_OnLoad);
-  RegisterModule("TimeBack", TimeBack_OnLoad);
-  RegisterModule("DialogBox_RePlaying", DialogBox_RePlaying_OnLoad);
+  RegisterModule("Fruit", Fruit_OnLoad, Fruit_Reset);
+  RegisterModule("GameInterface", GameInterface_OnLoad, GameInterface_Reset);
+  RegisterModule("Stat", Stat_OnLoad, Stat_Reset);
+  RegisterModule("Quest", Quest_OnLoad, Quest_Reset);
+  RegisterModule("TimeBack", TimeBack_OnLoad, TimeBack_Reset);
+  RegisterModule("DialogBox_RePlaying", DialogBox_RePlaying_OnLoad, DialogBox_RePlaying_Reset);
   RegisterModule("TreeUI", TreeUI_OnLoad);
+  RegisterModule("HeroUI", HeroUI_OnLoad, HeroUI_Reset);
+  RegisterModule("EquipUI", EquipUI_OnLoad, EquipUI_Reset);
+  // Modules that nothing loads by name (their owners' top levels wire them); here for their
+  // resets.
+  RegisterModule("Monster", nullptr, Monster_Reset);
+  RegisterModule("TryOut", nullptr, TryOut_Reset);
+  RegisterModule("LoginUIConfig", nullptr, LoginUIConfig_Reset);
+  RegisterModule("RegisterUI", RegisterUI_OnLoad, RegisterUI_Reset);
+  RegisterModule("DayAward", DayAward_OnLoad, DayAward_Reset);
+  RegisterModule("ChapterPreViewUI", nullptr, ChapterPreViewUI_Reset);
+  RegisterModule("QuestUI", nullptr, QuestUI_Reset);
+  RegisterModule("ResultUI", nullptr, ResultUI_Reset);
 }
 
 bool Load(const std::string& name) { return LoadImpl(name, true); }
@@ -478,14 +524,14 @@ void Main_StartUp(const StartUpOptions& opts) {
       {"media code",
        [] {
          g_MediaCode = LangBridge_GetMediaCode();
-         gamelog("mac address: #%s", Util::KeyDigest(g_MacAddress).c_str());
-         gamelog("device id: #%s", Util::KeyDigest(g_DeviceId).c_str());
+         gamelog("mac address: %s", g_MacAddress.empty() ? "(none)" : "(set)");
+         gamelog("device id: %s", g_DeviceId.empty() ? "(none)" : "(set)");
        }},
       {"load modules",
        [] {
-         for (const char* name :
-              {"LoginUI", "GameObject", "GameScene", "Tower", "MonsterCreater", "Bullet", "Fruit",
-               "GameInterface", "Stat", "Quest", "TimeBack", "DialogBox_RePlaying"})
+         for (const char* name : {"LoginUI", "GameObject", "GameScene", "Tower", "MonsterCreater",
+                                  "Bullet", "Fruit", "GameInterface", "Stat", "Quest", "TimeBack",
+                                  "DialogBox_RePlaying", "HeroUI", "EquipUI"})
            if (!Load(name)) return;
        }},
       {"PerLoadRes", [] { PerLoadRes(); }},
@@ -518,20 +564,49 @@ bool Main_Run(const StartUpOptions& opts) {
 }
 
 void Main_Reset() {
+  // The battle and the screens first: shutting them down may still call into the modules.
+  native::GsMgr::Shutdown();
+  engine::Director::GetInstance().Reset();
+  // What the modules filled in the battle layer.
+  native::SetCallbacks({});
+  native::ObjMgr& objects = native::ObjMgr::GetInstance();
+  objects.OnPause(false);
+  objects.OnSpeedUp(false);
+  objects.Clear();
+  native::ResPool::GetInstance().ClearAll();
+  native::ConfigTrees::GetInstance().Reset();
+  // Every module's state, the last registered first. The table is filled afresh first, so a
+  // module that a test replaced or removed is reset all the same.
+  LoaderState& L = Loader();
+  L.registry.clear();
+  L.order.clear();
+  Main_RegisterModules();
+  for (auto it = L.order.rbegin(); it != L.order.rend(); ++it)
+    if (const ModuleReset& reset = L.registry[*it].reset) reset();
+  L.loaded.clear();
+  L.running.clear();
+  // The main module's own.
   g_Globals = Globals{};
   g_Scheduler = nullptr;
   g_Director = nullptr;
   g_vSize = {};
   g_LoadFileNames.clear();
   g_TutorialScheduler = 0;
-  Loader().loaded.clear();
-  Loader().running.clear();
-  Loader().registry.clear();
-  Main_RegisterModules();
   TrapState& t = Trap();
   t.frames.clear();
   t.pending = false;
   t.message.clear();
   t.traceback.clear();
   Main_SetLogFile("");
+  // The platform services the game used last; the built-in random generator starts its sequence
+  // again (the start-up seeds it; a battle draws from it). The clock stays: it is the world's.
+  engine::SetRandom(nullptr);
+  engine::GetRandom().Seed(engine::Random::kDefaultSeed);
+  native::ClearScriptFuncs();
+  engine::FileUtils::GetInstance().Reset();
+  engine::TextureCache::GetInstance().RemoveAllTextures();
+  ui::ClearBitmapFontCache();
+  anim::ArmatureDataManager::GetInstance().Clear();
+  host::ResetHost();
+  host::SetHttp(nullptr);  // the built-in poster again; posts still in flight are cut short
 }

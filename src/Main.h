@@ -22,8 +22,9 @@
 
 // printf-style, one line, no levels. Goes to the engine log and, when a log file is set, to it.
 void gamelog(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-// Also writes every gamelog line to `path` (created or truncated). "" stops that. False (with a
-// log line) when the file cannot be opened.
+// Also writes every log line to `path` (created or truncated): the game's gamelog lines and the
+// platform's own (engine::Log). "" stops that. False (with a log line) when the file cannot be
+// opened.
 bool Main_SetLogFile(const std::string& path);
 
 // ---- settings ----
@@ -35,7 +36,7 @@ struct Globals {
   std::string g_UiKitPath = "res/ui/UiKit/";
   std::string g_UiIconPath = "res/ui/Icon/";
   std::string g_BgMusic = "olvern.wav";
-  // Key material for the save file: never log these in the clear (see Util::KeyDigest).
+  // Key material for the save file, taken from the device: never logged, not even as a digest.
   std::string g_DeviceId;
   std::string g_MacAddress;
   std::string g_MediaCode = "our";
@@ -118,7 +119,8 @@ bool ApplyBuyWording(int mode, Globals& g);
 // Values outside those forms keep the default and are logged. Nothing changes when `info` is
 // nothing.
 void ApplyDeviceInfo(const std::optional<std::string>& info, Globals& g);
-// The string as it may be logged: fields 1 and 2 (device id and MAC) replaced by short digests.
+// The string as it may be logged: fields 1 and 2 (device id and MAC) replaced by "(set)" or
+// "(none)", so that nothing derived from them reaches a log.
 std::string Main_DeviceInfoForLog(const std::optional<std::string>& info);
 
 // ---- error trap ----
@@ -155,12 +157,16 @@ extern std::vector<std::string> g_LoadFileNames;
 // A module's top level: it loads the modules it needs, then assigns its state (tables and values
 // it sets unconditionally are reset on every run; keep-if-set state is assigned only when unset).
 using ModuleInit = std::function<void()>;
+// A module's reset: its state struct back to its first values, as before the game started.
+using ModuleReset = std::function<void()>;
 
 // Fills the registry with every module of the game. This table is the one place modules are
-// named; nothing registers itself.
+// named; nothing registers itself. A module without a top level (a screen that nothing loads
+// by name) is there for its reset.
 void Main_RegisterModules();
-// Adds a module, or replaces the one of that name. For tests and the table above.
-void RegisterModule(const std::string& name, ModuleInit init);
+// Adds a module, or replaces the one of that name (it keeps its place in the reset order). For
+// tests and the table above.
+void RegisterModule(const std::string& name, ModuleInit init, ModuleReset reset = nullptr);
 void UnregisterModule(const std::string& name);
 
 // Runs a module's top level unless it is loaded already, and remembers its name in
@@ -203,5 +209,13 @@ void Main_StartUp(const StartUpOptions& opts = {});
 // Main_OnLoad, then the start-up routine under the trap. False when the trap caught an error.
 bool Main_Run(const StartUpOptions& opts = {});
 
-// Back to the state before the main module loaded: settings, loader, trap, log file (tests).
+// The game's one reset: back to the state before the main module loaded, so that the next start
+// begins from nothing (tests call it around each case). In this order: the battle shuts down and
+// the director drops its scenes, timers and input (both may still call into the modules); the
+// battle layer's callback table, objects, pool and config trees are emptied; every registered
+// module's state is reset, the last registered first; then the main module's settings, loader,
+// trap and log file; the built-in random generator from its first seed, the script callbacks,
+// files and search paths, texture and font caches, armature data and the host last. The clock,
+// the time zone and the saved files stay (they are the world's, and a reset followed by Main_Run
+// is a restart of the app).
 void Main_Reset();

@@ -2,7 +2,15 @@
 
 #include "Main.h"
 
-std::map<std::string, RichText> g_MenuStrings;
+namespace {
+struct MenuStringsState {
+  std::map<std::string, RichText> g_MenuStrings;
+};
+MenuStringsState g_State;
+}  // namespace
+
+std::map<std::string, RichText>& g_MenuStrings = g_State.g_MenuStrings;
+void MenuStrings_Reset() { g_State = {}; }
 
 const RichText* MenuStrings_Find(const std::string& key) {
   auto it = g_MenuStrings.find(key);

@@ -13,7 +13,7 @@
 
 #include "CompLabel.h"
 
-extern std::map<std::string, RichText> g_MenuStrings;
+extern std::map<std::string, RichText>& g_MenuStrings;
 
 // The caption of `key`, or nothing.
 const RichText* MenuStrings_Find(const std::string& key);
@@ -22,3 +22,5 @@ std::string MenuStrings_Text(const std::string& key);
 
 // Builds g_MenuStrings from the buy words in effect.
 void MenuStrings_OnLoad();
+// Back to the module's first state (the game's one reset calls it).
+void MenuStrings_Reset();

@@ -8,7 +8,15 @@
 #include "native/GsMgr.h"
 #include "native/Model.h"
 
-engine::ScheduleId g_SelTipUpdatePosScheduler = 0;
+namespace {
+struct ModelState {
+  engine::ScheduleId g_SelTipUpdatePosScheduler = 0;
+};
+ModelState g_State;
+}  // namespace
+
+engine::ScheduleId& g_SelTipUpdatePosScheduler = g_State.g_SelTipUpdatePosScheduler;
+void Model_Reset() { g_State = {}; }
 
 namespace {
 
@@ -41,7 +49,7 @@ void StopFollowTimer() {
 // ---- level-up tips ----
 
 void Model_OnLvUpTip(GameObject* obj, float offset) {
-  GameScene* battle = GsMgr::GetGameScene();
+  GameScene* battle = GsMgr::GetGameScene().get();
   auto map = battle ? battle->GetTmxLayer() : nullptr;
   if (!obj || !map) return;
   engine::NodePtr box = TipContainer(true);
@@ -97,9 +105,9 @@ void Model_DisSelected(engine::Node* model) {
 
 void Model_UpdateSelTipPos() {
   engine::NodePtr tip = Model_GetSelTip();
-  GameScene* battle = GsMgr::GetGameScene();
+  GameScene* battle = GsMgr::GetGameScene().get();
   if (!tip || !battle) return;
-  GameObject* target = ObjMgr::GetInstance().GetObject(battle->GetSelectTargetId());
+  GameObject* target = ObjMgr::GetInstance().GetObject(battle->GetSelectTargetId()).get();
   auto model = target ? target->GetModel() : nullptr;
   engine::Node* parent = tip->GetParent();
   if (!model || !parent) return;

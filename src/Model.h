@@ -26,7 +26,7 @@ inline constexpr int Bg = 211;
 }  // namespace EModelTag
 
 // The follow timer of the selection marker (0: none). Module reloads keep it.
-extern engine::ScheduleId g_SelTipUpdatePosScheduler;
+extern engine::ScheduleId& g_SelTipUpdatePosScheduler;
 
 // Puts the "lvupTip" effect `offset` px above `obj` (in map space) unless the object has a tip
 // already. The tip stays where it was placed.
@@ -56,3 +56,5 @@ void Model_FixHpBarPos(engine::Node& hpBar, const GameObject& obj);
 // Installs the HP-bar callback of the battle layer. (The battle scene's seams for the markers
 // call this module by default.)
 void Model_OnLoad();
+// Back to the module's first state (the game's one reset calls it).
+void Model_Reset();

@@ -36,7 +36,7 @@ std::string TryOutSubject(const std::string& t) {
 
 // The kind rules, in order; false when the rolled type may not drop.
 bool MayDrop(const std::string& type) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   Record& rec = Record::GetInstance();
   if ((type == "Gift" || type == "Gift2") && !rec.IsDropGift()) return false;
   if (IsGiftBag(type)) {
@@ -73,7 +73,7 @@ void RegisterAutoOpen(int fruitId) {
   g_AutoOpen.fruitId = fruitId;
   g_AutoOpen.timer = g_Scheduler->Schedule(
       [elapsed, fruitId](float dt) {
-        GameScene* scene = GsMgr::GetGameScene();
+        GameScene* scene = GsMgr::GetGameScene().get();
         if (!scene) {
           CancelAutoOpen();
           return;
@@ -90,9 +90,10 @@ void RegisterAutoOpen(int fruitId) {
 }  // namespace
 
 void Monster_CancelAutoOpen() { CancelAutoOpen(); }
+void Monster_Reset() { g_AutoOpen = {}; }
 
 void Monster_OnCreate(const native::MonsterPtr& monster) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto model = monster ? monster->GetModel() : nullptr;
   if (!model) return;
   auto cfg = monster->GetMonsterConfig();
@@ -122,7 +123,7 @@ void Monster_OnDead(GameObject& monster, int unused, const std::string& killerTo
     if (rec.HasDropRecord(key)) return;
     rec.AddDropRecord(key);
   }
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   auto tile = scene->GetTilePosByPoint(monster.GetFixPosition());
   engine::Vec2 point = tile ? scene->GetPointByTilePos(*tile) : monster.GetFixPosition();
@@ -148,7 +149,7 @@ void Monster_CreateFruit(GameObject& monster, const std::string& drop, engine::V
   }
   if (type.empty() || !MayDrop(type)) return;
   if (type == "Bear3TryOut") Tutorial_Trigger("TryOut");
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   auto fruit = native::Fruit::Create(type);
   if (!fruit) {

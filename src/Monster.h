@@ -20,3 +20,6 @@ void Monster_OnDead(GameObject& monster, int unused, const std::string& killerTo
 void Monster_CreateFruit(GameObject& monster, const std::string& drop, engine::Vec2 point);
 // Cancels the pending automatic opening of the newest dropped gift bag or try-out.
 void Monster_CancelAutoOpen();
+// Back to the module's first state, no automatic opening pending (the game's one reset calls it,
+// after the director dropped the timers).
+void Monster_Reset();

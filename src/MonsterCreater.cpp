@@ -19,7 +19,7 @@
 namespace {
 
 native::ModelPtr BornModel() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto born = scene ? scene->GetBorn() : nullptr;
   return born ? born->GetModel() : nullptr;
 }
@@ -66,11 +66,11 @@ void BossArrival(GameScene& scene, native::Monster& boss) {
   float secs = scene.IsSpeedUp() ? 1.0f : 1.5f;
   plane->RunAction(engine::Sequence::Create(
       engine::MoveTo::Create(secs, born->GetPosition()), engine::CallFunc::Create([id] {
-        if (GameObject* b = ObjMgr::GetInstance().GetObject(id)) {
+        if (GameObject* b = ObjMgr::GetInstance().GetObject(id).get()) {
           if (auto* move = b->GetMove()) move->SetDelayTime(0.5f);
           if (auto model = b->GetModel()) model->SetVisible(true);
         }
-        GameScene* sc = GsMgr::GetGameScene();
+        GameScene* sc = GsMgr::GetGameScene().get();
         if (auto m = sc ? sc->GetTmxLayer() : nullptr) m->RemoveChildByTag(EPhy::Boss);
       })));
 }
@@ -83,7 +83,7 @@ void MonsterCreater_BeginCreateMonster(int unused) {
 }
 
 void MonsterCreater_OnCreateMonster(const native::MonsterPtr& monster) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || !monster) return;
   auto model = monster->GetModel();
   const native::WayPath* path = scene->GetWayPath(0);
@@ -99,7 +99,7 @@ void MonsterCreater_OnCreateMonster(const native::MonsterPtr& monster) {
   if (auto body = model->GetSprite()) body->SetVisible(false);
   int id = monster->GetObjectId();
   int cb = native::GetScriptFuncId([id] {
-    GameObject* m = ObjMgr::GetInstance().GetObject(id);
+    GameObject* m = ObjMgr::GetInstance().GetObject(id).get();
     auto md = m ? m->GetModel() : nullptr;
     if (auto body = md ? md->GetSprite() : nullptr) body->SetVisible(true);
   });
@@ -126,7 +126,7 @@ void MonsterCreater_OnOnRoundMonsterFinish() { PlayBorn("I", {"A2"}); }
 
 void MonsterCreater_OnOneRoundFinish(float secondsToNext, int unused) {
   (void)unused;
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || secondsToNext < 1) return;
   GameSceneSeams& seams = GameScene_Seams();
   const native::MonsterCreater* gen = scene->GetMonsterCreater();
@@ -161,7 +161,7 @@ void MonsterCreater_OnOneRoundFinish(float secondsToNext, int unused) {
 }
 
 void MonsterCreater_OnRoundChanged(int wave) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   GameSceneSeams& seams = GameScene_Seams();
   const native::MonsterCreater* gen = scene->GetMonsterCreater();

@@ -12,6 +12,7 @@
 #include "GsMgr.h"
 #include "Main.h"
 #include "PackageConfig.h"
+#include "ScreenCalls.h"
 #include "Tili.h"
 #include "TimeBack.h"
 #include "Ui/BuyUI.h"
@@ -26,12 +27,31 @@
 #include "native/Tower.h"
 #include "ui/Widget.h"
 
-std::optional<PopupOptions> g_buybackFun;
-bool g_ShopUIBuyTili = false;
-bool g_ShopUIBuyRestart = false;
-bool g_ShopUIRestartCount = false;
-std::optional<Record::RegisterState> g_RegisterUseData;
-std::weak_ptr<engine::Node> g_Root;
+namespace {
+
+struct PayProcessState {
+  std::optional<PopupOptions> g_buybackFun;
+  bool g_ShopUIBuyTili = false;
+  bool g_ShopUIBuyRestart = false;
+  bool g_ShopUIRestartCount = false;
+  std::optional<Record::RegisterState> g_RegisterUseData;
+  std::weak_ptr<engine::Node> g_Root;
+};
+PayProcessState g_State;
+
+}  // namespace
+
+std::optional<PopupOptions>& g_buybackFun = g_State.g_buybackFun;
+bool& g_ShopUIBuyTili = g_State.g_ShopUIBuyTili;
+bool& g_ShopUIBuyRestart = g_State.g_ShopUIBuyRestart;
+bool& g_ShopUIRestartCount = g_State.g_ShopUIRestartCount;
+std::optional<Record::RegisterState>& g_RegisterUseData = g_State.g_RegisterUseData;
+std::weak_ptr<engine::Node>& g_Root = g_State.g_Root;
+
+void PayProcess_Reset() {
+  g_State = {};
+  PayProcess_ResetSeams();
+}
 
 namespace {
 
@@ -266,7 +286,7 @@ void BuyNoDelTili() {
 
 void BuyEquip() {
   R().AddEquip("Equip4");
-  if (Seams().EquipUI_UpdateData) Seams().EquipUI_UpdateData();
+  EquipUI::UpdateData();
   std::shared_ptr<native::Model> model = Uitl_GetHeroModel("I", std::nullopt, "Equip4");
   StopAnim(model);
   Util_AddItemAction(std::nullopt, 1.5f, BoughtText("Equip4"), model);
@@ -284,8 +304,8 @@ void BuyHero() {
     engine::NodePtr panel = std::move(g_ChooseBuyHeroNode);
     g_ChooseBuyHeroNode = nullptr;
     ChooseLevelUI_UpdateHeroInfo(panel);
-  } else if (Seams().HeroUI_UpdateDate) {
-    Seams().HeroUI_UpdateDate();
+  } else {
+    HeroUI::UpdateDate();
   }
   std::shared_ptr<native::Model> model = Uitl_GetHeroModel("I", "Bear3");
   StopAnim(model);
@@ -366,8 +386,6 @@ void PayProcess_ResetSeams() {
     gamelog("BuyUI.GiftUICreate");
     return nullptr;
   };
-  s.EquipUI_UpdateData = [] { gamelog("EquipUI.UpdateData"); };
-  s.HeroUI_UpdateDate = [] { gamelog("HeroUI.UpdateDate"); };
   s.ChooseLevelUI_OnBuyUnlockChapter = [](const ChapterRow& c) {
     ::ChooseLevelUI_OnBuyUnlockChapter(&c);
   };

@@ -26,16 +26,16 @@ struct PopupOptions {
 // ---- context globals: set by the calling screen right before BuyGoods ----
 
 // The options of the big-gift and month popups; every BuyGoods runs its closeFun and clears it.
-extern std::optional<PopupOptions> g_buybackFun;
+extern std::optional<PopupOptions>& g_buybackFun;
 // g_UnLockChapter, the chapter a goods purchase unlocks, lives with the chapter preview
 // (ChapterPreViewUI.h).
 // The shop asks (true) for goods 1010, 1009 and 1008; each grant clears its own flag.
-extern bool g_ShopUIBuyTili;
-extern bool g_ShopUIBuyRestart;
-extern bool g_ShopUIRestartCount;
+extern bool& g_ShopUIBuyTili;
+extern bool& g_ShopUIBuyRestart;
+extern bool& g_ShopUIRestartCount;
 // The sign-in state and the sign-in panel for goods 1007; cleared by that grant.
-extern std::optional<Record::RegisterState> g_RegisterUseData;
-extern std::weak_ptr<engine::Node> g_Root;
+extern std::optional<Record::RegisterState>& g_RegisterUseData;
+extern std::weak_ptr<engine::Node>& g_Root;
 
 // True for the ids of the goods catalogue (1001 to 1017).
 bool PayProcess_IsGoods(int goodsId);
@@ -83,8 +83,6 @@ inline constexpr int64_t kThirtyDays = 2592000;
 struct PaySeams {
   // The gift-list popup's root (nothing: no popup is opened).
   std::function<engine::NodePtr()> BuyUI_GiftUICreate;
-  std::function<void()> EquipUI_UpdateData;
-  std::function<void()> HeroUI_UpdateDate;
   std::function<void(const ChapterRow& chapter)> ChooseLevelUI_OnBuyUnlockChapter;
   // Grants a drop-gift package (its kind, its number when it reads as one, the row).
   std::function<void(int packageType, std::optional<int> number, const PackageConfigRow& row)>
@@ -100,3 +98,5 @@ void PayProcess_ResetSeams();
 
 // Clears the context globals and the seams (load, tests).
 void PayProcess_OnLoad();
+// Back to the module's first state (the game's one reset calls it).
+void PayProcess_Reset();

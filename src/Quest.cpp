@@ -105,7 +105,7 @@ std::optional<double> ParseNumber(const std::string& s) {
 
 std::string Whole(double v) { return std::to_string(Util::ToInt(v)); }
 
-GameScene* Scene() { return GsMgr::GetGameScene(); }
+GameScene* Scene() { return GsMgr::GetGameScene().get(); }
 
 // Handlers are inert once the result is decided (and outside a battle).
 bool Decided() {
@@ -230,6 +230,8 @@ Quest& Quest::GetInstance() {
   static Quest q;
   return q;
 }
+
+void Quest_Reset() { Quest::GetInstance() = Quest{}; }
 
 // ---- loading ----
 
@@ -606,69 +608,62 @@ std::string Quest::GetFruitName(const std::string& fruitType) {
   return ConfigText(native::Fruit::GetFruitConfigTree(), fruitType, "Name");
 }
 
+namespace {
+
+// The text of each quest type: {n} is the count, {time} the time limit, {tower}, {building} and
+// {fruit} the name of the first argument. A text without {time} is led by the time limit when
+// the quest has one.
+struct QuestText {
+  int type;
+  const char* text;
+};
+constexpr QuestText kQuestTexts[] = {
+    {EQuest::BuildTowerMost, "最多只能建造{n}个炮塔"},
+    {EQuest::BuildTowerTopLevel, "建造{n}个顶级的【{tower}】"},
+    {EQuest::BuildTowerLimit, "最多只能建造{n}个【{tower}】"},
+    {EQuest::NoBuildTower, "禁止建造【{tower}】"},
+    {EQuest::KillMonsterInTime, "消灭{n}个怪物"},
+    {EQuest::KillMonsterByTower, "由【{tower}】消灭{n}个怪物"},
+    {EQuest::DestroyBuilding, "消灭{n}个【{building}】"},
+    {EQuest::GetTowerFromBuilding, "找出{n}个【{tower}】"},
+    {EQuest::NoDestroyBuilding, "不能消灭【{building}】"},
+    {EQuest::FindTower, "找出{n}个炮塔"},
+    {EQuest::GetMoney, "获得{n}熊币"},
+    {EQuest::GetMoneyLeast, "至少获得{n}熊币"},
+    {EQuest::NoUseMoneyInTime, "任意{time}不消耗熊币"},
+    {EQuest::NoUseSkill, "不能使用技能"},
+    {EQuest::FullHP, "满血通关"},
+    {EQuest::ClearAllBuilding, "清除所有障碍物"},
+    {EQuest::GetFruit, "找出{n}个【{fruit}】"},
+    {EQuest::GetFruitX, "找出{n}个道具"},
+};
+
+}  // namespace
+
 std::string Quest::GetDesc(const QuestRecord& r) const {
-  const std::string prefix = r.Time > 0 ? GetTimeString(r.Time) : "";
-  const std::string n = Whole(r.Count());
-  const std::string first = r.Text(0);
-  std::string text;
-  switch (r.Type) {
-    case EQuest::BuildTowerMost:
-      text = "最多只能建造" + n + "个炮塔";
-      break;
-    case EQuest::BuildTowerTopLevel:
-      text = "建造" + n + "个顶级的【" + GetTowerName(first) + "】";
-      break;
-    case EQuest::BuildTowerLimit:
-      text = "最多只能建造" + n + "个【" + GetTowerName(first) + "】";
-      break;
-    case EQuest::NoBuildTower:
-      text = "禁止建造【" + GetTowerName(first) + "】";
-      break;
-    case EQuest::KillMonsterInTime:
-      text = "消灭" + n + "个怪物";
-      break;
-    case EQuest::KillMonsterByTower:
-      text = "由【" + GetTowerName(first) + "】消灭" + n + "个怪物";
-      break;
-    case EQuest::DestroyBuilding:
-      text = "消灭" + n + "个【" + GetBuildingName(first) + "】";
-      break;
-    case EQuest::GetTowerFromBuilding:
-      text = "找出" + n + "个【" + GetTowerName(first) + "】";
-      break;
-    case EQuest::NoDestroyBuilding:
-      text = "不能消灭【" + GetBuildingName(first) + "】";
-      break;
-    case EQuest::FindTower:
-      text = "找出" + n + "个炮塔";
-      break;
-    case EQuest::GetMoney:
-      text = "获得" + n + "熊币";
-      break;
-    case EQuest::GetMoneyLeast:
-      text = "至少获得" + n + "熊币";
-      break;
-    case EQuest::NoUseMoneyInTime:
-      return "任意" + GetTimeString(r.Time) + "不消耗熊币";
-    case EQuest::NoUseSkill:
-      text = "不能使用技能";
-      break;
-    case EQuest::FullHP:
-      text = "满血通关";
-      break;
-    case EQuest::ClearAllBuilding:
-      text = "清除所有障碍物";
-      break;
-    case EQuest::GetFruit:
-      text = "找出" + n + "个【" + GetFruitName(first) + "】";
-      break;
-    case EQuest::GetFruitX:
-      text = "找出" + n + "个道具";
-      break;
-    default:
-      return "not finish";
+  const auto* entry = std::find_if(std::begin(kQuestTexts), std::end(kQuestTexts),
+                                   [&](const QuestText& t) { return t.type == r.Type; });
+  if (entry == std::end(kQuestTexts)) return "not finish";
+  std::string_view pattern = entry->text;
+  std::string text =
+      r.Time > 0 && pattern.find("{time}") == std::string_view::npos ? GetTimeString(r.Time) : "";
+  for (size_t open; (open = pattern.find('{')) != std::string_view::npos;) {
+    const size_t close = pattern.find('}', open);
+    const std::string_view key = pattern.substr(open + 1, close - open - 1);
+    text += pattern.substr(0, open);
+    if (key == "n")
+      text += Whole(r.Count());
+    else if (key == "time")
+      text += GetTimeString(r.Time);
+    else if (key == "tower")
+      text += GetTowerName(r.Text(0));
+    else if (key == "building")
+      text += GetBuildingName(r.Text(0));
+    else if (key == "fruit")
+      text += GetFruitName(r.Text(0));
+    pattern.remove_prefix(close + 1);
   }
-  return prefix + text;
+  return text += pattern;
 }
 
 std::string Quest::GetDescByString(const native::ConfigNodePtr& row) const {

@@ -127,6 +127,7 @@ class Quest {
   static constexpr int kFailTextTag = 9999;
 
  private:
+  friend void Quest_Reset();
   Quest() = default;
   void Complete(size_t index, const char* name);
   // Running target quests of kind `byType` count their type's entry of `counts`, those of kind
@@ -141,3 +142,5 @@ class Quest {
 };
 
 void Quest_OnLoad();
+// Back to the module's first state: no quests (the game's one reset calls it).
+void Quest_Reset();

@@ -8,6 +8,7 @@
 #include "ChapterConfig.h"
 #include "ChooseLevelUI.h"
 #include "Enum.h"
+#include "GsMgrIntro.h"
 #include "LevelSceneUI.h"
 #include "Main.h"
 #include "Util.h"
@@ -21,15 +22,29 @@
 #error "PW_FALLBACK_FILE_KEY (the save file's fallback key) must be defined by the build"
 #endif
 
-Record* g_Record = nullptr;
-std::string g_FallbackFileKey = PW_FALLBACK_FILE_KEY;
-int64_t g_useHoney = 0;
-int64_t g_restartNumber = 0;
-bool g_ChangeTili = false;
+namespace {
+
+struct RecordState {
+  Record* g_Record = nullptr;
+  std::string g_FallbackFileKey = PW_FALLBACK_FILE_KEY;
+  int64_t g_useHoney = 0;
+  int64_t g_restartNumber = 0;
+  bool g_ChangeTili = false;
+  TowerConfigLookup towerLookup;
+};
+RecordState g_State;
+
+}  // namespace
+
+Record*& g_Record = g_State.g_Record;
+std::string& g_FallbackFileKey = g_State.g_FallbackFileKey;
+int64_t& g_useHoney = g_State.g_useHoney;
+int64_t& g_restartNumber = g_State.g_restartNumber;
+bool& g_ChangeTili = g_State.g_ChangeTili;
 
 namespace {
 
-using json = nlohmann::ordered_json;
+using json = nlohmann::json;
 
 constexpr const char* kDayStamp = "%m/%d/%y";
 constexpr int64_t kDay = 86400;
@@ -37,13 +52,8 @@ constexpr int64_t kDefaultNoDelTiliSeconds = 30 * kDay;
 // Stored times beyond this many seconds either side of 1970 are read as this bound, so that
 // sums with now and with periods never overflow.
 constexpr int64_t kTimeBound = 1'000'000'000'000'000;
-// Deeper texts are not save records (and would make encoding recurse too far).
-constexpr int kMaxNesting = 64;
 
-TowerConfigLookup& TowerLookup() {
-  static TowerConfigLookup lookup;
-  return lookup;
-}
+TowerConfigLookup& TowerLookup() { return g_State.towerLookup; }
 
 int64_t Now() { return engine::GetClock().UnixSeconds(); }
 std::string DayStamp(int64_t t) { return engine::FormatLocalTime(t, kDayStamp); }
@@ -80,7 +90,20 @@ std::optional<int64_t> AsInt(const json* v) {
 
 int64_t Int(const json* v, int64_t def) { return AsInt(v).value_or(def); }
 
-int ClampInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
+// A stored level (hero skill, equipment, life tree): 1..kMaxLevel, `def` when unreadable.
+int Level(const json* v, int64_t def) {
+  return static_cast<int>(std::clamp<int64_t>(Int(v, def), 1, Record::kMaxLevel));
+}
+
+// A stored switch or flag: 0 or 1.
+int Flag(const json* v, int64_t def) {
+  return static_cast<int>(std::clamp<int64_t>(Int(v, def), 0, 1));
+}
+
+// A stored counter: 0..kMaxCount.
+int Count(const json* v) {
+  return static_cast<int>(std::clamp<int64_t>(Int(v, 0), 0, Record::kMaxCount));
+}
 
 int64_t Time(const json* v) { return std::clamp<int64_t>(Int(v, 0), -kTimeBound, kTimeBound); }
 
@@ -116,11 +139,22 @@ json& EnsureArray(json& parent, const std::string& key) {
   return m;
 }
 
-// The deepest nesting of arrays and objects in a JSON text (strings skipped).
-int NestingDepth(std::string_view text) {
-  int depth = 0, deepest = 0;
+// What one linear pass over a JSON text tells before it is parsed: its deepest nesting of arrays
+// and objects, about how many values it holds (every element and member, containers included)
+// and whether it holds a NUL byte, which no JSON text may hold and which the parser would take
+// for the end of the text.
+struct TextShape {
+  int deepest = 0;
+  size_t values = 1;
+  bool nul = false;
+};
+
+TextShape ShapeOf(std::string_view text) {
+  TextShape shape;
+  int depth = 0;
   bool inString = false, escaped = false;
   for (char c : text) {
+    if (c == '\0') shape.nul = true;
     if (inString) {
       if (escaped)
         escaped = false;
@@ -133,12 +167,15 @@ int NestingDepth(std::string_view text) {
     if (c == '"') {
       inString = true;
     } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
+      shape.deepest = std::max(shape.deepest, ++depth);
+      ++shape.values;
     } else if (c == ']' || c == '}') {
       --depth;
+    } else if (c == ',') {
+      ++shape.values;
     }
   }
-  return deepest;
+  return shape;
 }
 
 bool IsSavedKind(int kind) {
@@ -184,6 +221,11 @@ bool UsableKey(const std::string& s) { return !(s.empty() || s == " " || s == "n
 }  // namespace
 
 // ---- file ----
+
+void Record_Reset() {
+  g_State = {};
+  Record::GetInstance() = Record{};
+}
 
 Record& Record::GetInstance() {
   static Record* record = new Record();  // lives for the whole run
@@ -234,13 +276,28 @@ void Record::Init() {
 }
 
 bool Record::LoadText(const std::string& text) {
-  if (NestingDepth(text) > kMaxNesting) {
+  if (text.size() > kMaxRecordBytes) {
+    gamelog("Record:Load the stored text (%zu bytes) is larger than a save record can be",
+            text.size());
+    return false;
+  }
+  const TextShape shape = ShapeOf(text);
+  if (shape.nul) {
+    gamelog("Record:Load the stored text holds a NUL byte");
+    return false;
+  }
+  if (shape.deepest > kMaxRecordNesting) {
     gamelog("Record:Load the stored text is nested too deeply to be a save record");
     return false;
   }
+  if (shape.values > kMaxRecordValues) {
+    gamelog("Record:Load the stored text holds more values than a save record can");
+    return false;
+  }
+  // Strict: anything but white space after the JSON text makes it no record.
   json parsed = json::parse(text, nullptr, false);
   if (parsed.is_discarded()) {
-    gamelog("Record:Load the stored text is not JSON");
+    gamelog("Record:Load the stored text is not JSON (or has bytes after it)");
     return false;
   }
   if (!parsed.is_object()) {
@@ -295,11 +352,22 @@ bool Record::Save() {
   const std::string text = Root().dump(-1, ' ', false, json::error_handler_t::replace);
   if (!native::Util::SaveContentToFile(GetKey(), kFileName, text)) {
     gamelog("Record:Save %s was not written", kFileName);
+    OnSaveFailed();
     return false;
   }
+  m_SaveFailureShown = false;
   dirty_ = urgent_ = false;
   ++writes_;
   return true;
+}
+
+void Record::OnSaveFailed() {
+  if (m_SaveFailureShown) return;
+  // Without a running scene there is nobody to tell yet; the next failure tries again.
+  if (!engine::Director::GetInstance().GetRunningScene()) return;
+  m_SaveFailureShown = true;
+  gamelog("Record:Save the player is told that progress cannot be saved");
+  GsMgr_ShowTipWithText(kSaveFailedTip);
 }
 
 // ---- coalesced saving ----
@@ -497,7 +565,7 @@ std::optional<Record::NextLevel> Record::GetNextLevel(int chapterId, int levelId
 
 int Record::GetOpenStateOfChapter(int chapterId) const {
   const json* chapter = ObjectAt(ObjectAt(&m_Data, "m_Chapters"), std::to_string(chapterId));
-  return ClampInt(Int(Member(chapter, "m_OpenedByPay"), 0));
+  return static_cast<int>(std::clamp<int64_t>(Int(Member(chapter, "m_OpenedByPay"), 0), 0, 2));
 }
 
 void Record::SetOpenStateOfChapter(int chapterId, int mark) {
@@ -572,7 +640,7 @@ void Record::SetEggsID(int id) {
   MarkDirty(Keep::Soon);
 }
 
-int Record::GetEggsNum() const { return ClampInt(Int(Member(&m_Data, "m_EggsNum"), 0)); }
+int Record::GetEggsNum() const { return Count(Member(&m_Data, "m_EggsNum")); }
 
 bool Record::IsExChange(const std::string& type) const {
   const TowerConfigLookup& lookup = TowerLookup();
@@ -595,12 +663,14 @@ bool Record::ReadParts(int kind, int64_t& first, int64_t& second) const {
   return true;
 }
 
-int64_t Record::GetData(int kind) const {
+int64_t Record::RawData(int kind) const {
   int64_t first = 0, second = 0, sum = 0;
   if (!IsSavedKind(kind) || !ReadParts(kind, first, second)) return -1;
   if (__builtin_add_overflow(first, second, &sum) || sum < 0) return -1;
   return sum / g_MoneyScale;
 }
+
+int64_t Record::GetData(int kind) const { return std::min(RawData(kind), kMaxBalance); }
 
 void Record::AfterCurrencyChange() {
   ChooseLevelUI_UpdateTreasure(nullptr);
@@ -658,11 +728,10 @@ bool Record::DelData(int kind, int64_t count) {
     gamelog("Record:DelData %d is not a saved currency", kind);
     return false;
   }
-  if (count > kMaxGain) return false;   // no balance covers it
-  if (GetData(kind) < 0) return false;  // never stored
-  int64_t first = 0, second = 0, left = 0;
+  if (RawData(kind) < 0) return false;  // never stored
+  int64_t first = 0, second = 0, left = 0, cost = 0;
   ReadParts(kind, first, second);
-  const int64_t cost = count * g_MoneyScale;
+  if (__builtin_mul_overflow(count, g_MoneyScale, &cost)) return false;  // no balance covers it
   if (first + second < cost || __builtin_sub_overflow(second, cost, &left)) return false;
   EnsureObject(Root(), "m_NumData")[PartKey(kind, 2)] = left;
   if (kind == ESaveNumType::Honey) g_useHoney += count;
@@ -685,12 +754,14 @@ int64_t Record::GetUseMoneyType(int kind) const {
 
 int64_t Record::GetTili() {
   Repairing repairing(*this);
-  const int64_t balance = GetData(ESaveNumType::Tili);
+  // The stored balance as it is: a damaged record may hold far more than any cap.
+  const int64_t balance = RawData(ESaveNumType::Tili);
   if (balance < 0)
     AddTili(g_MaxTili, EDataGetType::Free);
   else if (balance > g_MaxTili)
     DelTili(balance - g_MaxTili);
-  return GetData(ESaveNumType::Tili);
+  // During the unlimited-stamina period an excess stays stored; it is never shown.
+  return std::min<int64_t>(RawData(ESaveNumType::Tili), g_MaxTili);
 }
 
 void Record::AddTili(int64_t count, int source) {
@@ -711,7 +782,7 @@ void Record::DelTili(int64_t count) {
     DelData(ESaveNumType::Tili, count);  // refused with its log line
     return;
   }
-  const int64_t balance = std::max<int64_t>(GetData(ESaveNumType::Tili), 0);
+  const int64_t balance = std::max<int64_t>(RawData(ESaveNumType::Tili), 0);
   Root()["m_IsDelTili"] = 0;
   DelData(ESaveNumType::Tili, std::min(count, balance));
   SetTiliChangeTime(Now());
@@ -756,7 +827,7 @@ int64_t Record::GetTiliChangeTime() const {
 
 void Record::SetRecordDelTiliFlag(int value) { SetFlag("m_IsDelTili", value); }
 
-int Record::GetDelTiliFlag() const { return ClampInt(Int(Member(&m_Data, "m_IsDelTili"), 0)); }
+int Record::GetDelTiliFlag() const { return Flag(Member(&m_Data, "m_IsDelTili"), 0); }
 
 // ---- heroes, equipment, life tree ----
 
@@ -808,7 +879,7 @@ std::string Record::GetUseTower() {
 }
 
 int Record::GetSkillLvl(const std::string& hero) const {
-  return ClampInt(Int(Member(ObjectAt(&m_Data, "m_SkillData"), hero), 1));
+  return Level(Member(ObjectAt(&m_Data, "m_SkillData"), hero), 1);
 }
 
 void Record::AddSkillLvl(const std::string& hero, int n) {
@@ -849,7 +920,7 @@ std::pair<std::string, int> Record::GetUseEquip() {
 }
 
 int Record::GetEquipLvl(const std::string& equip) const {
-  return ClampInt(Int(Member(ObjectAt(ObjectAt(&m_Data, "m_Equip"), equip), "curLvl"), 1));
+  return Level(Member(ObjectAt(ObjectAt(&m_Data, "m_Equip"), equip), "curLvl"), 1);
 }
 
 void Record::AddEquipLvl(const std::string& equip, int n) {
@@ -858,7 +929,7 @@ void Record::AddEquipLvl(const std::string& equip, int n) {
     entry = {{"curLvl", n}};
   } else {
     std::optional<int64_t> level = AsInt(Member(&entry, "curLvl"));
-    entry["curLvl"] = level ? static_cast<int64_t>(ClampInt(*level)) + n : n;
+    entry["curLvl"] = level ? static_cast<int64_t>(Level(Member(&entry, "curLvl"), 1)) + n : n;
   }
   MarkDirty(Keep::Now);
   ChooseLevelUI_UpdateUpInfo();
@@ -872,7 +943,8 @@ Record::Tree Record::getTree() {
     Root()["m_Tree"] = {{"life", 5}, {"lvl", 1}};
     return Tree{};
   }
-  return Tree{ClampInt(*lvl), ClampInt(*life)};
+  return Tree{Level(Member(tree, "lvl"), 1),
+              static_cast<int>(std::clamp<int64_t>(*life, 1, kMaxTreeLife))};
 }
 
 void Record::AddTreeLvl(int lvl, int life) {
@@ -888,7 +960,7 @@ Record::AuthorityRestart Record::GetAuthorityRestart() {
   if (!ObjectAt(&root, "m_AuthorityRestart"))
     root["m_AuthorityRestart"] = {{"endDate", 0}, {"isBuyRestart", 0}, {"startDate", 0}};
   const json& table = root["m_AuthorityRestart"];
-  AuthorityRestart period{ClampInt(Int(Member(&table, "isBuyRestart"), 0)),
+  AuthorityRestart period{Flag(Member(&table, "isBuyRestart"), 0),
                           Time(Member(&table, "startDate")), Time(Member(&table, "endDate"))};
   if (period.endDate != 0 && Now() >= period.endDate) {
     Repairing repairing(*this);
@@ -927,9 +999,8 @@ Record::RegisterState Record::getRigster() {
   if (!ObjectAt(&root, "m_Register"))
     root["m_Register"] = {{"loop", 1}, {"numberDay", 0}, {"registerDay", DayStamp(Now())}};
   const json& table = root["m_Register"];
-  return RegisterState{ClampInt(Int(Member(&table, "loop"), 1)),
-                       ClampInt(Int(Member(&table, "numberDay"), 0)),
-                       AsString(Member(&table, "registerDay"))};
+  return RegisterState{std::max(1, Count(Member(&table, "loop"))),
+                       Count(Member(&table, "numberDay")), AsString(Member(&table, "registerDay"))};
 }
 
 void Record::setRegister(std::optional<int> loop, std::optional<std::string> registerDay,
@@ -945,7 +1016,7 @@ void Record::setBuyRegister(int value) { Root()["m_IsBuyRegister"] = value; }
 int Record::GetNumberData() {
   json& gift = EnsureObject(Root(), "m_WeekGift");
   if (!AsInt(Member(&gift, "numberDay"))) gift["numberDay"] = 0;
-  return ClampInt(Int(Member(&gift, "numberDay"), 0));
+  return Count(Member(&gift, "numberDay"));
 }
 
 void Record::AddNumberData() {
@@ -958,7 +1029,10 @@ void Record::AddNumberData() {
 
 bool Record::IsGetDayAward() const {
   const int64_t last = Time(Member(ObjectAt(&m_Data, "m_WeekGift"), "getTime"));
-  return DayStamp(Now()) == DayStamp(last);
+  if (last <= 0) return false;
+  // A day stamp ahead of today (a clock set back) counts as taken too.
+  const int order = Util_ComperDate(DayStamp(Now()), DayStamp(last));
+  return order == 0 || order == 1;
 }
 
 int64_t Record::GetDayAwardLeftTime() const {
@@ -1036,7 +1110,7 @@ bool Record::IsMoreHoney() const { return FlagIs("m_MoreHoney", 1); }
 namespace {
 int ReadSwitch(json& root, const char* key) {
   if (!root.contains(key)) root[key] = 1;
-  return ClampInt(Int(Member(&root, key), 1));
+  return Flag(Member(&root, key), 1);
 }
 }  // namespace
 

@@ -11,8 +11,20 @@
 //
 // The file: Load reads the text bound to GetKey(). Nothing stored leaves m_Data as it is (the
 // title screen runs Init first). A file that cannot be used (not valid for the key, not JSON, not
-// an object) is moved aside as "record.dat.bad-<time>" and the record starts from its defaults,
-// so the next save never destroys the only copy of a player's progress.
+// an object, bytes after the JSON text, more than kMaxRecordBytes of text, more than
+// kMaxRecordValues values or nesting deeper than kMaxRecordNesting) is moved aside as
+// "record.dat.bad-<time>" and the record starts from its defaults, so the next save never
+// destroys the only copy of a player's progress. The tree is an nlohmann::json (members sorted
+// by key), so a load takes O(n log n) in the size of the text; nothing relies on the stored order
+// of keys.
+//
+// Ranges: every number is brought into the range the game can produce as it is read: stamina to
+// g_MaxTili, balances to kMaxBalance, levels to 1..kMaxLevel, counts to 0..kMaxCount, times to
+// about 3e10 years either side of 1970. Screens therefore never see a stored number beyond what
+// play could have made, whatever the file holds.
+//
+// Saving: a save that the store refuses is logged; the first of a run of failed saves also tells
+// the player once, on screen, that progress cannot be saved (kSaveFailedTip); the game goes on.
 //
 // Currencies (cookies 2, stamina 3, honey 4, restart cards 5; ESaveNumType) are stored in
 // m_NumData as two parts "data<2n-1>" and "data<2n>", each a whole multiple of g_MoneyScale; the
@@ -35,7 +47,7 @@
 
 class Record {
  public:
-  using json = nlohmann::ordered_json;
+  using json = nlohmann::json;
 
   static constexpr const char* kFileName = "record.dat";
   // The range of the percentage that splits a fresh currency into its two parts.
@@ -46,6 +58,19 @@ class Record {
   static constexpr int64_t kMaxBalance = 1'000'000'000'000;
   // Longest grant of a period, in days (about 100 years).
   static constexpr int64_t kMaxPeriodDays = 36500;
+  // Bounds of what a stored record may be: its text, its values (every member and element,
+  // containers included) and its nesting. A record the game writes stays far below them.
+  static constexpr size_t kMaxRecordBytes = 1 << 20;
+  static constexpr size_t kMaxRecordValues = 65536;
+  static constexpr int kMaxRecordNesting = 64;
+  // Bounds of stored levels (hero skill, equipment, life tree) and of counters (wins, bonuses,
+  // eggs, sign-in days) as they are read.
+  static constexpr int kMaxLevel = 99;
+  static constexpr int kMaxCount = 1'000'000;
+  // The home's life from the life tree, as it is read.
+  static constexpr int kMaxTreeLife = 999;
+  // The floating tip of a save that failed, shown once until a save succeeds again.
+  static constexpr const char* kSaveFailedTip = "存储空间无法写入，进度暂时不能保存!";
 
   // The one record of the app, made (empty) on the first call.
   static Record& GetInstance();
@@ -171,7 +196,8 @@ class Record {
 
   // ---- stamina ----
 
-  // The stamina after repairs: never stored -> AddTili(5); above the cap -> DelTili(excess).
+  // The stamina after repairs: never stored -> AddTili(5); above the cap -> cut to the cap
+  // (outside the unlimited-stamina period; the answer is never above the cap).
   int64_t GetTili();
   // A gain below the cap only, cut to the cap; stamps the change time.
   void AddTili(int64_t count, int source);
@@ -258,7 +284,8 @@ class Record {
   // 7-day award: awards taken (created 0) / one more taken now.
   int GetNumberData();
   void AddNumberData();
-  // Today's day stamp equals that of the last award.
+  // An award was taken today: the last award's day stamp is today's, or lies ahead of it (a
+  // clock set back). Never before the first award.
   bool IsGetDayAward() const;
   // Seconds from now until 00:00:01 of the next local calendar day.
   int64_t GetDayAwardLeftTime() const;
@@ -296,6 +323,7 @@ class Record {
   void SetEnableSoundEffect(int value);
 
  private:
+  friend void Record_Reset();
   Record() = default;
 
   json& Root();
@@ -303,6 +331,11 @@ class Record {
   json& LevelRecordForWrite(int chapterId, int levelId);
   json& ObjectMember(const char* key);
   bool ReadParts(int kind, int64_t& first, int64_t& second) const;
+  // The balance as stored (no cap); -1 when never stored.
+  int64_t RawData(int kind) const;
+  // Tells the player once (until a save succeeds) that progress cannot be saved.
+  void OnSaveFailed();
+  bool m_SaveFailureShown = false;
   bool LoadText(const std::string& text);
   void SetFlag(const char* key, int value, Keep keep = Keep::Soon);
   void AskForFrameEnd();
@@ -330,18 +363,18 @@ class Record {
 };
 
 // The record of GetInstance, set on its first call. Reach the record through GetInstance.
-extern Record* g_Record;
+extern Record*& g_Record;
 
 // The file key used when the device gives neither an id nor a MAC address (a build setting).
-extern std::string g_FallbackFileKey;
+extern std::string& g_FallbackFileKey;
 
 // The stamina cap.
 inline constexpr int g_MaxTili = 5;
 // Honey and restart cards spent in the current battle (the HUD resets both at a battle's start).
-extern int64_t g_useHoney;
-extern int64_t g_restartNumber;
+extern int64_t& g_useHoney;
+extern int64_t& g_restartNumber;
 // Set by every stamina change so that the stamina display redraws.
-extern bool g_ChangeTili;
+extern bool& g_ChangeTili;
 
 // Whether the battle layer's tower configuration has an entry for a type. The battle layer
 // installs its lookup; without one no type has an entry.
@@ -353,3 +386,6 @@ void FirstEnterGame();
 
 // The module's top level.
 void Record_OnLoad();
+// Back to the module's first state: the record as before its first Init (no data, no log data),
+// no tower lookup, the build's fallback key (the game's one reset calls it).
+void Record_Reset();

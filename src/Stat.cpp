@@ -47,6 +47,8 @@ Stat& Stat::GetInstance() {
 
 void Stat::Init() { static_cast<StatState&>(*this) = StatState{}; }
 
+void Stat_Reset() { Stat::GetInstance().Init(); }
+
 void Stat::SetFightInfo(const std::string& animalType, int animalLevel,
                         const std::string& equipType, int equipLevel) {
   m_FightInfo.m_AnimalType = animalType;
@@ -96,7 +98,7 @@ void Stat::OnDestroyBuilding(const GameObject& building) {
   const std::string& name = building.GetTypeName();
   if (Quest::HasAllBuildingClear() && name != "Fort" && name != "Net" && name != "Net2") {
     GameScene_Seams().GsMgr_ShowTipWithText("障碍物已被清空");
-    if (GameScene* scene = GsMgr::GetGameScene())
+    if (GameScene* scene = GsMgr::GetGameScene().get())
       m_FightInfo.m_ClearBuildingTime = scene->GetRunningTime();
   }
 }
@@ -118,14 +120,14 @@ void Stat::OnGetTowerFromBuilding(const std::string& towerType) {
 
 void Stat::OnTowerAttack(const std::string& towerType) {
   if (Muted()) return;
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   int wave = scene ? scene->GetMonsterCreater()->GetCurRound() : 0;
   ++m_TowerDamages[wave][towerType].AttackCount;
 }
 
 void Stat::OnTowerDamage(const GameObject& target, const std::string& towerType, double damage) {
   if (Muted()) return;
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   int wave = scene ? scene->GetMonsterCreater()->GetCurRound() : 0;
   m_TowerDamages[wave][towerType].TotalDamage += damage;
   if (target.GetObjectType() != native::EGameObjectType::Monster) return;
@@ -150,7 +152,7 @@ void Stat::OnUseSkill(const std::string& skillType) {
 }
 
 std::string Stat::FightReport(int64_t now) const {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   const FightInfo& f = m_FightInfo;
   std::string out = engine::FormatLocalTime(now, "%Y-%m-%d %H:%M") + "\n";
   auto line = [&out](const std::string& key, const std::string& value) {
@@ -194,7 +196,7 @@ int Stat::GetBuildTowerCount(const std::string& towerType) const {
 }
 
 int Stat::GetTowerCount(const std::string& towerType, int level) const {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return 0;
   int n = 0;
   for (const auto& obj : scene->GetObjectTable(native::EGameObjectType::Tower)) {
@@ -205,7 +207,7 @@ int Stat::GetTowerCount(const std::string& towerType, int level) const {
 }
 
 int Stat::GetCurrentTowerCount() const {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return 0;
   int n = 0;
   for (const auto& obj : scene->GetObjectTable(native::EGameObjectType::Tower)) {

@@ -109,3 +109,5 @@ inline constexpr const char* kFightInfoFile = "FightInfo.txt";
 
 // Installs the battle callbacks' statistics calls.
 void Stat_OnLoad();
+// Back to the module's first state: the statistics of no battle (the game's one reset calls it).
+void Stat_Reset();

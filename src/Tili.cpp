@@ -14,8 +14,16 @@
 #include "engine/Sprite.h"
 #include "ui/Widget.h"
 
-bool g_TiliUpdate = true;
-Tili* g_Tili = nullptr;
+namespace {
+struct TiliState {
+  bool g_TiliUpdate = true;
+  Tili* g_Tili = nullptr;
+};
+TiliState g_State;
+}  // namespace
+
+bool& g_TiliUpdate = g_State.g_TiliUpdate;
+Tili*& g_Tili = g_State.g_Tili;
 
 namespace {
 
@@ -69,7 +77,8 @@ void TiliUpdate(bool force) {
     // AddTili restarts the clock: time beyond the last whole point is not carried over.
     if (points > 0) record.AddTili(points, EDataGetType::Free);
   }
-  const int64_t count = record.GetTili();
+  // One icon per point: the count is never taken beyond the cap, whatever the record holds.
+  const int64_t count = std::clamp<int64_t>(record.GetTili(), 0, g_MaxTili);
   engine::NodePtr node = Tili::GetInstance().CetNode();
   engine::NodePtr power = PowerImage();
   if (!node || !power) return;
@@ -124,6 +133,11 @@ Tili& Tili::GetInstance() {
   static Tili instance;
   g_Tili = &instance;
   return instance;
+}
+
+void Tili_Reset() {
+  g_State = {};
+  Tili::GetInstance().Reset();
 }
 
 engine::NodePtr Tili::CreateNode() {

@@ -13,7 +13,7 @@
 // (1-based), so 15 minutes with 0 points and 3 minutes with 4.
 inline constexpr std::array<int, 5> g_TiliConfig = {3, 5, 7, 10, 15};
 // False while a popup holds the once-a-second refresh (calls with force still run).
-extern bool g_TiliUpdate;
+extern bool& g_TiliUpdate;
 
 // Tags on the level-choice screen's "Image_power" widget and on the display node.
 inline constexpr int kTiliNodeTag = 1000;
@@ -49,6 +49,8 @@ class Tili {
  private:
   Tili() = default;
 };
-extern Tili* g_Tili;
+extern Tili*& g_Tili;
 
 void Tili_OnLoad();
+// Back to the module's first state (the game's one reset calls it).
+void Tili_Reset();

@@ -155,6 +155,11 @@ TimeBack& TimeBack::GetInstance() {
   return t;
 }
 
+void TimeBack_Reset() {
+  TimeBack::GetInstance() = TimeBack{};
+  TimeBack_ResetSeams();
+}
+
 void TimeBack::Init() {
   Clear();
   m_IsRestarting = false;
@@ -335,7 +340,7 @@ void TimeBack::RecordStat() { m_Stat = static_cast<const StatState&>(Stat::GetIn
 void TimeBack::StartRecord() {
   gamelog("TimeBack::StartRecord");
   m_IsRestarting = false;
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) {
     gamelog("TimeBack:StartRecord without a battle");
     return;
@@ -571,7 +576,7 @@ void TimeBack::ResetRecordStat() {
 
 bool TimeBack::Restart() {
   ++m_EggCounter;
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || !m_GameScene || !m_GameScene->m_Life) {
     gamelog("TimeBack:Restart: no snapshot to go back to");
     return false;

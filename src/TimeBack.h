@@ -193,6 +193,7 @@ class TimeBack {
   const LevelScales& ScalesOf(const native::Tower& tower);
 
  private:
+  friend void TimeBack_Reset();
   TimeBack() = default;
   void RecordStat();
   // Names of the battle's snapshots; a node set, so that records may point at its strings.
@@ -232,3 +233,6 @@ void TimeBack_ResetSeams();
 
 // Installs the rewind into the battle's seams.
 void TimeBack_OnLoad();
+// Back to the module's first state: no snapshot, no rewinds counted, the seams' defaults (the
+// game's one reset calls it).
+void TimeBack_Reset();

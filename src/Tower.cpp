@@ -53,7 +53,7 @@ void ApplyLevelScale(native::Tower& tower) {
 
 // The tower acted in the battle: a lost battle then costs stamina.
 void MarkStamina() {
-  if (GameScene* scene = GsMgr::GetGameScene()) scene->SetDelTili(true);
+  if (GameScene* scene = GsMgr::GetGameScene().get()) scene->SetDelTili(true);
   Record::GetInstance().SetRecordDelTiliFlag(1);
 }
 
@@ -130,7 +130,7 @@ std::optional<std::string> ShiPing_GetIcon(const std::string& type) {
 void Tower_BombSound() { PlayBearSound("Bomb"); }
 
 native::Tower* GameScene_GetTowerByTowerType(const std::string& type) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return nullptr;
   for (const auto& obj : scene->TableRef(native::EGameObjectType::Tower))
     if (native::Tower* t = obj->GetTower(); t && t->GetTowerType() == type) return t;
@@ -138,7 +138,7 @@ native::Tower* GameScene_GetTowerByTowerType(const std::string& type) {
 }
 
 native::Tower* Tower_GetAnimalTower() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return nullptr;
   for (const auto& obj : scene->TableRef(native::EGameObjectType::Tower))
     if (native::Tower* t = obj->GetTower(); t && t->IsAnimal()) return t;
@@ -148,10 +148,10 @@ native::Tower* Tower_GetAnimalTower() {
 // ---- build, level-up, tips ----
 
 void Tower_RefreshAOEBuff(native::Tower& hero) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || !hero.IsAnimal()) return;
   for (int id : scene->ScriptGetTowersByAnimal(hero.GetGameObject()))
-    if (GameObject* obj = ObjMgr::GetInstance().GetObject(id)) hero.RefreshBuff(*obj);
+    if (GameObject* obj = ObjMgr::GetInstance().GetObject(id).get()) hero.RefreshBuff(*obj);
 }
 
 void Tower_OnBuild(native::Tower& tower, bool showEffect, bool isChange) {
@@ -164,7 +164,7 @@ void Tower_OnBuild(native::Tower& tower, bool showEffect, bool isChange) {
     seams.LevelSceneUI_CreateSkillBtn();
     return;
   }
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   GameObject& obj = tower.GetGameObject();
   for (const auto& other : scene->GetObjectTable(native::EGameObjectType::Tower)) {
@@ -179,7 +179,7 @@ void Tower_ShowBuildEffect(native::Tower& tower, bool isChange) {
   if (auto body = model->GetSprite()) body->SetVisible(false);
   int id = tower.GetObjectId();
   int cb = native::GetScriptFuncId([id] {
-    GameObject* obj = ObjMgr::GetInstance().GetObject(id);
+    GameObject* obj = ObjMgr::GetInstance().GetObject(id).get();
     native::Tower* t = obj ? obj->GetTower() : nullptr;
     if (!t) return;
     if (auto m = obj->GetModel())
@@ -190,10 +190,10 @@ void Tower_ShowBuildEffect(native::Tower& tower, bool isChange) {
   ReplaceModelEffect(*model, kTowerBuildEffectTag, isChange ? "Change" : "build", cb);
   // A hero whose skill can still be raised gets the upgrade hint at once (not in a try-out).
   if (!tower.IsAnimal() || g_TryOutInfo) return;
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto row = HeroConfig_IndexOf(tower.GetTowerType());
   if (!scene || !row || scene->GetLevel() <= g_ShowLvUpTipLevel) return;
-  if (Record::GetInstance().GetSkillLvl(tower.GetTowerType()) < HeroConfig[*row - 1].topLevel)
+  if (Record::GetInstance().GetSkillLvl(tower.GetTowerType()) < HeroConfig[*row - 1].TopLevel())
     Model_OnLvUpTip(&tower.GetGameObject(), 100);
 }
 
@@ -227,7 +227,7 @@ void Tower_LevelUp(GameObject& towerObj) {
 
 void Tower_CheckLvUpTip(GameObject& towerObj) {
   native::Tower* t = towerObj.GetTower();
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!t || !scene || t->IsAnimal() || !t->IsEnable() || t->GetTowerType() == "Bomb") return;
   if (t->GetLevel() < 3 && Tower_GetLvUpMoney(towerObj) <= scene->GetMoney())
     Model_OnLvUpTip(&towerObj);
@@ -237,7 +237,7 @@ void Tower_CheckLvUpTip(GameObject& towerObj) {
 
 void Tower_OnRoundChanged(native::Tower& tower, int wave) {
   if (tower.GetTowerType() != "MoneyBox") return;
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto cfg = tower.GetConfig();
   if (!scene || !cfg) return;
   double maxMoney = tower.GetLevelPropertyFloat("MaxMoney");
@@ -271,7 +271,7 @@ void Tower_OnRoundChanged(native::Tower& tower, int wave) {
 }
 
 std::optional<std::string> Tower_GetRandomTower(engine::Vec2 point) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return std::nullopt;
   if (auto table = GameScene_GetRandomTable(point)) {
     if (table->Total <= 0) {
@@ -311,7 +311,7 @@ std::optional<std::string> Tower_GetRandomTower(engine::Vec2 point) {
 
 void Tower_Selected(native::Tower& tower) {
   if (tower.GetTowerType() == "MoneyBox") return;
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto model = tower.GetGameObject().GetModel();
   auto map = scene ? scene->GetTmxLayer() : nullptr;
   if (!model || !map) return;
@@ -327,7 +327,7 @@ void Tower_Selected(native::Tower& tower) {
 }
 
 void Tower_UnSelected(native::Tower* tower) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto map = scene ? scene->GetTmxLayer() : nullptr;
   if (map)
     if (auto circle = map->GetChildByTag(kTowerRangeTag)) {
@@ -346,17 +346,17 @@ void Tower_UnSelected(native::Tower* tower) {
 
 void Tower_OnRemove(native::Tower& tower) {
   MarkStamina();
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (tower.IsAnimal() && scene)
     for (int id : scene->ScriptGetTowersByAnimal(tower.GetGameObject()))
-      if (GameObject* obj = ObjMgr::GetInstance().GetObject(id))
+      if (GameObject* obj = ObjMgr::GetInstance().GetObject(id).get())
         if (native::Tower* t = obj->GetTower()) t->OnOtherTowerRemove(tower.GetGameObject());
   if (Tower_IsAnimal(tower.GetTowerType()))
     GameScene_Seams().GameScene_RemoveAnimTowerRangeTips(tower.GetObjectId());
 }
 
 int Tower_Create(const std::string& type, int level, engine::Vec2 point) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return 0;
   auto obj = native::Tower::Create(type, level);
   if (!obj || !obj->GetTower()) return 0;
@@ -369,7 +369,7 @@ int Tower_Create(const std::string& type, int level, engine::Vec2 point) {
 }
 
 void Tower_Remove(native::Tower& tower) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   // The object stays readable for the rest of this step after its removal.
   native::GameObjectPtr obj = tower.GetGameObject().shared_from_this();

@@ -8,6 +8,7 @@
 #include "ModelAnimation.h"
 #include "PayProcess.h"
 #include "Record.h"
+#include "ScreenCalls.h"
 #include "Ui/ChooseLevelUI.h"
 #include "Ui/CompLabel.h"
 #include "Ui/HeroConfig.h"
@@ -19,8 +20,6 @@
 #include "ui/LayoutReader.h"
 #include "ui/Widget.h"
 
-std::optional<TryOutInfo> g_TryOutInfo;
-
 namespace {
 
 // The try-out of the popup built last, until it is accepted.
@@ -28,7 +27,19 @@ struct PendingTryOut {
   std::string tried;
   int waves = 0;
 };
-std::optional<PendingTryOut> g_Pending;
+
+struct TryOutState {
+  std::optional<TryOutInfo> g_TryOutInfo;
+  std::optional<PendingTryOut> g_Pending;
+};
+TryOutState g_State;
+std::optional<PendingTryOut>& g_Pending = g_State.g_Pending;
+
+}  // namespace
+
+std::optional<TryOutInfo>& g_TryOutInfo = g_State.g_TryOutInfo;
+
+namespace {
 
 const HeroRow* RowOf(const std::string& tried) {
   return HeroConfig_Find(TryOut_IsHero(tried) ? HeroConfig : EquipConfig, tried);
@@ -96,7 +107,7 @@ void AddTitle(const engine::NodePtr& center, const char* image) {
 
 bool TryOut_IsHero(const std::string& t) { return t == "Bear3" || t == "Bear5"; }
 
-void TryOut_Reset() { g_Pending.reset(); }
+void TryOut_Reset() { g_State = {}; }
 
 void CreateTryOutUI(const GameObject& fruit) {
   GameScene_SetPause(true);
@@ -135,7 +146,7 @@ void CreateTryOutUI(const GameObject& fruit) {
 }
 
 void tryOutBtn_OnWork() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!g_Pending || !scene) {
     gamelog("tryOutBtn_OnWork: no try-out on offer");
     return;
@@ -169,7 +180,7 @@ void TryOut_CountDown() {
 
 void CreateTryOutIsBuyUI(const std::string& prevType, const std::string& triedType) {
   GameScene_SetPause(true);
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   const bool hero = TryOut_IsHero(triedType);
   const HeroRow* row = RowOf(triedType);
   Record& rec = Record::GetInstance();
@@ -244,11 +255,11 @@ void TryOut_Buy(const std::string& prevType, const std::string& triedType) {
       rec.AddHero(triedType);
       PlayBearSound();
       seams.Tower_ChangeBear(triedType, 1);
-      seams.HeroUI_ShowTips(triedType);
+      HeroUI::ShowTips(triedType);
     } else {
       rec.AddEquip(triedType);
       seams.Tower_ChangeEquip(triedType, 1);
-      seams.EquipUI_ShowTips(triedType);
+      EquipUI::ShowTips(triedType);
     }
     GameScene_SetPause(false);
     GsMgr_CloseTipUI();

@@ -20,7 +20,7 @@ struct TryOutInfo {
   int waves = 0;
   int freeUses = 0;
 };
-extern std::optional<TryOutInfo> g_TryOutInfo;
+extern std::optional<TryOutInfo>& g_TryOutInfo;
 
 inline constexpr const char* kTryOutLayout = "ui/BearTryOut.json";
 inline constexpr const char* kTryOutLayoutNew = "ui/BearTryOut_New.json";
@@ -53,5 +53,6 @@ void CreateTryOutIsBuyUI(const std::string& prevType, const std::string& triedTy
 // The offer's buy button (cookies or goods, by the tried type's table row).
 void TryOut_Buy(const std::string& prevType, const std::string& triedType);
 
-// Forgets the popup built last (tests, a new battle).
+// Back to the module's first state: no try-out runs and the popup built last is forgotten (the
+// game's one reset calls it, and the pick-ups when they load).
 void TryOut_Reset();

@@ -10,7 +10,7 @@ struct TutorialRow {
 
 // The tutorial that runs now, or nothing. While it is set popups open without their entrance
 // animation, the battle's pause switch refuses to resume and the back key does nothing.
-extern const TutorialRow* g_CurTutorial;
+extern const TutorialRow*& g_CurTutorial;
 
 // The ticker, run every 0.5 s from start-up for the life of the app: runs the current
 // tutorial's step, or makes the first due global tutorial current.
@@ -19,3 +19,5 @@ void Tutorial_GlobalRun();
 bool Tutorial_Trigger(const std::string& name);
 
 void Tutorial_OnLoad();
+// Back to the module's first state (the game's one reset calls it).
+void Tutorial_Reset();

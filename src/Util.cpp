@@ -30,6 +30,7 @@
 #include "engine/Label.h"
 #include "engine/LabelBMFont.h"
 #include "engine/Random.h"
+#include "engine/Strings.h"
 #include "engine/TextMetrics.h"
 #include "host/Platform.h"
 #include "native/Callbacks.h"
@@ -83,6 +84,29 @@ std::vector<std::string> SplitString(std::string_view text, std::string_view sep
   }
   if (!piece.empty()) out.push_back(std::move(piece));
   return out;
+}
+
+void SetSpriteGray(engine::Node* node, bool gray) {
+  if (!node) return;
+  if (auto* sprite = dynamic_cast<engine::Sprite*>(node)) sprite->SetGray(gray);
+  for (const auto& c : node->GetChildren()) SetSpriteGray(c.get(), gray);
+}
+
+void SetUIButtonDiableWithGray(ui::Button* button) {
+  if (!button) return;
+  button->SetBright(false);
+  button->SetEnabled(false);
+  button->SetColor(engine::Color3B(128, 128, 128));
+}
+
+engine::LabelPtr createWithFontDefinition(const std::string& text, float size,
+                                          engine::Color3B colour, bool outline, float outlineSize,
+                                          engine::Color3B outlineColour) {
+  auto label = engine::Label::Create(text, kDefaultFont, size);
+  if (!label) return nullptr;
+  label->SetTextColor(engine::Color4B(colour.r, colour.g, colour.b, 255));
+  if (outline && outlineSize > 0) label->EnableOutline(outlineColour, outlineSize);
+  return label;
 }
 
 namespace {
@@ -323,11 +347,8 @@ int Util_GetNumberBit(double n) {
 }
 
 int Util_GetNumberBit(std::string_view text) {
-  std::string s(text);
-  size_t b = s.find_first_not_of(" \t\r\n");
-  size_t e = s.find_last_not_of(" \t\r\n");
-  if (b == std::string::npos) return 0;
-  s = s.substr(b, e - b + 1);
+  const std::string s(engine::Trim(text));
+  if (s.empty()) return 0;
   char* end = nullptr;
   double v = std::strtod(s.c_str(), &end);
   if (end != s.c_str() + s.size()) return 0;
@@ -338,6 +359,21 @@ engine::Vec2 CenterPos(const engine::Node* node, float dx, float dy) {
   if (!node) return {dx, dy};
   engine::Size s = node->GetContentSize();
   return {s.width / 2 + dx, s.height / 2 + dy};
+}
+
+void UI_FixScrollView(ui::Widget* widget) {
+  if (!widget) return;
+  const engine::Size vis = engine::Director::GetInstance().GetVisibleSize();
+  if (widget->GetSizeType() == ui::SizeType::Percent) {
+    const engine::Vec2 p = widget->GetSizePercent();
+    widget->SetSizeType(ui::SizeType::Absolute);
+    widget->SetContentSize({p.x * vis.width, p.y * vis.height});
+  }
+  if (widget->GetPositionType() == ui::PositionType::Percent) {
+    const engine::Vec2 p = widget->GetPositionPercent();
+    widget->SetPositionType(ui::PositionType::Absolute);
+    widget->SetPosition(p.x * vis.width, p.y * vis.height);
+  }
 }
 
 std::string Util_GetDateStamp(int64_t unixSeconds) {
@@ -509,8 +545,17 @@ void Util_RegBackAction(const engine::NodePtr& node, std::function<void()> onBac
 
 // ---- sounds and music ----
 
-int g_StopChannelId = 0;
-std::map<int, int> g_SndChannelId;
+namespace {
+struct UtilState {
+  int g_StopChannelId = 0;
+  std::map<int, int> g_SndChannelId;
+};
+UtilState g_State;
+}  // namespace
+
+int& g_StopChannelId = g_State.g_StopChannelId;
+std::map<int, int>& g_SndChannelId = g_State.g_SndChannelId;
+void Util_Reset() { g_State = {}; }
 
 int Util_GetPlatform() {
   const host::Platform p = host::GetPlatform();
@@ -733,7 +778,7 @@ void Util_UpdateUIHoney() {
 namespace {
 
 bool OnBossLevel() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   return scene && scene->GetLevelType() == ELevelType::Boss;
 }
 

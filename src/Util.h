@@ -27,6 +27,7 @@
 #include "Native.h"
 #include "anim/Armature.h"
 #include "engine/Geometry.h"
+#include "engine/Label.h"
 #include "engine/LayerColor.h"
 #include "engine/Node.h"
 #include "engine/Sprite.h"
@@ -58,8 +59,9 @@ std::vector<std::string> SplitString(std::string_view text, std::string_view sep
 // Writes a JSON value to the log, nested values indented two more spaces per level.
 void PrintTable(const nlohmann::json& table, const std::string& indent = "");
 
-// A short non-reversible digest of key material (device id, MAC) for logs and labels: the first
-// 8 hex digits of its SHA-256. "" for an empty text.
+// A short digest of key material (device id, MAC) for analytics labels: the first 8 hex digits
+// of its SHA-256. "" for an empty text. Never for logs: an id with a known prefix is found back
+// from so short a digest in seconds.
 std::string KeyDigest(std::string_view text);
 
 // ---- widget builders (every builder returns a new node for the caller to add) ----
@@ -90,6 +92,19 @@ void NodeRunDisappear(const engine::NodePtr& node, float seconds);
 // centred on the node's anchor, at `scale`. Nothing (logged) for a missing node or font.
 engine::NodePtr ReplaceWithBMFont(const std::string& font, const engine::NodePtr& node,
                                   const std::string& text, float scale = 1);
+
+// Grays every sprite of the node's subtree (the node included), or restores their colours.
+void SetSpriteGray(engine::Node* node, bool gray);
+// Shows the button greyed (its disabled look, a grey tint) and disabled, so it takes no touches.
+// Making it enabled and bright again (and its tint white) leaves it usable.
+void SetUIButtonDiableWithGray(ui::Button* button);
+// A label of `text` in the default font at `size` and `colour`; with `outline` it is drawn with
+// an outline of `outlineSize` points in `outlineColour`.
+engine::LabelPtr createWithFontDefinition(const std::string& text, float size,
+                                          engine::Color3B colour, bool outline, float outlineSize,
+                                          engine::Color3B outlineColour);
+// The system font of plain labels.
+inline constexpr const char* kDefaultFont = "Arial";
 
 // ---- button captions ----
 
@@ -142,6 +157,10 @@ engine::Vec2 CenterPos(const engine::Node* node, float dx = 0, float dy = 0);
 
 // Day stamps are "%m/%d/%y" local dates (always that form, never the locale's).
 std::string Util_GetDateStamp(int64_t unixSeconds);
+// Sizes and places a widget by its percentages of the visible screen: size = GetSizePercent() x
+// visible size when its size is given in percent, position = GetPositionPercent() x visible size
+// when its position is. A widget without percentages stays as it is.
+void UI_FixScrollView(ui::Widget* widget);
 // -1 when either stamp is missing; 0 for equal texts; 1 when date1 is earlier; 2 otherwise.
 // Years, then months, then days are compared as text, which orders dates within one century.
 int Util_ComperDate(const std::optional<std::string>& date1,
@@ -195,9 +214,9 @@ inline constexpr int kLevelPreviewBackdropTag = 9999;
 
 // The id of the remembered effect (the award sound, hero voices), 0 when there is none. Kept
 // across module reloads.
-extern int g_StopChannelId;
+extern int& g_StopChannelId;
 // Channel (ESound) -> the id of the effect played last on it. Kept across module reloads.
-extern std::map<int, int> g_SndChannelId;
+extern std::map<int, int>& g_SndChannelId;
 
 // 2 on iPhone, iPad and Mac; 3 on Android; 1 elsewhere (desktop Linux included).
 int Util_GetPlatform();
@@ -306,3 +325,5 @@ void Util_SetHeroAnim(const std::shared_ptr<anim::Armature>& armature, const std
 
 // The module's top level.
 void Util_OnLoad();
+// Back to the module's first state (the game's one reset calls it).
+void Util_Reset();

@@ -156,7 +156,18 @@ bool Autoplay::OpenTitle() {
     Shot("1-title.png");
     if (!TapNode(login, "Button_Login")) return false;
   }
-  return WaitUntil(20, [&] { return Visible("ChapterRow") != nullptr; });
+  if (!WaitUntil(20, [&] { return Visible("ChapterRow") != nullptr; })) return false;
+  // The entry popups of the level choice (the 7-day award, a pack offer): closed once their
+  // entrance has ended.
+  for (int i = 0; i < 3; ++i) {
+    if (!Frames(Seconds(0.6))) return false;
+    engine::NodePtr tip = GsMgr_GetTipUI();
+    auto close = tip && tip->IsVisibleInTree() ? ui::SeekNodeByName(tip, "Button_Close") : nullptr;
+    if (!close || !close->IsVisibleInTree()) break;
+    Say("level choice: the entry popup is closed");
+    if (!TapNode(close, "Button_Close")) return false;
+  }
+  return true;
 }
 
 bool Autoplay::OpenLevel(const AutoplayTarget& target, AutoplayResult& out) {
@@ -246,7 +257,7 @@ bool Autoplay::StartFromPreview(const AutoplayTarget& target) {
 void Autoplay::CloseMenu(Vec2 menuAt) {
   // A touch on the map while a battle menu is open only closes it. The tile taken is the one
   // farthest from the menu that lies clear of the HUD's bars along the screen's edges.
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   const engine::Size size = scene->GetMapSize();
   std::optional<Vec2> far;
@@ -265,7 +276,7 @@ void Autoplay::CloseMenu(Vec2 menuAt) {
 }
 
 bool Autoplay::SpendThroughMenus() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return false;
   SpendRules rules;
   for (const std::string& type : g_BuildTowers.Towers)
@@ -301,7 +312,7 @@ bool Autoplay::SpendThroughMenus() {
           if (auto* rec = std::any_cast<MenuButtonRecord>(&b->GetProp());
               rec && rec->TowerType == c->towerType && !rec->Gray)
             pick = b;
-    scene = GsMgr::GetGameScene();
+    scene = GsMgr::GetGameScene().get();
     if (!pick || !scene) {
       Say("  no build button for it there; the tile is given up");
       avoid_.push_back(*tile);
@@ -310,7 +321,7 @@ bool Autoplay::SpendThroughMenus() {
     }
     TapAt(ui::WorldCentre(*pick));
     Frames(2);
-    scene = GsMgr::GetGameScene();
+    scene = GsMgr::GetGameScene().get();
     if (!scene) return false;
     if (scene->GetPhyPropAt(*tile) == static_cast<int>(native::EPhy::Tower)) {
       ++builds_;
@@ -320,7 +331,7 @@ bool Autoplay::SpendThroughMenus() {
     }
     return true;
   }
-  GameObject* tower = ObjMgr::GetInstance().GetObject(c->towerId);
+  GameObject* tower = ObjMgr::GetInstance().GetObject(c->towerId).get();
   const int before = tower && tower->GetTower() ? tower->GetTower()->GetLevel() : 0;
   std::snprintf(line, sizeof line, "battle %.0f s, money %d: upgrade %s on tile (%d, %d) to %d",
                 scene->GetRunningTime(), scene->GetMoney(), c->towerType.c_str(), tile->x, tile->y,
@@ -337,7 +348,7 @@ bool Autoplay::SpendThroughMenus() {
   }
   TapAt(ui::WorldCentre(*up));
   Frames(2);
-  tower = ObjMgr::GetInstance().GetObject(c->towerId);
+  tower = ObjMgr::GetInstance().GetObject(c->towerId).get();
   if (tower && tower->GetTower() && tower->GetTower()->GetLevel() > before) {
     ++upgrades_;
     return true;
@@ -349,7 +360,7 @@ bool Autoplay::SpendThroughMenus() {
 bool Autoplay::LeaveBattle() { return false; }
 
 bool Autoplay::TargetTheFort() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return true;
   int standing = 0;
   for (const auto& o : scene->GetObjectTable(native::EGameObjectType::Tower))
@@ -362,7 +373,7 @@ bool Autoplay::TargetTheFort() {
     Say("battle: the fort is made the towers' target");
     TapAt(scene->GetTmxLayer()->ConvertToWorldSpace(b->GetPosition()));
     Frames(2);
-    scene = GsMgr::GetGameScene();
+    scene = GsMgr::GetGameScene().get();
     if (scene && scene->GetSelectTargetId() != b->GetObjectId()) Say("  the fort was not selected");
     return true;
   }
@@ -370,10 +381,10 @@ bool Autoplay::TargetTheFort() {
 }
 
 void Autoplay::TargetANet() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   auto isNet = [](const std::string& name) { return name == "Net" || name == "Net2"; };
-  if (GameObject* chosen = ObjMgr::GetInstance().GetObject(scene->GetSelectTargetId()))
+  if (GameObject* chosen = ObjMgr::GetInstance().GetObject(scene->GetSelectTargetId()).get())
     if (isNet(chosen->GetTypeName())) return;
   for (const auto& b : scene->GetObjectTable(native::EGameObjectType::Building)) {
     if (!isNet(b->GetTypeName()) || b->GetExtraArg(0) <= 0) continue;
@@ -428,7 +439,7 @@ void Autoplay::PlayBattle(AutoplayResult& out) {
         }
       }
     }
-    if (GameScene* scene = GsMgr::GetGameScene()) {
+    if (GameScene* scene = GsMgr::GetGameScene().get()) {
       if (auto* creater = scene->GetMonsterCreater()) {
         out.waves = creater->GetTotalRoundCount();
         out.wave = creater->GetLoopCount() * creater->GetTotalRoundCount() + creater->GetCurRound();

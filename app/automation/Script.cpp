@@ -1,14 +1,18 @@
 // Reading automation scripts: lines into checked commands, and the conversions they rely on.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 
 #include "automation/ScriptRunner.h"
 #include "engine/Log.h"
+#include "engine/Strings.h"
 
 namespace automation {
 
 using engine::KeyCode;
+using engine::Trim;
 using engine::Vec2;
 
 namespace {
@@ -16,20 +20,13 @@ namespace {
 // Scripts are short; anything larger is not a script.
 constexpr std::streamsize kMaxScriptBytes = 1 << 20;
 
-std::string_view Trim(std::string_view s) {
-  const size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return {};
-  const size_t e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
-
 std::vector<std::string_view> Words(std::string_view s) {
   std::vector<std::string_view> out;
   size_t i = 0;
   while (i < s.size()) {
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    while (i < s.size() && engine::IsSpace(s[i])) ++i;
     size_t j = i;
-    while (j < s.size() && s[j] != ' ' && s[j] != '\t') ++j;
+    while (j < s.size() && !engine::IsSpace(s[j])) ++j;
     if (j > i) out.push_back(s.substr(i, j - i));
     i = j;
   }
@@ -63,6 +60,7 @@ bool ParseNumbers(std::string_view rest, size_t count, std::vector<float>& out) 
 }
 
 bool SecondsOk(float s) { return s >= 0 && s <= kMaxSeconds; }
+constexpr int64_t kMaxCookies = 1'000'000'000;
 constexpr const char* kSecondsNote = " with SECONDS from 0 to 3600";
 
 }  // namespace
@@ -193,6 +191,33 @@ bool ScriptRunner::LoadText(std::string_view text, const std::string& name) {
                      " with NAME one of back, escape, menu, enter, space, backspace, left, "
                      "right, up, down, f1 .. f12");
       c.key = *key;
+      c.argument = std::string(rest);
+    } else if (word == "set") {
+      // set KEY N: the set-up steps and the largest N each takes.
+      static const struct {
+        const char* key;
+        Kind kind;
+        int64_t top;
+      } kSteps[] = {{"awards", Kind::SetAwards, 6},
+                    {"stamina", Kind::SetStamina, 5},
+                    {"cookies", Kind::SetCookies, kMaxCookies}};
+      const auto words = Words(rest);
+      const auto* step = words.size() == 2
+                             ? std::find_if(std::begin(kSteps), std::end(kSteps),
+                                            [&](const auto& k) { return words[0] == k.key; })
+                             : std::end(kSteps);
+      if (step == std::end(kSteps))
+        return usage("set cookies N",
+                     " with N from 0 to 1000000000 (or 'set awards N', 'set stamina N')");
+      int64_t value = -1;
+      const auto [end, ec] =
+          std::from_chars(words[1].data(), words[1].data() + words[1].size(), value);
+      if (ec != std::errc() || end != words[1].data() + words[1].size()) value = -1;
+      if (value < 0 || value > step->top)
+        return usage((std::string("set ") + step->key + " N").c_str(),
+                     (" with N from 0 to " + std::to_string(step->top)).c_str());
+      c.kind = step->kind;
+      c.number = static_cast<int>(value);
       c.argument = std::string(rest);
     } else if (word == "quit") {
       c.kind = Kind::Quit;

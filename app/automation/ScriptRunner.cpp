@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Enum.h"
+#include "Record.h"
 #include "Util.h"
+#include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -174,6 +177,40 @@ bool ScriptRunner::Execute(const Command& c, Frontend& frontend, bool& quit) {
       if (!PrepareOutput(c, path)) return false;
       if (!WriteTreeDump(path)) return Fail(c.line, c.source + ": cannot write '" + path + "'");
       Log("script %s:%d: node tree %s", name_.c_str(), c.line, path.c_str());
+      return true;
+    }
+
+    case Kind::SetAwards: {
+      Record& record = Record::GetInstance();
+      const int64_t yesterday = engine::GetClock().UnixSeconds() - 86400;
+      record.m_Data["m_WeekGift"] = {{"numberDay", c.number},
+                                     {"getTime", c.number > 0 ? yesterday : 0}};
+      record.Save();
+      Log("script %s:%d: set-up: %d 7-day awards taken", name_.c_str(), c.line, c.number);
+      return true;
+    }
+
+    case Kind::SetStamina: {
+      Record& record = Record::GetInstance();
+      const int64_t held = record.GetTili();
+      if (held > c.number) record.DelTili(held - c.number);
+      if (record.GetTili() != c.number)
+        return Fail(c.line, c.source + ": the record holds " + std::to_string(record.GetTili()));
+      Log("script %s:%d: set-up: stamina %d", name_.c_str(), c.line, c.number);
+      return true;
+    }
+
+    case Kind::SetCookies: {
+      Record& record = Record::GetInstance();
+      const int64_t held = std::max<int64_t>(record.GetData(ESaveNumType::Diamond), 0);
+      if (held > c.number) record.DelData(ESaveNumType::Diamond, held - c.number);
+      if (held < c.number)
+        record.AddData(ESaveNumType::Diamond, c.number - held, EDataGetType::Free);
+      if (record.GetData(ESaveNumType::Diamond) != c.number)
+        return Fail(c.line, c.source + ": the record holds " +
+                                std::to_string(record.GetData(ESaveNumType::Diamond)));
+      Log("script %s:%d: set-up: cookies %lld", name_.c_str(), c.line,
+          static_cast<long long>(c.number));
       return true;
     }
 

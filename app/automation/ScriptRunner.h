@@ -19,6 +19,11 @@
 //   expect-text TEXT          a visible text contains TEXT (the rest of the line; see IsTextShown)
 //   screenshot FILE           the running scene as a 960 x 640 PNG
 //   dump FILE                 the running scene's node tree as JSON (Util::DumpNodeTree)
+//   set awards N              a set-up step on the save record: N 7-day awards (0 .. 6) taken, the
+//                             last one the day before; logged; no touch is involved
+//   set stamina N             a set-up step: the stamina becomes N (0 .. 5), logged
+//   set cookies N             a set-up step on the save record: the cookie balance becomes N
+//                             (0 .. 1000000000), logged; no touch is involved
 //   quit                      stop here with success
 //
 // A tap, touch, drag or press goes through Director::QueueTouch like a finger: the touch begins on
@@ -32,6 +37,7 @@
 // line: "menu.txt:12: expect Center/Button_Start: not found".
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,6 +101,9 @@ struct Command {
     ExpectText,
     Screenshot,
     Dump,
+    SetAwards,
+    SetStamina,
+    SetCookies,
     Quit
   };
   Kind kind = Kind::Quit;
@@ -104,6 +113,7 @@ struct Command {
   engine::Vec2 from, to;  // script points (y from the top)
   float seconds = 0;
   engine::KeyCode key = engine::KeyCode::None;
+  int number = 0;  // the count of a set-up step
 };
 
 // What a script runs on: the director's frames and the pictures of them.

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/Log.h"
+#include "engine/Strings.h"
 #include "engine/Utf8.h"
 
 namespace engine {
@@ -13,8 +14,6 @@ namespace {
 
 constexpr int kMaxPages = 1024;
 constexpr size_t kMaxReportedMissing = 256;
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 struct Pair {
   std::string_view key, value;

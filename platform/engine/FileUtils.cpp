@@ -91,6 +91,11 @@ bool NestsDeeperThan(std::string_view text, int limit) {
 template <typename Json>
 std::optional<Json> Decode(std::string_view text, const std::string& nameForLog) {
   const char* name = nameForLog.empty() ? "<text>" : nameForLog.c_str();
+  // No JSON text holds a NUL byte; the parser would take one for the end and ignore the rest.
+  if (text.find('\0') != std::string_view::npos) {
+    Log("FileUtils: broken JSON in %s (a NUL byte)", name);
+    return std::nullopt;
+  }
   if (NestsDeeperThan(text, FileUtils::kMaxJsonDepth)) {
     Log("FileUtils: JSON in %s nests deeper than %d levels", name, FileUtils::kMaxJsonDepth);
     return std::nullopt;
@@ -163,8 +168,47 @@ void FileUtils::ClearSearchPaths() {
 
 void FileUtils::PurgeCache() { cache_.clear(); }
 
+namespace {
+
+// True when a "/"-separated segment of `name` is "..".
+bool HasParentSegment(const std::string& name) {
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    if (end - start == 2 && name.compare(start, 2, "..") == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+bool IsUnder(const std::string& path, const std::string& folder) {
+  if (folder.empty()) return false;
+  if (folder == "/") return true;
+  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+         path[folder.size()] == '/';
+}
+
+}  // namespace
+
 std::string FileUtils::Resolve(const std::string& name) const {
-  if (name.front() == '/') return IsRegularFile(name) ? name : std::string();
+  // Names come from data (layouts, levels, tables): they stay inside the resource folders.
+  if (HasParentSegment(name)) {
+    Log("FileUtils: resource name \"%s\" refused: it climbs out with \"..\"", name.c_str());
+    return std::string();
+  }
+  if (name.front() == '/') {
+    bool inside = IsUnder(name, root_);
+    for (const auto& sp : searchPaths_)
+      if (!inside && sp.front() == '/') inside = IsUnder(name, sp);
+    if (!inside) {
+      Log("FileUtils: resource name \"%s\" refused: an absolute path outside the resource "
+          "folders",
+          name.c_str());
+      return std::string();
+    }
+    return IsRegularFile(name) ? name : std::string();
+  }
   std::string direct = JoinPath(root_, name);
   if (IsRegularFile(direct)) return direct;
   for (const auto& sp : searchPaths_) {
@@ -177,7 +221,8 @@ std::string FileUtils::Resolve(const std::string& name) const {
 
 std::string FileUtils::FullPathForFilename(const std::string& name) const {
   if (name.empty()) return std::string();
-  if (name.front() == '/') return Resolve(name);
+  // Absolute names are looked at every time; refused names are logged every time.
+  if (name.front() == '/' || HasParentSegment(name)) return Resolve(name);
   auto it = cache_.find(name);
   if (it != cache_.end()) return it->second;
   std::string found = Resolve(name);
@@ -248,7 +293,22 @@ std::optional<nlohmann::ordered_json> FileUtils::DecodeOrderedJson(std::string_v
 std::string FileUtils::EncodeJson(const nlohmann::ordered_json& value) { return Encode(value); }
 std::string FileUtils::EncodeJson(const nlohmann::json& value) { return Encode(value); }
 
+namespace {
+FileUtils::WritablePathCheck& PathCheck() {
+  static FileUtils::WritablePathCheck check;
+  return check;
+}
+}  // namespace
+
+void FileUtils::SetWritablePathCheck(WritablePathCheck check) { PathCheck() = std::move(check); }
+
 std::string FileUtils::GetWritablePath() {
+  std::string dir = ResolveWritablePath();
+  if (PathCheck()) PathCheck()(dir);
+  return dir;
+}
+
+std::string FileUtils::ResolveWritablePath() {
   if (!writableOverride_.empty()) return writableOverride_;
   if (!writableDefault_.empty()) return writableDefault_;
 
@@ -282,11 +342,13 @@ void FileUtils::SetWritablePath(const std::string& dir) {
 }
 
 bool FileUtils::WriteFile(const std::string& fullPath, std::string_view data) {
+  if (PathCheck()) PathCheck()(fullPath);
   PurgeCache();  // a name that resolved to nothing may resolve to this file now
   return WriteWithMode(fullPath, data, "wb", "write");
 }
 
 bool FileUtils::AppendFile(const std::string& fullPath, std::string_view data) {
+  if (PathCheck()) PathCheck()(fullPath);
   PurgeCache();
   return WriteWithMode(fullPath, data, "ab", "append to");
 }

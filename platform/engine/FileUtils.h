@@ -3,14 +3,16 @@
 //
 // A name resolves in this order: an absolute name as it is; then <root>/<name>; then
 // <search path>/<name> for each search path in the order they were added. Only existing
-// regular files resolve. The answer for a relative name is kept, found or not, and given again
-// without asking the file system, until the root or the search paths change, a file is written
-// through WriteFile or AppendFile, or PurgeCache is called; a kept file that cannot be opened
-// any more is looked up again by the read that finds it gone. Absolute names are looked at
-// every time.
+// regular files resolve. Names stay inside the resource folders: a name with a ".." segment, or
+// an absolute name outside the root and the absolute search paths, is refused with a log line.
+// The answer for a relative name is kept, found or not, and given again without asking the file
+// system, until the root or the search paths change, a file is written through WriteFile or
+// AppendFile, or PurgeCache is called; a kept file that cannot be opened any more is looked up
+// again by the read that finds it gone. Absolute names are looked at every time.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -46,8 +48,9 @@ class FileUtils {
   // ReadText + DecodeJson.
   std::optional<nlohmann::json> ReadJson(const std::string& name);
 
-  // Decode JSON text without throwing. Broken text, or nesting deeper than kMaxJsonDepth,
-  // gives a log line (naming `nameForLog` when given) and nothing.
+  // Decode JSON text without throwing. Broken text (bytes after the value, a NUL byte
+  // anywhere), or nesting deeper than kMaxJsonDepth, gives a log line (naming `nameForLog` when
+  // given) and nothing.
   static constexpr int kMaxJsonDepth = 512;
   static std::optional<nlohmann::json> DecodeJson(std::string_view text,
                                                   const std::string& nameForLog = "");
@@ -64,6 +67,11 @@ class FileUtils {
   // Overrides the data folder (a --save-dir flag, a test's temporary folder) and creates it.
   // "" drops the override.
   void SetWritablePath(const std::string& dir);
+  // Tests: `check` sees every data folder GetWritablePath answers and every path WriteFile and
+  // AppendFile write (a guard against the player's own folder). Kept by Reset; nullptr removes
+  // it.
+  using WritablePathCheck = std::function<void(const std::string& dir)>;
+  static void SetWritablePathCheck(WritablePathCheck check);
 
   // Replace (WriteFile) or extend (AppendFile) the file at `fullPath`. The folder must exist.
   // Both log and return false on failure.
@@ -76,6 +84,7 @@ class FileUtils {
  private:
   FileUtils();
   std::string Resolve(const std::string& name) const;
+  std::string ResolveWritablePath();
 
   std::string root_;
   std::vector<std::string> searchPaths_;

@@ -9,6 +9,7 @@ struct LogState {
   bool capture = false;
   bool echo = false;
   std::vector<std::string> lines;
+  LogTee tee;
 };
 LogState& State() {
   static LogState s;
@@ -20,6 +21,7 @@ void LogLine(const std::string& line) {
   LogState& s = State();
   std::string text = line;
   if (!text.empty() && text.back() == '\n') text.pop_back();
+  if (s.tee) s.tee(text);
   if (s.capture) {
     s.lines.push_back(text);
     if (!s.echo) return;
@@ -50,6 +52,7 @@ void SetLogCapture(bool capture, bool echo) {
   State().capture = capture;
   State().echo = echo;
 }
+void SetLogTee(LogTee tee) { State().tee = std::move(tee); }
 const std::vector<std::string>& CapturedLog() { return State().lines; }
 void ClearCapturedLog() { State().lines.clear(); }
 bool LogContains(const std::string& needle) {

@@ -1,7 +1,9 @@
 // Log lines of the whole program: printf-style text without levels, written to one sink.
-// In play the sink is stderr; tests switch to a capture buffer and read the lines back.
+// In play the sink is stderr; tests switch to a capture buffer and read the lines back. A tee
+// (the game's log file) also gets every line, from the platform's layers and the game alike.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,5 +19,9 @@ const std::vector<std::string>& CapturedLog();
 void ClearCapturedLog();
 // True when some captured line contains `needle`.
 bool LogContains(const std::string& needle);
+
+// Every line (without its newline) also goes to `tee`, whatever the sink; nothing stops that.
+using LogTee = std::function<void(const std::string& line)>;
+void SetLogTee(LogTee tee);
 
 }  // namespace engine

@@ -12,17 +12,10 @@
 #include <pugixml.hpp>
 
 #include "engine/Log.h"
+#include "engine/Strings.h"
 
 namespace engine {
 namespace {
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 bool ToInt(std::string_view s, int& out) {
   s = Trim(s);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "engine/Strings.h"
 #include "host/Analytics.h"
 #include "host/GameCallbacks.h"
 #include "host/Platform.h"
@@ -14,11 +15,7 @@
 namespace host {
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
+using engine::Trim;
 
 std::optional<int> IntFromText(std::string_view text) {
   text = Trim(text);

@@ -43,6 +43,7 @@ struct Request {
   HttpAddress address;
   std::string path;
   std::string body;
+  std::string trusted;  // PEM file of the authorities to trust; "" the system's
   int timeout = HttpPost::kDefaultTimeoutSeconds;
 };
 
@@ -52,17 +53,17 @@ std::string Where(const HttpAddress& a, const std::string& path) {
          path;
 }
 
-std::unique_ptr<httplib::ClientImpl> MakeClient(const HttpAddress& a,
+std::unique_ptr<httplib::ClientImpl> MakeClient(const Request& req,
                                                 [[maybe_unused]] std::string& failure) {
-  if (a.scheme == "https") {
 #ifdef CPPHTTPLIB_OPENSSL_SUPPORT
-    return std::make_unique<httplib::SSLClient>(a.host, a.port);
+  auto client = std::make_unique<httplib::SSLClient>(req.address.host, req.address.port);
+  client->enable_server_certificate_verification(true);
+  if (!req.trusted.empty()) client->set_ca_cert_path(req.trusted.c_str());
+  return client;
 #else
-    failure = "https is not supported by this build";
-    return nullptr;
+  failure = "https is not supported by this build";
+  return nullptr;
 #endif
-  }
-  return std::make_unique<httplib::ClientImpl>(a.host, a.port);
 }
 
 // Runs on the worker thread. Touches nothing of the poster but `job`, and hands its answer to
@@ -72,7 +73,7 @@ void RunRequest(Job& job, const Request& req, std::weak_ptr<int> token, HttpPost
   std::string reply;
   std::string failure;
   try {
-    std::unique_ptr<httplib::ClientImpl> client = MakeClient(req.address, failure);
+    std::unique_ptr<httplib::ClientImpl> client = MakeClient(req, failure);
     if (client) {
       client->set_connection_timeout(req.timeout);
       client->set_read_timeout(req.timeout);
@@ -125,12 +126,10 @@ std::optional<HttpAddress> ParseHttpAddress(const std::string& baseUrl) {
   if (sep != std::string::npos) {
     std::string scheme = rest.substr(0, sep);
     for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (scheme != "http" && scheme != "https") return std::nullopt;
-    out.scheme = scheme;
+    if (scheme != "https") return std::nullopt;
     rest = rest.substr(sep + 3);
-  } else {
-    out.scheme = "http";
   }
+  out.scheme = "https";
   size_t slash = rest.find('/');
   std::string authority = rest.substr(0, slash);
   std::string prefix = slash == std::string::npos ? "" : rest.substr(slash);
@@ -159,7 +158,7 @@ std::optional<HttpAddress> ParseHttpAddress(const std::string& baseUrl) {
   }
   if (out.host.empty()) return std::nullopt;
   if (portText.empty()) {
-    out.port = out.scheme == "https" ? 443 : 80;
+    out.port = 443;
   } else {
     if (portText.size() > 5) return std::nullopt;
     int port = 0;
@@ -177,6 +176,7 @@ std::optional<HttpAddress> ParseHttpAddress(const std::string& baseUrl) {
 
 struct HttpPost::Impl {
   std::vector<std::unique_ptr<Job>> jobs;
+  std::string trusted;
   // Answers are delivered only while the token they hold lives.
   std::shared_ptr<int> token = std::make_shared<int>(0);
 
@@ -219,6 +219,8 @@ void HttpPost::Shutdown() {
   impl_->token = std::make_shared<int>(0);
 }
 
+void HttpPost::SetTrustedCertificates(const std::string& pemFile) { impl_->trusted = pemFile; }
+
 size_t HttpPost::InFlight() const {
   size_t n = 0;
   for (const auto& job : impl_->jobs)
@@ -237,14 +239,18 @@ bool HttpPost::Post(const std::string& baseUrl, const std::string& path,
     });
     return false;
   };
+  std::string lower = baseUrl.substr(0, 7);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower == "http://") return refuse("plain http is refused; the post goes over https only");
   std::optional<HttpAddress> address = ParseHttpAddress(baseUrl);
-  if (!address) return refuse("not a usable http address");
+  if (!address) return refuse("not a usable https address");
   if (HasBadChar(path)) return refuse("the path holds spaces or control characters");
 
   Request req;
   req.address = *address;
   req.path = address->prefix + (path.empty() || path.front() != '/' ? "/" : "") + path;
   req.body = jsonBody;
+  req.trusted = impl_->trusted;
   req.timeout = timeoutSeconds < 1 ? kDefaultTimeoutSeconds : timeoutSeconds;
 
   auto job = std::make_unique<Job>();

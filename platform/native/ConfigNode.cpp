@@ -6,6 +6,7 @@
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/Strings.h"
 
 namespace native {
 
@@ -14,15 +15,12 @@ using Json = ConfigNode::Json;
 namespace {
 
 bool ParseNumber(const std::string& text, double& out) {
-  size_t b = 0, e = text.size();
-  while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
-  while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
-  if (b == e) return false;
-  const char* first = text.data() + b;
-  if (*first == '+') ++first;
+  std::string_view s = engine::Trim(text);
+  if (s.empty()) return false;
+  if (s.front() == '+') s.remove_prefix(1);
   double v = 0;
-  auto [ptr, ec] = std::from_chars(first, text.data() + e, v);
-  if (ec != std::errc() || ptr != text.data() + e || !std::isfinite(v)) return false;
+  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(v)) return false;
   out = v;
   return true;
 }

@@ -1,5 +1,6 @@
 #include "native/KeyedFileStore.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -7,11 +8,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <vector>
 
 #include "engine/Clock.h"
 #include "engine/FileUtils.h"
@@ -25,7 +29,6 @@ constexpr size_t kMagicSize = sizeof(kMagic) - 1;
 constexpr size_t kDigestSize = 32;
 constexpr size_t kHeaderSize = kMagicSize + 2 * kDigestSize + 1;  // magic, hex, '\n'
 constexpr char kKeyLabel[] = "pinewold.keyed-store.v1";
-constexpr char kLogIdLabel[] = "pinewold.key-log-id";
 // Stored files are small records; anything bigger than this is treated as damaged, not read.
 constexpr long long kMaxStoredBytes = 16ll * 1024 * 1024;
 constexpr size_t kMaxNameSize = 200;
@@ -182,7 +185,8 @@ ReadOutcome ReadRaw(const std::string& name) {
   }
   const std::string path = PathOf(name);
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) {
+  // A link is not followed: what the store reads lies in the data folder.
+  if (::lstat(path.c_str(), &st) != 0) {
     r.exists = errno != ENOENT && errno != ENOTDIR;
     if (r.exists) engine::Log("KeyedFileStore: cannot inspect %s", name.c_str());
     return r;
@@ -232,6 +236,17 @@ void Remove(const std::string& name) {
   ::unlink(PathOf(name).c_str());
 }
 
+// Removes a file, or a folder with what it holds (a kept-aside copy may be either).
+void RemoveAny(const std::string& name) {
+  if (g_memoryMode) {
+    MemoryFiles().erase(name);
+    return;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(PathOf(name), ec);
+  if (ec) engine::Log("KeyedFileStore: cannot remove %s (%s)", name.c_str(), ec.message().c_str());
+}
+
 // Writes the whole file and waits until it is on the storage device.
 bool WriteDurable(const std::string& name, const std::string& bytes) {
   if (g_memoryMode) {
@@ -239,7 +254,11 @@ bool WriteDurable(const std::string& name, const std::string& bytes) {
     return true;
   }
   const std::string path = PathOf(name);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // Whatever stands at the name goes first: a link would take the bytes out of the data folder,
+  // and a pipe would block the open.
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+    engine::Log("KeyedFileStore: cannot clear %s (%s)", name.c_str(), std::strerror(errno));
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     engine::Log("KeyedFileStore: cannot create %s (%s)", name.c_str(), std::strerror(errno));
     return false;
@@ -290,10 +309,54 @@ void SyncFolder() {
   ::close(fd);
 }
 
+// The order of a kept-aside name's tail "<unix seconds>[-<n>]": by seconds, then by n.
+std::pair<long long, long long> AsideOrder(const std::string& tail) {
+  long long seconds = 0, n = 0;
+  size_t i = 0;
+  for (; i < tail.size() && tail[i] >= '0' && tail[i] <= '9' && seconds < LLONG_MAX / 10; ++i)
+    seconds = seconds * 10 + (tail[i] - '0');
+  if (i < tail.size() && tail[i] == '-')
+    for (++i; i < tail.size() && tail[i] >= '0' && tail[i] <= '9' && n < LLONG_MAX / 10; ++i)
+      n = n * 10 + (tail[i] - '0');
+  return {seconds, n};
+}
+
+// The copies of `fileName` kept aside so far ("<name>.bad-..."), oldest first.
+std::vector<std::string> AsideCopies(const std::string& fileName) {
+  const std::string prefix = fileName + ".bad-";
+  std::vector<std::string> names;
+  if (g_memoryMode) {
+    for (auto it = MemoryFiles().lower_bound(prefix);
+         it != MemoryFiles().end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it)
+      names.push_back(it->first);
+  } else if (DIR* dir = ::opendir(engine::FileUtils::GetInstance().GetWritablePath().c_str())) {
+    while (const dirent* e = ::readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0)
+        names.push_back(name);
+    }
+    ::closedir(dir);
+  }
+  std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+    return AsideOrder(a.substr(prefix.size())) < AsideOrder(b.substr(prefix.size()));
+  });
+  return names;
+}
+
 std::string MoveAsideChecked(const std::string& fileName) {
   if (!Exists(fileName)) {
     engine::Log("KeyedFileStore: nothing to move aside for %s", fileName.c_str());
     return "";
+  }
+  // A lasting fault would otherwise add a copy at every save. The oldest copies are the likeliest
+  // to hold the player's progress, so the newest one makes room.
+  const std::vector<std::string> kept = AsideCopies(fileName);
+  if (kept.size() >= static_cast<size_t>(Util::kMaxAsideCopies)) {
+    engine::Log(
+        "KeyedFileStore: %zu copies of %s are kept aside already; the newest, %s, is "
+        "dropped for this one",
+        kept.size(), fileName.c_str(), kept.back().c_str());
+    for (size_t i = Util::kMaxAsideCopies - 1; i < kept.size(); ++i) RemoveAny(kept[i]);
   }
   const std::string base = fileName + ".bad-" + std::to_string(engine::GetClock().UnixSeconds());
   for (int i = 0; i < 1000; ++i) {
@@ -326,12 +389,6 @@ std::optional<std::string> OpenStoredText(const std::string& key, const std::str
   return Open(key, fileName, stored, &reason);
 }
 
-std::string KeyLogId(const std::string& key) {
-  Digest digest;
-  if (!Hmac(kLogIdLabel, sizeof(kLogIdLabel) - 1, key, digest)) return "????????";
-  return Hex(digest, 4);
-}
-
 namespace Util {
 
 bool SaveContentToFile(const std::string& key, const std::string& fileName,
@@ -361,11 +418,26 @@ bool SaveContentToFile(const std::string& key, const std::string& fileName,
     const char* reason = "unreadable";
     bool good = current.readable && Open(key, fileName, current.bytes, &reason).has_value();
     if (good) {
-      if (!RenameOver(fileName, fileName + ".bak"))
+      // The backup about to be replaced is kept aside first when it is not valid: it may be the
+      // one copy of a player's progress that a fault made unreadable for now.
+      const std::string bakName = fileName + ".bak";
+      ReadOutcome bak = ReadRaw(bakName);
+      const char* bakReason = "unreadable";
+      bool keepCurrent = true;
+      if (bak.exists && !(bak.readable && Open(key, fileName, bak.bytes, &bakReason))) {
+        engine::Log("KeyedFileStore: backup %s about to be replaced is not valid for this key (%s)",
+                    bakName.c_str(), bakReason);
+        if (MoveAsideChecked(bakName).empty()) {
+          engine::Log("KeyedFileStore: %s stays as it is; the previous copy of %s is not kept",
+                      bakName.c_str(), fileName.c_str());
+          keepCurrent = false;
+        }
+      }
+      if (keepCurrent && !RenameOver(fileName, bakName))
         engine::Log("KeyedFileStore: the previous copy of %s is not kept", fileName.c_str());
     } else {
-      engine::Log("KeyedFileStore: %s about to be replaced is not valid for key #%s (%s)",
-                  fileName.c_str(), KeyLogId(key).c_str(), reason);
+      engine::Log("KeyedFileStore: %s about to be replaced is not valid for this key (%s)",
+                  fileName.c_str(), reason);
       if (MoveAsideChecked(fileName).empty()) {
         Remove(tmp);
         engine::Log("KeyedFileStore: %s not saved; the stored file is unchanged", fileName.c_str());
@@ -398,8 +470,7 @@ LoadResult LoadContentFromFileEx(const std::string& key, const std::string& file
   }
   if (main.exists) {
     result.mainDamaged = true;
-    engine::Log("KeyedFileStore: %s is not valid for key #%s (%s)", fileName.c_str(),
-                KeyLogId(key).c_str(), reason);
+    engine::Log("KeyedFileStore: %s is not valid for this key (%s)", fileName.c_str(), reason);
   }
 
   const std::string bakName = fileName + ".bak";
@@ -414,8 +485,8 @@ LoadResult LoadContentFromFileEx(const std::string& key, const std::string& file
     }
   }
   if (bak.exists)
-    engine::Log("KeyedFileStore: backup %s is not valid for key #%s (%s)", bakName.c_str(),
-                KeyLogId(key).c_str(), reason);
+    engine::Log("KeyedFileStore: backup %s is not valid for this key (%s)", bakName.c_str(),
+                reason);
   result.status = result.mainDamaged ? LoadStatus::Damaged : LoadStatus::Missing;
   return result;
 }

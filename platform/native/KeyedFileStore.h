@@ -12,7 +12,8 @@
 //
 // Saving writes "<name>.tmp" (flushed and synced), keeps the current "<name>" as "<name>.bak"
 // when it is valid for the key (a "<name>" that is not valid is moved aside instead, see
-// MoveAside), then renames "<name>.tmp" over "<name>". A crash at any point leaves either the old
+// MoveAside; so is a "<name>.bak" that is not valid before it is replaced), then renames
+// "<name>.tmp" over "<name>". A crash at any point leaves either the old
 // or the new text readable: a stray "<name>.tmp" is never read and is overwritten by the next save.
 //
 // Loading reads "<name>"; when it is missing or not valid for the key, "<name>.bak" is tried.
@@ -21,7 +22,7 @@
 // "." or control characters are refused with a log line. Keyed names also may not end in ".tmp"
 // or ".bak" or contain ".bad-", so that they cannot land on another file's companions.
 //
-// Log lines never show a key: at most a short digest of it ("key #1a2b3c4d").
+// Log lines never show a key nor anything derived from it (the key is the device's id).
 #pragma once
 
 #include <optional>
@@ -35,8 +36,6 @@ std::string SealStoredText(const std::string& key, const std::string& fileName,
 // The text of an envelope when it is well formed and its digest matches `key` and `fileName`.
 std::optional<std::string> OpenStoredText(const std::string& key, const std::string& fileName,
                                           const std::string& stored);
-// A short non-reversible digest of a key (8 hex digits), fit for log lines.
-std::string KeyLogId(const std::string& key);
 
 namespace Util {
 
@@ -64,9 +63,14 @@ bool SaveContentToFile(const std::string& key, const std::string& fileName,
 std::string LoadContentFromFile(const std::string& key, const std::string& fileName);
 LoadResult LoadContentFromFileEx(const std::string& key, const std::string& fileName);
 
+// Copies of one file kept aside at most; a further one takes the place of the newest.
+inline constexpr int kMaxAsideCopies = 3;
+
 // Renames "<name>" to "<name>.bad-<unix seconds>" (adding "-1", "-2", ... when that name is
-// taken, never replacing a file). Returns the new name, or "" with a log line when there is no
-// "<name>" or it cannot be renamed.
+// taken, never replacing a file). When kMaxAsideCopies copies of "<name>" are kept aside already,
+// the newest of them is removed first (with a log line), so a lasting fault cannot fill the
+// folder while the oldest copies stay. Returns the new name, or "" with a log line when there is
+// no "<name>" or it cannot be renamed.
 std::string MoveAside(const std::string& fileName);
 
 // Plain, unkeyed files of the data folder (e.g. "FightInfo.txt"): replace or extend the file.

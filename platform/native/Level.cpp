@@ -108,6 +108,116 @@ bool WalkTo(std::vector<Tile>& path, Tile to, size_t& budget) {
   return true;
 }
 
+using Json = ConfigNode::Json;
+
+// The number under `key` of `obj` lies in [lo, hi] (an absent key takes the reader's default).
+// A value of another type, or outside the range, is logged against `where`.
+bool NumberIn(const Json& obj, const char* key, double lo, double hi, const std::string& name,
+              const std::string& where) {
+  auto it = obj.find(key);
+  if (it == obj.end()) return true;
+  if (!it->is_number()) {
+    engine::Log("Level %s: %s%s is not a number; the level is refused", name.c_str(), where.c_str(),
+                key);
+    return false;
+  }
+  const double v = it->get<double>();
+  if (!(v >= lo && v <= hi)) {
+    engine::Log("Level %s: %s%s %g is outside %g..%g; the level is refused", name.c_str(),
+                where.c_str(), key, v, lo, hi);
+    return false;
+  }
+  return true;
+}
+
+// The waves can make a battle that ends: at least one wave, every wave a list of monster
+// entries, every entry a named monster type with at least one monster, and every number of the
+// timing and of the monsters in its sane range.
+bool CheckWaves(const Json& data, const std::string& name, const std::vector<WayPath>& paths) {
+  bool ok = NumberIn(data, "FirstDelay", 0, kMaxWaveSeconds, name, "") &&
+            NumberIn(data, "RoundDelay", 0, kMaxWaveSeconds, name, "") &&
+            NumberIn(data, "RoundTime", 0, kMaxWaveSeconds, name, "") &&
+            NumberIn(data, "Type", 1, 3, name, "") && NumberIn(data, "Loop", 0, 1, name, "");
+  if (!ok) return false;
+  auto monsters = data.find("Monsters");
+  if (monsters == data.end() || !monsters->is_array() || monsters->empty()) {
+    engine::Log("Level %s: no waves (\"Monsters\" is %s); the level is refused", name.c_str(),
+                monsters == data.end() ? "absent" : "no list of waves");
+    return false;
+  }
+  if (monsters->size() > kMaxWaves) {
+    engine::Log("Level %s: %zu waves, more than %zu; the level is refused", name.c_str(),
+                monsters->size(), kMaxWaves);
+    return false;
+  }
+  int64_t total = 0;
+  for (size_t w = 0; w < monsters->size(); ++w) {
+    const Json& wave = (*monsters)[w];
+    const std::string waveWhere = "wave " + std::to_string(w + 1);
+    if (!wave.is_array() || wave.empty() || wave.size() > kMaxWaveEntries) {
+      engine::Log("Level %s: %s is not a list of 1 to %zu monster entries; the level is refused",
+                  name.c_str(), waveWhere.c_str(), kMaxWaveEntries);
+      return false;
+    }
+    for (size_t i = 0; i < wave.size(); ++i) {
+      const Json& e = wave[i];
+      const std::string where = waveWhere + " entry " + std::to_string(i + 1) + ": ";
+      auto type = e.is_object() ? e.find("Type") : e.end();
+      if (!e.is_object() || type == e.end() || !type->is_string() ||
+          type->get_ref<const std::string&>().empty()) {
+        engine::Log("Level %s: %snames no monster type; the level is refused", name.c_str(),
+                    where.c_str());
+        return false;
+      }
+      ok = NumberIn(e, "Count", 1, kMaxEntryCount, name, where) &&
+           NumberIn(e, "Interval", 0, kMaxWaveSeconds, name, where) &&
+           NumberIn(e, "Delay", 0, kMaxWaveSeconds, name, where) &&
+           NumberIn(e, "HP", 0, kMaxMonsterHP, name, where) &&
+           NumberIn(e, "Path", 0, kMaxPaths - 1, name, where) &&
+           NumberIn(e, "MoveCount", 0, kMaxMoveCount, name, where);
+      if (!ok) return false;
+      const auto path = e.find("Path");
+      if (path != e.end()) {
+        const size_t index = path->get<size_t>();
+        if (index >= paths.size() || paths[index].GetTileCount() == 0) {
+          engine::Log("Level %s: %sPath %zu is not a path of the map; the level is refused",
+                      name.c_str(), where.c_str(), index);
+          return false;
+        }
+      }
+      auto count = e.find("Count");
+      total += count == e.end() ? 1 : count->get<int64_t>();
+      auto skills = e.find("Skill");
+      if (skills == e.end()) continue;
+      if (!skills->is_array() || skills->size() > kMaxWaveEntries) {
+        engine::Log("Level %s: %sSkill is not a list of skill rows; the level is refused",
+                    name.c_str(), where.c_str());
+        return false;
+      }
+      for (size_t k = 0; k < skills->size(); ++k) {
+        const Json& row = (*skills)[k];
+        const std::string rowWhere = where + "skill row " + std::to_string(k + 1) + ": ";
+        if (!row.is_object()) {
+          engine::Log("Level %s: %sis not an object; the level is refused", name.c_str(),
+                      rowWhere.c_str());
+          return false;
+        }
+        ok = NumberIn(row, "MonsterTime", kMinSpawnSeconds, kMaxWaveSeconds, name, rowWhere) &&
+             NumberIn(row, "MonsterCount", 1, kMaxEntryCount, name, rowWhere) &&
+             NumberIn(row, "HP", 0, kMaxMonsterHP, name, rowWhere) &&
+             NumberIn(row, "Speed", 0, kMaxMonsterSpeed, name, rowWhere);
+        if (!ok) return false;
+      }
+    }
+  }
+  if (total > kMaxLevelMonsters) {
+    engine::Log("Level %s: %lld monsters, more than %lld; the level is refused", name.c_str(),
+                static_cast<long long>(total), static_cast<long long>(kMaxLevelMonsters));
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<LevelData> ParseLevel(std::string_view json, std::string_view tmx,
@@ -202,6 +312,7 @@ std::optional<LevelData> ParseLevel(std::string_view json, std::string_view tmx,
     engine::Log("Level %s: the map has no tile in \"Path0\"", name.c_str());
     return std::nullopt;
   }
+  if (!CheckWaves(level.data->GetJson(), name, level.paths)) return std::nullopt;
   return level;
 }
 

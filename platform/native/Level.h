@@ -9,9 +9,14 @@
 // monster walks over, in order.
 //
 // A level that cannot be read (broken JSON or map, no "phy" layer of the map's size, no object
-// group "Objects", no home, no tile in "Path0") gives a log line and nothing.
+// group "Objects", no home, no tile in "Path0") gives a log line and nothing. So does a level
+// whose waves could not make a battle that ends: no waves, a wave without monster entries, an
+// entry without a monster type, a "Path" the map lacks, or a number of the wave timing or of the
+// monsters (delays, counts, intervals, hit points, speeds) outside the sane ranges below or of
+// another type than a number.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +69,18 @@ struct LevelData {
 // Limits against hostile files.
 inline constexpr int kMaxPaths = 100;
 inline constexpr size_t kMaxPathTiles = 1 << 20;  // over all paths
+// Sane ranges of the waves: seconds of a delay, an interval or a round; waves, entries per wave
+// and monsters per entry and per level; a monster's hit points and speed (px/s); the flying
+// boss's moves; the shortest spawn interval of a boss skill.
+inline constexpr double kMaxWaveSeconds = 3600;
+inline constexpr size_t kMaxWaves = 500;
+inline constexpr size_t kMaxWaveEntries = 100;
+inline constexpr double kMaxEntryCount = 1000;
+inline constexpr int64_t kMaxLevelMonsters = 20000;
+inline constexpr double kMaxMonsterHP = 1e9;
+inline constexpr double kMaxMonsterSpeed = 10000;
+inline constexpr double kMaxMoveCount = 100;
+inline constexpr double kMinSpawnSeconds = 0.05;
 
 std::string LevelDataFileName(int levelId);  // "Level/Level<id>.json"
 std::string LevelMapFileName(int levelId);   // "Level/Level<id>.tmx"

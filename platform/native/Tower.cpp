@@ -1,6 +1,7 @@
 #include "native/Tower.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Log.h"
 #include "native/BuffRules.h"
@@ -311,22 +312,18 @@ void Tower::RefreshBuff(GameObject& obj) {
   if (!IsAnimal()) return;
   const int heroId = owner_.GetObjectId();
   obj.RemoveBuffsByCaster(heroId);
-  int type = static_cast<int>(EBuffType::Damage);
-  double value = 1.1;
-  ConfigNodePtr skill = GetSkillLevelConfig();
-  if (skill && skill->HasKey("AuraType")) {
-    if (auto t = BuffRules::TypeFromName(skill->GetString("AuraType")))
-      type = *t;
-    else
-      engine::Log("Tower %s: unknown aura type \"%s\"; Damage used", type_.c_str(),
-                  skill->GetString("AuraType").c_str());
+  // "Value" of the level's "AnimalBuff" entry is the change of the attack interval: -0.2 makes
+  // the towers attack every 0.8 of their interval. None: no change.
+  double change = 0;
+  if (ConfigNodePtr buff = LevelEntry(config_, "AnimalBuff", level_))
+    change = buff->GetDouble("Value");
+  if (!(change > -1) || !std::isfinite(change)) {
+    engine::Log("Tower %s: aura change %g at level %d is out of range; no change", type_.c_str(),
+                change, level_);
+    change = 0;
   }
-  if (skill && skill->HasKey("AuraValue")) {
-    value = skill->GetDouble("AuraValue");
-  } else if (ConfigNodePtr buff = LevelEntry(config_, "AnimalBuff", level_)) {
-    if (buff->HasKey("Value")) value = buff->GetDouble("Value");
-  }
-  obj.AddBuffScript(type, value, 10000, 0, 0, 0, type_, 0, "", heroId, 0, 0, 0);
+  obj.AddBuffScript(static_cast<int>(EBuffType::AttackCD), 1 + change, 10000, 0, 0, 0, type_, 0, "",
+                    heroId, 0, 0, 0);
 }
 
 void Tower::OnOtherTowerRemove(const GameObject& heroObj) {

@@ -143,10 +143,10 @@ class Tower {
   std::vector<Tile> GetAuraOffsets() const;
   // True when `obj` stands on a tile of this hero's aura (the hero's tile plus an offset).
   bool IsInAnimalRange(const GameObject& obj) const;
-  // A hero puts its aura buff on `obj` anew (its earlier aura buff there goes): the kind of the
-  // skill entry's "AuraType" (a buff name or number; absent: Damage), the value of its
-  // "AuraValue" (absent: the "AnimalBuff" value of the hero's level, else 1.1), for ever, with
-  // the hero's id as caster. Nothing for a tower that is no hero.
+  // A hero puts its aura buff on `obj` anew (its earlier aura buff there goes): an AttackCD buff
+  // of 1 + v, v the "Value" of the "AnimalBuff" entry of the hero's level (the change of the
+  // attack interval; no entry, or v not above -1 (logged): 0), for ever, with the hero's id as
+  // caster. Nothing for a tower that is no hero.
   void RefreshBuff(GameObject& obj);
   // Takes the aura buffs that the hero `heroObj` put on this tower off it.
   void OnOtherTowerRemove(const GameObject& heroObj);

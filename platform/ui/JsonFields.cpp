@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 
 namespace ui::detail {
@@ -174,6 +175,25 @@ void JsonFields::ReportUnknown() const {
   for (auto it = obj_.begin(); it != obj_.end(); ++it)
     if (!used_.count(it.key()))
       engine::Log("%s: unknown key '%s' ignored", where_.c_str(), it.key().c_str());
+}
+
+std::optional<std::string> ReadDocument(const std::string& path, const char* kind) {
+  auto text = engine::FileUtils::GetInstance().ReadText(path);
+  if (!text) engine::Log("%s '%s': file not found or unreadable; no %s", kind, path.c_str(), kind);
+  return text;
+}
+
+std::optional<nlohmann::json> DecodeDocument(std::string_view text, const std::string& nameForLog,
+                                             const char* kind) {
+  auto root = engine::FileUtils::DecodeJson(text, nameForLog);
+  if (!root) engine::Log("%s '%s': not readable JSON; no %s", kind, nameForLog.c_str(), kind);
+  return root;
+}
+
+bool RootIsObject(const nlohmann::json& root, const std::string& nameForLog, const char* kind) {
+  if (root.is_object()) return true;
+  engine::Log("%s '%s': the root must be a JSON object; no %s", kind, nameForLog.c_str(), kind);
+  return false;
 }
 
 }  // namespace ui::detail

@@ -1,6 +1,5 @@
 #include "ui/LayoutReader.h"
 
-#include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
@@ -342,30 +341,24 @@ WidgetPtr CreateWidgetOfType(const std::string& type) {
   return nullptr;
 }
 
-WidgetPtr LoadLayoutFromJson(const nlohmann::json& root, const std::string& nameForLog) {
-  if (!root.is_object()) {
-    engine::Log("layout '%s': the root must be a JSON object; no layout", nameForLog.c_str());
-    return nullptr;
-  }
+namespace {
+
+WidgetPtr BuildLayout(const json& root, const std::string& nameForLog) {
   return Builder(nameForLog).Build(root, 0, "layout '" + nameForLog + "'");
 }
 
-WidgetPtr LoadLayoutFromText(std::string_view text, const std::string& nameForLog) {
-  auto j = engine::FileUtils::DecodeJson(text, nameForLog);
-  if (!j) {
-    engine::Log("layout '%s': not readable JSON; no layout", nameForLog.c_str());
-    return nullptr;
-  }
-  return LoadLayoutFromJson(*j, nameForLog);
+constexpr detail::DocumentReader<Widget> kLayouts{"layout", BuildLayout};
+
+}  // namespace
+
+WidgetPtr LoadLayoutFromJson(const json& root, const std::string& nameForLog) {
+  return kLayouts.FromJson(root, nameForLog);
 }
 
-WidgetPtr LoadLayout(const std::string& path) {
-  auto text = engine::FileUtils::GetInstance().ReadText(path);
-  if (!text) {
-    engine::Log("layout '%s': file not found or unreadable; no layout", path.c_str());
-    return nullptr;
-  }
-  return LoadLayoutFromText(*text, path);
+WidgetPtr LoadLayoutFromText(std::string_view text, const std::string& nameForLog) {
+  return kLayouts.FromText(text, nameForLog);
 }
+
+WidgetPtr LoadLayout(const std::string& path) { return kLayouts.Load(path); }
 
 }  // namespace ui

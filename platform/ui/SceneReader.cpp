@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "ui/JsonFields.h"
 #include "ui/LayoutReader.h"
@@ -120,31 +119,25 @@ ComponentPtr SceneNode::GetComponent(const std::string& name) const {
   return nullptr;
 }
 
-SceneNodePtr LoadSceneFromJson(const nlohmann::json& root, const std::string& nameForLog) {
-  if (!root.is_object()) {
-    engine::Log("scene '%s': the root must be a JSON object; no scene", nameForLog.c_str());
-    return nullptr;
-  }
+namespace {
+
+SceneNodePtr BuildScene(const json& root, const std::string& nameForLog) {
   return SceneBuilder(nameForLog).Build(root, 0, "scene '" + nameForLog + "'");
 }
 
-SceneNodePtr LoadSceneFromText(std::string_view text, const std::string& nameForLog) {
-  auto j = engine::FileUtils::DecodeJson(text, nameForLog);
-  if (!j) {
-    engine::Log("scene '%s': not readable JSON; no scene", nameForLog.c_str());
-    return nullptr;
-  }
-  return LoadSceneFromJson(*j, nameForLog);
+constexpr detail::DocumentReader<SceneNode> kScenes{"scene", BuildScene};
+
+}  // namespace
+
+SceneNodePtr LoadSceneFromJson(const json& root, const std::string& nameForLog) {
+  return kScenes.FromJson(root, nameForLog);
 }
 
-SceneNodePtr LoadScene(const std::string& path) {
-  auto text = engine::FileUtils::GetInstance().ReadText(path);
-  if (!text) {
-    engine::Log("scene '%s': file not found or unreadable; no scene", path.c_str());
-    return nullptr;
-  }
-  return LoadSceneFromText(*text, path);
+SceneNodePtr LoadSceneFromText(std::string_view text, const std::string& nameForLog) {
+  return kScenes.FromText(text, nameForLog);
 }
+
+SceneNodePtr LoadScene(const std::string& path) { return kScenes.Load(path); }
 
 ComponentPtr GetNodeComponent(const engine::NodePtr& node, const std::string& name) {
   auto sn = std::dynamic_pointer_cast<SceneNode>(node);

@@ -238,10 +238,10 @@ void Widget::RegisterListener() {
     if (auto w = lock()) w->HandleTouchMoved(t);
   };
   l->onEnded = [lock](const engine::Touch& t) {
-    if (auto w = lock()) w->HandleTouchEnded(t);
+    if (auto w = lock()) w->HandleTouchEnded(t, false);
   };
   l->onCancelled = [lock](const engine::Touch& t) {
-    if (auto w = lock()) w->HandleTouchCancelled(t);
+    if (auto w = lock()) w->HandleTouchEnded(t, true);
   };
   listenerId_ = engine::Director::GetInstance().GetEventDispatcher().AddTouchListener(l, self);
 }
@@ -280,16 +280,17 @@ void Widget::HandleTouchMoved(const engine::Touch& t) {
   NotifyTouch(TouchEventType::Moved);
 }
 
-void Widget::HandleTouchEnded(const engine::Touch& t) {
+void Widget::HandleTouchEnded(const engine::Touch& t, bool cancelled) {
   if (!touching_) return;
   engine::NodePtr keep = shared_from_this();
   bool stolen = touchStolen_;
   touching_ = false;
   touchStolen_ = false;
   touchEnded_ = t.location;
-  PropagateTouchEvent(TouchEventType::Ended, t);
+  PropagateTouchEvent(cancelled ? TouchEventType::Canceled : TouchEventType::Ended, t);
   if (stolen) return;
-  bool inside = enabled_ && HitTest(t.location) && IsClippingParentContainsPoint(t.location);
+  bool inside =
+      !cancelled && enabled_ && HitTest(t.location) && IsClippingParentContainsPoint(t.location);
   if (inside) {
     OnReleasedInside(t);
     NotifyTouch(TouchEventType::Ended);
@@ -299,19 +300,6 @@ void Widget::HandleTouchEnded(const engine::Touch& t) {
     OnReleasedOutside(t);
     NotifyTouch(TouchEventType::Canceled);
   }
-}
-
-void Widget::HandleTouchCancelled(const engine::Touch& t) {
-  if (!touching_) return;
-  engine::NodePtr keep = shared_from_this();
-  bool stolen = touchStolen_;
-  touching_ = false;
-  touchStolen_ = false;
-  touchEnded_ = t.location;
-  PropagateTouchEvent(TouchEventType::Canceled, t);
-  if (stolen) return;
-  OnReleasedOutside(t);
-  NotifyTouch(TouchEventType::Canceled);
 }
 
 void Widget::CancelCurrentTouch() {

@@ -184,8 +184,9 @@ class Widget : public engine::Node {
   // Touch handling; overridden by widgets that handle the touch themselves.
   virtual bool HandleTouchBegan(const engine::Touch& touch);
   virtual void HandleTouchMoved(const engine::Touch& touch);
-  virtual void HandleTouchEnded(const engine::Touch& touch);
-  virtual void HandleTouchCancelled(const engine::Touch& touch);
+  // The touch ends: lifted (`cancelled` false) or taken away by the dispatcher (true). A lift
+  // inside the widget is a tap (Ended); a lift outside or a cancelled touch is Canceled.
+  virtual void HandleTouchEnded(const engine::Touch& touch, bool cancelled);
 
  private:
   void RegisterListener();

@@ -22,19 +22,26 @@
 #include "ui/LayoutReader.h"
 #include "ui/Text.h"
 
-std::optional<PopupOptions> g_TiliTabel;
-
 namespace {
-// The stamina popup built last, to tell whether it is still the open popup.
-std::weak_ptr<engine::Node> g_tiliPopup;
+
+struct BuyUIState {
+  std::optional<PopupOptions> g_TiliTabel;
+  // The stamina popup built last, to tell whether it is still the open popup.
+  std::weak_ptr<engine::Node> g_tiliPopup;
+  // Activity rewards waiting for the one-shot grant, and its timer.
+  std::vector<std::string> queue;
+  engine::ScheduleId g_grantEntry = 0;
+};
+BuyUIState g_State;
+std::weak_ptr<engine::Node>& g_tiliPopup = g_State.g_tiliPopup;
+engine::ScheduleId& g_grantEntry = g_State.g_grantEntry;
+
 }  // namespace
 
+std::optional<PopupOptions>& g_TiliTabel = g_State.g_TiliTabel;
+
 namespace {
-std::vector<std::string>& Queue() {
-  static std::vector<std::string> q;
-  return q;
-}
-engine::ScheduleId g_grantEntry = 0;
+std::vector<std::string>& Queue() { return g_State.queue; }
 
 void GrantQueued() {
   std::vector<std::string> q;
@@ -59,11 +66,7 @@ void ActiveCallBack(const std::string& text) {
 
 size_t BuyUI_PendingActiveRewards() { return Queue().size(); }
 
-void BuyUI_Reset() {
-  Queue().clear();
-  g_grantEntry = 0;
-  g_TiliTabel.reset();
-}
+void BuyUI_Reset() { g_State = {}; }
 
 namespace {
 
@@ -274,3 +277,26 @@ void BuyUI_OnLoad() {
     BuyUI::BuyDiamond(options);
   };
 }
+
+namespace BuyUI {
+
+namespace {
+bool OfferNotBuilt(const char* name, const std::optional<PopupOptions>& options) {
+  gamelog("BuyUI::%s: the offer is not built yet", name);
+  if (options && options->closeFun) options->closeFun(options->closeFunArg, options->closeFunArg2);
+  return false;
+}
+}  // namespace
+
+void OpenGiftUI() { gamelog("BuyUI::OpenGiftUI: the gift list is not built yet"); }
+bool BuyXingGuang(std::optional<PopupOptions> options) {
+  return OfferNotBuilt("BuyXingGuang", options);
+}
+bool BuyXingGuang3(std::optional<PopupOptions> options) {
+  return OfferNotBuilt("BuyXingGuang3", options);
+}
+bool BuyMonthGift(std::optional<PopupOptions> options) {
+  return OfferNotBuilt("BuyMonthGift", options);
+}
+
+}  // namespace BuyUI

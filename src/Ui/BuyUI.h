@@ -16,7 +16,7 @@ inline constexpr int Tili = 2;
 }  // namespace EBuyType
 
 // The options record of the stamina popup opened last (nothing when it was opened without one).
-extern std::optional<PopupOptions> g_TiliTabel;
+extern std::optional<PopupOptions>& g_TiliTabel;
 
 inline constexpr const char* kBuyDiamondLayout = "ui/Buy_Diamond.json";
 inline constexpr const char* kBuyTiliLayout = "ui/Buy_Tili.json";
@@ -31,6 +31,12 @@ namespace BuyUI {
 void BuyDiamond(std::optional<PopupOptions> options = std::nullopt);
 // Builds the stamina popup and opens it the same way.
 void BuyTili(std::optional<PopupOptions> options = std::nullopt);
+// The gift list, the pack offers and the month-pack offer (not built yet: each writes a log
+// line; an offer then runs its options' closeFun at once, as closing it would).
+void OpenGiftUI();
+bool BuyXingGuang(std::optional<PopupOptions> options = std::nullopt);
+bool BuyXingGuang3(std::optional<PopupOptions> options = std::nullopt);
+bool BuyMonthGift(std::optional<PopupOptions> options = std::nullopt);
 // The popups' roots, or nothing when the layout cannot be loaded. Building pauses a running
 // battle and holds the stamina refresh (g_TiliUpdate false).
 ui::WidgetPtr InitDiamond(std::optional<PopupOptions> options = std::nullopt);
@@ -45,6 +51,8 @@ void BuyTiliClose(ui::Widget* sender, ui::TouchEventType type);
 void ActiveCallBack(const std::string& text);
 // Rewards waiting for the one-shot grant (tests).
 size_t BuyUI_PendingActiveRewards();
+// Back to the module's first state: no rewards queued, no stamina popup remembered (the game's one
+// reset calls it, after the director dropped the timers).
 void BuyUI_Reset();
 
 // The stamina popup without options (the callers that pass no record).

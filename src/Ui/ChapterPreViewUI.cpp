@@ -20,7 +20,15 @@
 #include "ui/Text.h"
 #include "ui/Widget.h"
 
-const ChapterRow* g_UnLockChapter = nullptr;
+namespace {
+struct ChapterPreViewUIState {
+  const ChapterRow* g_UnLockChapter = nullptr;
+};
+ChapterPreViewUIState g_State;
+}  // namespace
+
+const ChapterRow*& g_UnLockChapter = g_State.g_UnLockChapter;
+void ChapterPreViewUI_Reset() { g_State = {}; }
 
 namespace {
 
@@ -160,7 +168,7 @@ void FillLockedTexts(const engine::NodePtr& center, const ChapterRow& row) {
     star.OffY = 25;
     RichSegment lead, count;
     lead.Txt = "目前还需  ";
-    count.Txt = " " + std::to_string(ChapterPreViewUI::StarsMissing(row));
+    count.Txt = " X" + std::to_string(ChapterPreViewUI::StarsMissing(row));
     table.Context = std::vector<RichSegment>{lead, star, count};
     auto text = CompLabel::CreateWithTable(table);
     text->SetPosition(CenterPos(state.get()));

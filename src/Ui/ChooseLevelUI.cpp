@@ -30,10 +30,41 @@
 #include "ui/Layout.h"
 #include "ui/SceneReader.h"
 
-ui::WidgetPtr g_ChooseLvUiWidget;
-bool g_IsShowLv = false;
-bool g_IsShowStar = false;
-bool g_AutoShowPreView = false;
+namespace {
+
+// The module's state (the level preview keeps its part in ChooseLevelUI_Preview.cpp).
+struct ChooseLevelUIState {
+  ui::WidgetPtr g_ChooseLvUiWidget;
+  bool g_IsShowLv = false;
+  bool g_IsShowStar = false;
+  bool g_AutoShowPreView = false;
+  // A chapter switch is running (chapter taps are ignored until it ends).
+  bool s_changingChapter = false;
+  // The campaign.
+  Progress g_Progress;
+  bool g_OpenAllLevels = false;
+  int g_ShowLvUpTipLevel = 1;
+  int g_ChapterSuggestShow = 2;
+};
+ChooseLevelUIState g_State;
+bool& s_changingChapter = g_State.s_changingChapter;
+
+}  // namespace
+
+ui::WidgetPtr& g_ChooseLvUiWidget = g_State.g_ChooseLvUiWidget;
+bool& g_IsShowLv = g_State.g_IsShowLv;
+bool& g_IsShowStar = g_State.g_IsShowStar;
+bool& g_AutoShowPreView = g_State.g_AutoShowPreView;
+Progress& g_Progress = g_State.g_Progress;
+bool& g_OpenAllLevels = g_State.g_OpenAllLevels;
+int& g_ShowLvUpTipLevel = g_State.g_ShowLvUpTipLevel;
+int& g_ChapterSuggestShow = g_State.g_ChapterSuggestShow;
+
+void ChooseLevelUI_Reset() {
+  g_State = {};
+  ChooseLevelUI_ResetPreview();
+  ChooseLevelUI_ResetHub();
+}
 
 namespace {
 
@@ -42,9 +73,6 @@ constexpr float kButtonRadius = 40;
 constexpr float kLastButtonRadius = 80;
 constexpr float kCloudSpeed = 18;  // points per second
 constexpr float kStarScale = 0.28f;
-
-// A chapter switch is running (chapter taps are ignored until it ends).
-bool s_changingChapter = false;
 
 struct MapTouchState {
   engine::Vec2 startMap;
@@ -252,13 +280,11 @@ void CreateReal(std::optional<bool> autoShowPreView, std::optional<bool> showOpe
     gamelog("ChooseLevelUI: no chapter to show");
     return;
   }
+  ChooseLevelUI_RunEntryChain();
 
   auto sceneNode = ui::LoadScene(kLevelChooseScene);
   if (!sceneNode) return;
-  Util_RegBackAction(sceneNode, [] {
-    GsMgr_CreateFullscreenUI(LoginUI::Create());
-    LangBridge_Event("useract", "selectlevel", "2");
-  });
+  Util_RegBackAction(sceneNode, ChooseLevelUI_BackToTitle);
   const engine::Size vis = Visible();
   auto layout = ui::Layout::Create();
   layout->SetName("ChooseLevelLayout");
@@ -271,6 +297,7 @@ void CreateReal(std::optional<bool> autoShowPreView, std::optional<bool> showOpe
   layout->AddChild(sceneNode, kChooseSceneNodeTag, kChooseSceneNodeTag);
   g_ChooseLvUiWidget = ui::GetSceneComponentWidget(sceneNode);
   if (g_ChooseLvUiWidget) g_ChooseLvUiWidget->SetTouchEnabled(false);
+  ChooseLevelUI_WireButtons(sceneNode);
 
   ChooseLevelUI_SetChapterChooseMenu(g_ChooseLvUiWidget, scene, false);
   ChooseLevelUI_UpdateTreasure(nullptr);
@@ -285,6 +312,7 @@ void CreateReal(std::optional<bool> autoShowPreView, std::optional<bool> showOpe
   }
   g_ChangeTili = true;
   TiliUpdate(true);
+  ChooseLevelUI_AddHubDecorations(sceneNode);
   sceneNode->SetOnExitCallback([] { g_ChooseLvUiWidget = nullptr; });
   if (g_AutoShowPreView) sceneNode->SetVisible(false);
 }
@@ -655,7 +683,6 @@ void ChooseLevelUI_UpdateTreasure(engine::Node* widget) {
       std::max<int64_t>(Record::GetInstance().GetData(ESaveNumType::Diamond), 0);
   Util::ReplaceWithBMFont("ui/font/num1.fnt", cookies, std::to_string(balance));
 }
-void ChooseLevelUI_UpdateUpInfo() {}
 
 void ChooseLevelUI_UpdateHeroModel() {
   auto map = Map();
@@ -722,17 +749,15 @@ void ChooseLevelUI_OnLoad() {
   Load("ChapterInfoConfig");
   Load("HelpLevelConfig");
   Load("Tili");
+  Load("TreeUI");
+  Load("RegisterUI");
+  Load("DayAward");
   g_ChooseLvUiWidget = nullptr;
   g_UnLockChapter = nullptr;
   s_changingChapter = false;
 }
 
 // ---- campaign state and progress rules ----
-
-Progress g_Progress;
-bool g_OpenAllLevels = false;
-int g_ShowLvUpTipLevel = 1;
-int g_ChapterSuggestShow = 2;
 
 int ChooseLevelUI_GetChapterOpenState(const ChapterRow& row) {
   Record& record = Record::GetInstance();

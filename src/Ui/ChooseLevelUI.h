@@ -2,6 +2,8 @@
 // hooks do nothing while the screen is not built.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,13 +16,13 @@
 
 // The level-choice screen's root widget while the screen exists, nothing otherwise. Every refresh
 // of the screen tests it first.
-extern ui::WidgetPtr g_ChooseLvUiWidget;
+extern ui::WidgetPtr& g_ChooseLvUiWidget;
 
 // One-shot entry flags of the screen: the new-level walk, the new-star flight, the automatic
 // level preview. Reset at every build, then set from Create's arguments.
-extern bool g_IsShowLv;
-extern bool g_IsShowStar;
-extern bool g_AutoShowPreView;
+extern bool& g_IsShowLv;
+extern bool& g_IsShowStar;
+extern bool& g_AutoShowPreView;
 inline constexpr int MainChapChooseTag = 4;
 inline constexpr int MainMapHeroTag = 666;
 // Tags on the screen layout and the chapter map.
@@ -97,7 +99,63 @@ void ChooseLevelUI_UpdateUpInfo();
 // Replaces the hero model on the chapter map by the hero and equipment in use.
 void ChooseLevelUI_UpdateHeroModel();
 
+// ---- entry popups, buttons, statistics, badges ----
+
+// The sign-in lasts this many loops: its button shows while the loop is at most this.
+inline constexpr int kSignLoops = 3;
+// Tag and draw order of the upgrade badge on the hero, equipment and life-tree buttons.
+inline constexpr int kUpBadgeTag = 100;
+inline constexpr const char* kStatisticsLayout = "ui/Statistics.json";
+
+// The entry-popup chain of a build of the screen: the one-time pack offer (g_ShowCGift), the
+// screen's tutorials, then, after leaving the title or a battle (the click-out flag), the 7-day
+// award and the novice gift. A continuation that an offer or the award runs later acts once,
+// and only while the same build of the screen is current.
+void ChooseLevelUI_RunEntryChain();
+// The chain's last step: the novice-gift popup while the novice pack is not owned.
+void CheckOpenRegister(engine::Node* parent);
+// Wires the buttons of the screen layout and sets their visibility and decorations.
+void ChooseLevelUI_WireButtons(const engine::NodePtr& sceneNode);
+// The debug controls, the upgrade badges, the service label and the notice marquee.
+void ChooseLevelUI_AddHubDecorations(const engine::NodePtr& sceneNode);
+// Home and the back key: the title screen, with the event ("useract", "selectlevel", "2").
+void ChooseLevelUI_BackToTitle();
+// Closes the open popup.
+void ChooseLevelUI_OpenStarUi();
+// The sign-in button shows (the sign-in has not ended).
+bool ChooseLevelUI_SignShown();
+// Debug builds show "Button_Turret" unless a test turns it off here.
+void ChooseLevelUI_SetTurretShown(bool shown);
+void ChooseLevelUI_ResetHub();
+
+// The notice marquee's run for a text of `bytes` bytes: distance max(L / 70 x 1600, 1600) px in
+// max(L / 70 x 12, 15) s.
+struct ChooseLevelUI_MarqueeRun {
+  float distance = 0;
+  float seconds = 0;
+};
+ChooseLevelUI_MarqueeRun ChooseLevelUI_Marquee(size_t bytes);
+
+// What the statistics popup shows.
+struct ChooseLevelUI_Stats {
+  int stars = 0, starsTotal = 0;
+  int fullLife = 0, cleared = 0, levels = 0;
+  int heroes = 0, heroesTotal = 0, equips = 0, equipsTotal = 0;
+  int64_t honey = 0, restartCards = 0;
+  int eggs = 0;
+};
+ChooseLevelUI_Stats ChooseLevelUI_GetStats();
+// The statistics popup's root, filled; nothing (logged) when its layout cannot be read.
+engine::NodePtr ChooseLevelUI_CreateAchievemenUI();
+// Opens the statistics popup with the "achievemenUI" entrance.
+void OpenAchievemenUI();
+
 void ChooseLevelUI_OnLoad();
+// Back to the module's first state: no screen, no progress, the preview's first state (the game's
+// one reset calls it).
+void ChooseLevelUI_Reset();
+// The level preview's part of ChooseLevelUI_Reset.
+void ChooseLevelUI_ResetPreview();
 
 // ---- campaign state and progress rules ----
 
@@ -109,14 +167,14 @@ struct Progress {
   const LevelRow* Level = nullptr;
   std::optional<int> Star;
 };
-extern Progress g_Progress;
+extern Progress& g_Progress;
 // Debug switch: every chapter open, every level offered, the star gate lifted.
-extern bool g_OpenAllLevels;
+extern bool& g_OpenAllLevels;
 // Upgrade tips show only in levels whose id is greater than this.
-extern int g_ShowLvUpTipLevel;
+extern int& g_ShowLvUpTipLevel;
 // The chapter preview appends its level advice up to this many chapters past the last one
 // opened in a row; -1 always.
-extern int g_ChapterSuggestShow;
+extern int& g_ChapterSuggestShow;
 
 // Open states of a chapter.
 namespace EChapterOpenState {
@@ -178,16 +236,18 @@ struct LevelPreviewData {
   std::vector<std::string> hideTowers;
 };
 LevelPreviewData ChooseLevelUI_ReadLevelData(int levelId);
+// The same from the level file's text; `name` names it in log lines.
+LevelPreviewData ChooseLevelUI_ParseLevelData(const std::string& text, const std::string& name);
 // The goal-1 text: the level's own, else the chapter's intro for the level type; "" for none.
 std::string ChooseLevelUI_GoalIntro(int chapterId, const LevelPreviewData& data);
 // One line of a goal-2/3 record as the preview shows it.
 std::string ChooseLevelUI_QuestText(const LevelPreviewData::QuestRecord& record);
 
 // Position in HeroConfig of the hero the preview's panel shows (1-based, kept between previews).
-extern int g_SelectIndex;
-extern bool g_isShowBuy;
-extern bool g_isLevelPreView;
-extern engine::NodePtr g_ChooseBuyHeroNode;
+extern int& g_SelectIndex;
+extern bool& g_isShowBuy;
+extern bool& g_isLevelPreView;
+extern engine::NodePtr& g_ChooseBuyHeroNode;
 inline constexpr const char* kLevelPreviewLayout = "ui/ChooseLevelTip.json";
 inline constexpr const char* kLevelPreviewName = "ChooseUI";
 inline constexpr int kPreviewBackdropTag = 9999;

@@ -8,8 +8,11 @@
 #include "ChooseLevelUI.h"
 #include "CompLabel.h"
 #include "Enum.h"
+#include "EquipUI.h"
 #include "GsMgr.h"
+#include "GsMgrIntro.h"
 #include "HeroConfig.h"
+#include "HeroUI.h"
 #include "LoadingScene.h"
 #include "Main.h"
 #include "ModelAnimation.h"
@@ -32,10 +35,33 @@
 #include "ui/LayoutReader.h"
 #include "ui/Widget.h"
 
-int g_SelectIndex = 1;
-bool g_isShowBuy = false;
-bool g_isLevelPreView = false;
-engine::NodePtr g_ChooseBuyHeroNode;
+namespace {
+
+// The open preview's state: the level data and the goals it offers.
+struct PreviewState {
+  LevelPreviewData data;
+  GoalChoice goals;
+  std::weak_ptr<engine::Node> layout;
+};
+
+// The preview's part of the module's state.
+struct ChooseLevelPreviewState {
+  int g_SelectIndex = 1;
+  bool g_isShowBuy = false;
+  bool g_isLevelPreView = false;
+  engine::NodePtr g_ChooseBuyHeroNode;
+  PreviewState open;
+};
+ChooseLevelPreviewState g_State;
+
+}  // namespace
+
+int& g_SelectIndex = g_State.g_SelectIndex;
+bool& g_isShowBuy = g_State.g_isShowBuy;
+bool& g_isLevelPreView = g_State.g_isLevelPreView;
+engine::NodePtr& g_ChooseBuyHeroNode = g_State.g_ChooseBuyHeroNode;
+
+void ChooseLevelUI_ResetPreview() { g_State = {}; }
 
 namespace {
 
@@ -45,17 +71,10 @@ constexpr int kHeroNameTag = 101;
 constexpr float kTowerPlace = 70;
 constexpr float kTowerGap = 6;
 constexpr float kTowerRowMax = 456;
+// The height of a goal row's icon.
+constexpr float kGoalIconHeight = 38;
 
-// The open preview's state: the level data and the goals it offers.
-struct PreviewState {
-  LevelPreviewData data;
-  GoalChoice goals;
-  std::weak_ptr<engine::Node> layout;
-};
-PreviewState& Preview() {
-  static PreviewState state;
-  return state;
-}
+PreviewState& Preview() { return g_State.open; }
 
 engine::ScenePtr Running() { return engine::Director::GetInstance().GetRunningScene(); }
 
@@ -110,11 +129,11 @@ void FillGoalText(const engine::NodePtr& quest, int goal) {
         Quest_GetIconName(record.type, Util::SplitString(record.args, ","));
     if (auto icon = iconPath.empty() ? nullptr : engine::Sprite::Create(iconPath)) {
       const engine::Size is = icon->GetContentSize();
-      if (is.height > 0) icon->SetScale(36 / is.height);
+      if (is.height > 0) icon->SetScale(kGoalIconHeight / is.height);
       icon->SetAnchorPoint({0, 0.5f});
       icon->SetName("Icon");
       row->AddChild(icon);
-      x += is.height > 0 ? is.width * 36 / is.height + 4 : 0;
+      x += is.height > 0 ? is.width * kGoalIconHeight / is.height + 4 : 0;
     }
     auto label = GoalLabel(ChooseLevelUI_QuestText(record), {}, engine::TextHAlignment::Left);
     if (label) {
@@ -247,6 +266,8 @@ void StartBattle(const std::string& hero) {
 
 }  // namespace
 
+void ClearLevelPreView() { g_isLevelPreView = false; }
+
 LevelPreviewData ChooseLevelUI_ReadLevelData(int levelId) {
   LevelPreviewData out;
   char path[48];
@@ -256,11 +277,18 @@ LevelPreviewData ChooseLevelUI_ReadLevelData(int levelId) {
     gamelog("ChooseLevelUI: level file %s cannot be read; no goal data", path);
     return out;
   }
-  const nlohmann::json d = nlohmann::json::parse(*text, nullptr, false);
-  if (d.is_discarded() || !d.is_object()) {
+  return ChooseLevelUI_ParseLevelData(*text, path);
+}
+
+LevelPreviewData ChooseLevelUI_ParseLevelData(const std::string& text, const std::string& name) {
+  LevelPreviewData out;
+  const char* path = name.c_str();
+  const std::optional<nlohmann::json> decoded = engine::FileUtils::DecodeJson(text, name);
+  if (!decoded || !decoded->is_object()) {
     gamelog("ChooseLevelUI: level file %s is no JSON object; no goal data", path);
     return out;
   }
+  const nlohmann::json& d = *decoded;
   const auto type = d.find("Type");
   if (type == d.end() || !type->is_number_integer() || *type < 1 || *type > 3) {
     gamelog("ChooseLevelUI: level file %s has no level type 1..3; no goal data", path);
@@ -452,13 +480,20 @@ void ChooseLevelUI_UpdateHeroInfo(const engine::NodePtr& panel, bool first) {
     if (owned) {
       StartBattle(type);
     } else if (price) {
-      if (r.GetData(ESaveNumType::Diamond) >= *price && r.DelData(ESaveNumType::Diamond, *price)) {
+      if (r.GetData(ESaveNumType::Diamond) < *price) {
+        PopupOptions back;
+        back.closeFun = [](const std::string&, const std::string&) {
+          if (g_Progress.Level) ChooseLevelUI_ShowLevelPreView(*g_Progress.Level);
+        };
+        BuyUI::BuyDiamond(std::move(back));
+      } else if (r.DelData(ESaveNumType::Diamond, *price)) {
         r.AddHero(type);
         r.SetUseHero(type);
         if (auto p = weakPanel.lock()) ChooseLevelUI_UpdateHeroInfo(p);
-        gamelog("ChooseLevelUI: %s成功解锁!", type.c_str());
+        GsMgr_ShowTipWithText(HeroUI::TowerName(type) + "成功解锁!");
       } else {
-        gamelog("BuyUI::BuyDiamond: cookie popup, then the preview again");
+        gamelog("ChooseLevelUI: the spend of %d cookies was refused; %s stays locked", *price,
+                type.c_str());
       }
     } else if (byGoods) {
       g_ChooseBuyHeroNode = weakPanel.lock();
@@ -480,14 +515,13 @@ void ChooseLevelUI_UpdateHeroInfo(const engine::NodePtr& panel, bool first) {
       --g_SelectIndex;
       if (auto p = weakPanel.lock()) ChooseLevelUI_UpdateHeroInfo(p);
     });
-    // The hero and equipment screens are built elsewhere: these entries only log for now.
     OnRelease(Find(panel, "Button_Bear"), [] {
       g_isLevelPreView = true;
-      gamelog("HeroUI::OpenHeroUI");
+      OpenHeroUI();
     });
     OnRelease(Find(panel, "Button_Equip"), [] {
       g_isLevelPreView = true;
-      gamelog("EquipUI::OpenEquipUI");
+      OpenEquipUI();
     });
   }
 }

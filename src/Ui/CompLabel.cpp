@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Main.h"
-#include "Native.h"
+#include "Util.h"
 #include "engine/Actions.h"
 #include "engine/LabelBMFont.h"
 #include "engine/Sprite.h"

@@ -30,8 +30,6 @@
 #include "ui/LayoutReader.h"
 #include "ui/Text.h"
 
-int g_MoneyBit = 0;
-
 namespace {
 
 constexpr const char* kNumFont = "ui/font/num1.fnt";
@@ -43,7 +41,20 @@ struct MoneyCounter {
   std::vector<int> lastDigits;
   int columns = 0;
 };
-MoneyCounter g_Counter;
+
+struct LevelSceneUIState {
+  int g_MoneyBit = 0;
+  MoneyCounter g_Counter;
+};
+LevelSceneUIState g_State;
+MoneyCounter& g_Counter = g_State.g_Counter;
+
+}  // namespace
+
+int& g_MoneyBit = g_State.g_MoneyBit;
+void LevelSceneUI_Reset() { g_State = {}; }
+
+namespace {
 
 engine::Director& D() { return engine::Director::GetInstance(); }
 
@@ -58,7 +69,7 @@ void Show(const engine::NodePtr& node, bool visible) {
 }
 
 int LevelType() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   return scene ? scene->GetLevelType() : ELevelType::Normal;
 }
 
@@ -153,7 +164,7 @@ void OpenReplayOffer(std::optional<int> fromLoss) {
     if (buy) buy->AddTouchEventListener(OnTap([] { BuyGoods(1009); }));
     if (ui::WidgetPtr close = ui::FindByPath(infinite, "Button_Close"))
       close->AddTouchEventListener(OnTap([fromLoss] {
-        GameScene* scene = GsMgr::GetGameScene();
+        GameScene* scene = GsMgr::GetGameScene().get();
         // After a loss the held loss goes ahead once the offer is refused.
         if (fromLoss == 1 && scene) scene->SetResultStep(0);
         GameScene_SetPause(false);
@@ -217,7 +228,7 @@ engine::NodePtr Create() {
   const engine::Size vs = D().GetVisibleSize();
   root->SetPosition((vs.width - 960) / 2, (vs.height - 640) / 2);
 
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   Record& rec = Record::GetInstance();
   engine::NodePtr up = root->GetChildByName("Image_Up");
   engine::NodePtr down = root->GetChildByName("Image_Down");
@@ -235,7 +246,7 @@ engine::NodePtr Create() {
   for (const char* name : {"Button_Pause", "Button_Up"})
     if (auto button = ui::As<ui::Button>(Child(up, name))) button->SetPressedActionEnabled(false);
   Util::RegUiBtnFun(up, "Button_Pause", OnTap([] {
-                      GameScene* sc = GsMgr::GetGameScene();
+                      GameScene* sc = GsMgr::GetGameScene().get();
                       if (!sc || GsMgr_GetTipUI()) return;
                       GameScene_SetPause(!sc->IsPause());
                       SchedulerSetPause(sc->IsPause());
@@ -244,7 +255,7 @@ engine::NodePtr Create() {
                     }));
   Util::RegUiBtnFun(
       up, "Button_Up", OnTap([] {
-        GameScene* sc = GsMgr::GetGameScene();
+        GameScene* sc = GsMgr::GetGameScene().get();
         if (!sc) return;
         const bool on = !sc->IsSpeedUp();
         sc->SetSpeedUp(on);
@@ -300,11 +311,13 @@ engine::NodePtr Create() {
   Show(Child(up, "Stop_2"), false);
 
   Util::RegUiBtnFun(down, "Button_HoneyBuy", OnTap([] {
-                      GameScene* sc = GsMgr::GetGameScene();
+                      GameScene* sc = GsMgr::GetGameScene().get();
                       if (sc && sc->GetHoney() <= 0) GsMgr_ShowHoneyBuy(false);
                     }));
 
+#ifdef PW_CHEATS
   if (g_CheatOpen) Cheat_AddWinButton(root);
+#endif
 
   g_useHoney = 0;
   g_restartNumber = 0;
@@ -345,7 +358,7 @@ void SetRound(int current, int total, engine::Node* hud) {
 }
 
 void SetHoney(std::optional<bool> effect, engine::Node* hud) {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
   const int64_t honey = std::max<int64_t>(0, Record::GetInstance().GetData(ESaveNumType::Honey));
   scene->SetHoney(static_cast<int>(std::min<int64_t>(honey, INT32_MAX)));
@@ -386,7 +399,7 @@ void SetPause() {
   engine::NodePtr hud = Get();
   engine::NodePtr up = hud ? hud->GetChildByName("Image_Up") : nullptr;
   auto pauseButton = ui::As<ui::Button>(Child(up, "Button_Pause"));
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!pauseButton || !scene) return;
   const bool paused = scene->IsPause();
   SchedulerSetPause(paused);
@@ -415,7 +428,7 @@ void SetPause() {
 }
 
 void ChoseMenu() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) {
     gamelog("LevelSceneUI::ChoseMenu: no battle");
     return;
@@ -427,6 +440,7 @@ void ChoseMenu() {
   ui::WidgetPtr root = ui::LoadLayout(kMenuLayout);
   if (!root) {
     gamelog("LevelSceneUI::ChoseMenu: '%s' cannot be read", kMenuLayout);
+    if (!wasPaused) GameScene_SetPause(false);  // without the menu the battle must not stay held
     return;
   }
   auto resume = ui::SeekByName(root, "Button_Resume");
@@ -482,6 +496,7 @@ void ChoseMenu() {
       charge([=] {
         if (Record::GetInstance().GetTili() > 0) {
           g_Restart = true;
+          gamelog("GsMgr::CreateLevel(%d, %d, %d)", chapter, level, star);
           if (GsMgr::CreateLevel(chapter, level, star)) return;
           gamelog("LevelSceneUI: the level cannot be built again; back to the level choice");
           g_Restart = false;
@@ -659,7 +674,7 @@ void LevelSceneUI_BossPrewave() {
 }
 
 void LevelSceneUI_RestartTips() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   const native::MonsterCreater* waves = scene ? scene->GetMonsterCreater() : nullptr;
   if (!waves) return;
   const int wave = waves->GetTotalRoundCount() * waves->GetLoopCount() + waves->GetCurRound() + 1;

@@ -71,7 +71,7 @@ void ChoseMenu();
 }  // namespace LevelSceneUI
 
 // Digits of the money when the HUD was built.
-extern int g_MoneyBit;
+extern int& g_MoneyBit;
 
 // Builds the money counter with `digits` columns on the top bar, 80 px right of `anchor`.
 void LevelSceneUILoadScorllMoney(const engine::NodePtr& topBar, const engine::NodePtr& anchor,
@@ -99,3 +99,5 @@ void LevelSceneUI_ResidueBearTips(int n);
 bool LevelSceneUI_IsRestartPeriodRunning();
 
 void LevelSceneUI_OnLoad();
+// Back to the module's first state (the game's one reset calls it).
+void LevelSceneUI_Reset();

@@ -5,6 +5,7 @@
 #include "DialogBox.h"
 #include "Enum.h"
 #include "GsMgr.h"
+#include "GsMgrIntro.h"
 #include "LangBridge.h"
 #include "Main.h"
 #include "ModelAnimation.h"
@@ -26,25 +27,11 @@ const engine::Color3B kBrown{91, 56, 7};
 
 bool Released(ui::TouchEventType type) { return type == ui::TouchEventType::Ended; }
 
-// A text that rises from the screen centre and fades out over 1.9 s, then goes.
-void ShowFloatingTip(const std::string& text) {
-  auto scene = engine::Director::GetInstance().GetRunningScene();
-  if (!scene) return;
-  auto label = CompLabel::CreateStrokeFont(text, 30, kWhite, true, 2, kBrown);
-  if (!label) return;
-  const engine::Size vis = engine::Director::GetInstance().GetVisibleSize();
-  label->SetPosition(vis.width / 2, vis.height / 2);
-  label->SetName("FloatingTip");
-  scene->AddChild(label, ESceneTag::AddItem);
-  label->RunAction(engine::Sequence::Create(
-      engine::Spawn::Create(engine::MoveBy::Create(1.9f, {0, 80}), engine::FadeOut::Create(1.9f)),
-      engine::RemoveSelf::Create()));
-}
-
 void ResetLevels() {
   Record::GetInstance().ResetChapters();
   GsMgr_CloseTipUI();
-  ShowFloatingTip("关卡重置成功！");
+  GsMgr_ShowTip(
+      RichTextOfSegment(RichTextOutlined(RichTextSegment("关卡重置成功！", 30, kWhite), kBrown)));
 }
 
 void PushResetConfirm() {

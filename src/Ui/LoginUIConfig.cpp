@@ -2,7 +2,15 @@
 
 #include "Main.h"
 
-std::vector<std::string> g_LoginExtraGiftRows;
+namespace {
+struct LoginUIConfigState {
+  std::vector<std::string> g_LoginExtraGiftRows;
+};
+LoginUIConfigState g_State;
+}  // namespace
+
+std::vector<std::string>& g_LoginExtraGiftRows = g_State.g_LoginExtraGiftRows;
+void LoginUIConfig_Reset() { g_State = {}; }
 
 const LoginConfigRow& LoginUI_DefaultRow() {
   static const LoginConfigRow row{"Thornhaven", "", "", "", "1.1", " "};

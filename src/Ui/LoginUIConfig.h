@@ -38,4 +38,6 @@ bool LoginUI_IsHdEdition(const std::string& code);
 // The extra gift rows the title screen's first build appends to the shop's gift list, in order.
 std::vector<std::string> LoginUI_ExtraGiftRows();
 // The gift rows appended so far (the shop's gift list reads them).
-extern std::vector<std::string> g_LoginExtraGiftRows;
+extern std::vector<std::string>& g_LoginExtraGiftRows;
+// Back to the module's first state: no gift rows appended (the game's one reset calls it).
+void LoginUIConfig_Reset();

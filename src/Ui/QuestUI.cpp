@@ -28,8 +28,13 @@ const engine::Color3B kDescColour{90, 56, 7};
 // The panel on screen and the pause state noted when it opened. A panel that opens over an
 // earlier one (which the popup manager then closes) keeps the earlier note, so the battle goes
 // back to the state it had before the first panel.
-std::weak_ptr<engine::Node> g_Open;
-bool g_WasPaused = false;
+struct QuestUIState {
+  std::weak_ptr<engine::Node> g_Open;
+  bool g_WasPaused = false;
+};
+QuestUIState g_State;
+std::weak_ptr<engine::Node>& g_Open = g_State.g_Open;
+bool& g_WasPaused = g_State.g_WasPaused;
 
 void Show(const engine::NodePtr& node, bool on) {
   if (node) node->SetVisible(on);
@@ -111,7 +116,7 @@ engine::NodePtr Create() {
             root ? "has no \"Center\"" : "cannot be read");
     return nullptr;
   }
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   auto previous = g_Open.lock();
   if (!previous || previous != GsMgr_GetTipUI()) g_WasPaused = scene && scene->IsPause();
   g_Open = root;
@@ -156,3 +161,5 @@ bool Open() {
 }
 
 }  // namespace QuestUI
+
+void QuestUI_Reset() { QuestUI::g_State = {}; }

@@ -36,3 +36,6 @@ engine::NodePtr Create();
 bool Open();
 
 }  // namespace QuestUI
+
+// Back to the module's first state: no panel noted (the game's one reset calls it).
+void QuestUI_Reset();

@@ -13,36 +13,12 @@
 #include "Main.h"
 #include "Util.h"
 #include "host/HttpPost.h"
+#include "host/HttpService.h"
 #include "ui/LayoutReader.h"
 #include "ui/TextField.h"
 #include "ui/Widget.h"
 
 namespace {
-
-// Replies longer than this are cut in the log.
-constexpr size_t kLoggedReplyBytes = 256;
-
-RequestUISeams g_Seams;
-
-// The module's HTTP client, made on first use on the main loop. As a function-local static it is
-// made after the director and so goes before it at exit.
-host::HttpPost& Poster() {
-  static host::HttpPost poster;
-  return poster;
-}
-
-RequestUISeams MakeDefaultSeams() {
-  RequestUISeams s;
-  s.Post = [](const std::string& baseUrl, const std::string& path, const std::string& body,
-              std::function<void(const std::string&)> onReply) {
-    Poster().Post(baseUrl, path, body,
-                  [onReply = std::move(onReply)](int status, const std::string& text) {
-                    gamelog("CallOnlineService: status %d", status);
-                    if (onReply) onReply(text);
-                  });
-  };
-  return s;
-}
 
 ui::TouchCallback OnTap(std::function<void()> fn) {
   return [fn = std::move(fn)](ui::Widget*, ui::TouchEventType t) {
@@ -167,7 +143,7 @@ engine::NodePtr Create() {
   return root;
 }
 
-void Shutdown() { Poster().Shutdown(); }
+void Shutdown() { host::GetHttp().Shutdown(); }
 
 }  // namespace RequestUI
 
@@ -183,23 +159,27 @@ void CallOnlineService(const std::string& phone, const std::string& content) {
     gamelog("CallOnlineService: no complaint address is set (g_ComplainUrl); nothing sent");
     return;
   }
+  // The message carries the device id and the player's phone number: it goes over https only.
+  if (!host::ParseHttpAddress(g_ComplainUrl)) {
+    gamelog("CallOnlineService: the complaint address is not an https address; nothing sent");
+    return;
+  }
   const std::string body = RequestUI::ComplaintMessage(phone, content);
-  // The device id is key material of the save file: the log shows its digest only.
-  gamelog("CallOnlineService: %s",
-          MessageOf("#" + Util::KeyDigest(g_DeviceId), phone, content).c_str());
-  if (!g_Seams.Post) return;
-  g_Seams.Post(g_ComplainUrl, RequestUI::kComplainPath, body, [](const std::string& reply) {
-    gamelog("CallOnlineService reply: %s",
-            reply.substr(0, std::min(reply.size(), kLoggedReplyBytes)).c_str());
-    if (reply.empty()) return;
-    GameScene_Seams().GsMgr_ShowTipWithText(RequestUI::kSentTip);
-  });
+  // The log shows neither the device id nor the typed texts, only their sizes.
+  gamelog("CallOnlineService: sending a complaint (phone %zu bytes, content %zu bytes)",
+          phone.size(), content.size());
+  host::GetHttp().Post(g_ComplainUrl, RequestUI::kComplainPath, body,
+                       [](int status, const std::string& reply) {
+                         const bool confirmed = status >= 200 && status < 300 && !reply.empty();
+                         gamelog("CallOnlineService: status %d, a reply of %zu bytes%s", status,
+                                 reply.size(), confirmed ? "" : "; no confirmation");
+                         if (confirmed)
+                           GameScene_Seams().GsMgr_ShowTipWithText(RequestUI::kSentTip);
+                       });
 }
 
-RequestUISeams& RequestUI_Seams() { return g_Seams; }
-void RequestUI_ResetSeams() { g_Seams = MakeDefaultSeams(); }
+void RequestUI_Reset() { RequestUI::Shutdown(); }
 
 void RequestUI_OnLoad() {
-  if (!g_Seams.Post) g_Seams = MakeDefaultSeams();
   GameScene_Seams().OpenRequestUI = [] { OpenRequestUI(); };
 }

@@ -7,12 +7,15 @@
 // introduction text stands 75 px above its centre), "TextField_1" (the content), "TextField_2"
 // (the phone number), "Button_QQ", "Button_Tel" and "Button_OK".
 //
-// Sending is one HTTP POST of a JSON object to the complaint endpoint, whose base address is the
-// edition setting g_ComplainUrl (no address: nothing is sent, with a log line). The typed texts
-// only ever become string values of that object: the encoder escapes quotes, backslashes, line
-// breaks and other control characters, and bytes that are not UTF-8 become U+FFFD, so the body is
-// always valid JSON with exactly its six members. The reply comes later on the main loop; a reply
-// with text shows a confirmation tip over whatever screen is then running.
+// Sending is one HTTPS POST of a JSON object through the platform's HTTP service
+// (host::GetHttp) to the complaint endpoint, whose base address is the edition setting
+// g_ComplainUrl (no address, or one that is not https: nothing is sent, with a log line; no
+// scheme means https). The typed texts only ever become string values of that object: the
+// encoder escapes quotes, backslashes, line breaks and other control characters, and bytes that
+// are not UTF-8 become U+FFFD, so the body is always valid JSON with exactly its six members. The
+// answer comes later on the main loop; a 2xx status with a non-empty reply shows a confirmation
+// tip over whatever screen is then running, anything else only a log line with the status. The
+// log never shows the device id, the phone number, the content or the reply, only their sizes.
 #pragma once
 
 #include <functional>
@@ -69,20 +72,13 @@ void Shutdown();
 // any other popup. It pauses nothing. False (logged) when the form cannot be built.
 bool OpenRequestUI();
 
-// Posts the complaint message to the complaint endpoint and returns at once. The reply text is
-// logged; a non-empty one shows the confirmation tip, an empty one (or none at all) nothing.
+// Posts the complaint message to the complaint endpoint and returns at once. A 2xx answer with
+// a non-empty reply shows the confirmation tip; any other answer (or none at all) nothing.
 void CallOnlineService(const std::string& phone, const std::string& content);
-
-// The transport: posts `body` to `baseUrl` + `path` and later calls `onReply` on the main loop
-// with the reply text ("" when none came). The default uses the host's HTTP client.
-struct RequestUISeams {
-  std::function<void(const std::string& baseUrl, const std::string& path, const std::string& body,
-                     std::function<void(const std::string& reply)> onReply)>
-      Post;
-};
-RequestUISeams& RequestUI_Seams();
-void RequestUI_ResetSeams();
 
 // The module's top level: the HUD's request button reaches the form through
 // GameScene_Seams().OpenRequestUI.
 void RequestUI_OnLoad();
+// Back to the module's first state: no request in flight, the default transport (the game's one
+// reset calls it).
+void RequestUI_Reset();

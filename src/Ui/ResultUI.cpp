@@ -9,9 +9,11 @@
 #include "CompLabel.h"
 #include "DialogBox_Gift.h"
 #include "Enum.h"
+#include "EquipUI.h"
 #include "GsMgr.h"
 #include "HelpLevelConfig.h"
 #include "HeroConfig.h"
+#include "HeroUI.h"
 #include "LangBridge.h"
 #include "LoadingScene.h"
 #include "Main.h"
@@ -35,8 +37,6 @@
 #include "native/Tower.h"
 #include "ui/LayoutReader.h"
 #include "ui/Widget.h"
-
-std::optional<bool> g_isResultUI;
 
 namespace ResultUI {
 
@@ -226,10 +226,14 @@ struct CardContext {
   int levelId = 0;
   int goal = 1;
 };
-CardContext& Context() {
-  static CardContext ctx;
-  return ctx;
-}
+
+struct ResultUIState {
+  std::optional<bool> g_isResultUI;
+  CardContext card;
+};
+ResultUIState g_State;
+
+CardContext& Context() { return g_State.card; }
 
 void ShowCard(const std::shared_ptr<std::vector<Reward>>& rewards,
               const std::weak_ptr<engine::Node>& weakLayer);
@@ -315,21 +319,30 @@ std::string CardImage(const std::string& title) {
   return "";
 }
 
+namespace {
+// A promote button's choice for the subject in use of a table, its level and whether all is owned.
+PromoteChoice PromoteFor(const std::vector<HeroRow>& table, const std::string& type, int level,
+                         bool allOwned, const char* upgrade, const char* buy) {
+  const HeroRow* row = HeroConfig_Find(table, type);
+  const bool top = row && level >= row->TopLevel();
+  if (!top) return {upgrade, false, true};
+  if (allOwned) return {upgrade, true, false};
+  return {buy, true, true};
+}
+}  // namespace
+
 PromoteChoice PromoteHero() {
   Record& record = Record::GetInstance();
   const std::string hero = record.GetUseTower();
-  const std::optional<int> index = HeroConfig_IndexOf(hero);
-  const bool top =
-      index && record.GetSkillLvl(hero) >= HeroConfig[static_cast<size_t>(*index - 1)].topLevel;
-  if (!top) return {"升级伙伴", false, true};
-  const bool allOwned = std::all_of(HeroConfig.begin(), HeroConfig.end(), [&](const HeroRow& r) {
-    return record.IsBuyHero(r.towerType);
-  });
-  if (allOwned) return {"升级伙伴", true, false};
-  return {"购买伙伴", true, true};
+  return PromoteFor(HeroConfig, hero, record.GetSkillLvl(hero), HeroUI::BuyAllHero(), "升级伙伴",
+                    "购买伙伴");
 }
 
-PromoteChoice PromoteUfo() { return {"升级飞碟", false, true}; }
+PromoteChoice PromoteUfo() {
+  Record& record = Record::GetInstance();
+  const auto [equip, level] = record.GetUseEquip();
+  return PromoteFor(EquipConfig, equip, level, EquipUI::BuyAllEquip(), "升级飞碟", "购买飞碟");
+}
 
 PromoteChoice PromoteTree() {
   const std::vector<TreeConfigRow>& table = TreeConfig();
@@ -344,19 +357,28 @@ void OpenPromote() {
   if (!layout) return;
   auto center = Seek(layout, "Center");
   OnRelease(Seek(center, "Button_Close"), [] { GsMgr_CloseTipUI(); });
-  // The hero, equipment and life-tree screens are built elsewhere; their entries log for now.
   WirePromote(
       Seek(center, "Button_Hero"), PromoteHero(),
       [] {
-        gamelog("HeroUI::InfoUI: %s", TipUIConfig("resultHeroInfoUI") ? "resultHeroInfoUI" : "");
+        ClearLevelPreView();
+        if (ui::WidgetPtr panel = HeroUI::InfoUI())
+          GsMgr_CreateTipUI(panel, std::nullopt, nullptr, TipUIConfig("resultHeroInfoUI"));
       },
-      [] { gamelog("HeroUI::OpenHeroUI"); });
+      [] {
+        ClearLevelPreView();
+        OpenHeroUI();
+      });
   WirePromote(
       Seek(center, "Button_Ufo"), PromoteUfo(),
       [] {
-        gamelog("EquipUI::InfoUI: %s", TipUIConfig("resultEquipInfoUI") ? "resultEquipInfoUI" : "");
+        ClearLevelPreView();
+        if (ui::WidgetPtr panel = EquipUI::InfoUI())
+          GsMgr_CreateTipUI(panel, std::nullopt, nullptr, TipUIConfig("resultEquipInfoUI"));
       },
-      [] { gamelog("EquipUI::OpenEquipUI"); });
+      [] {
+        ClearLevelPreView();
+        OpenEquipUI();
+      });
   WirePromote(
       Seek(center, "Button_Tree"), PromoteTree(), [] { TreeUI::OpenTreeUI(); }, [] {});
   GsMgr_CreateTipUI(layout, std::string(kPromoteName), nullptr, TipUIConfig("promoteUI"));
@@ -387,7 +409,7 @@ Built Init(bool win, int chapterId, int levelId, int goal) {
   Built out;
   Util_StopMusic();
   g_isShowBuy = true;
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   native::ConfigNodePtr data = scene ? scene->GetLevelData() : nullptr;
   if (!data) {
     gamelog("levelData is nil");
@@ -397,13 +419,15 @@ Built Init(bool win, int chapterId, int levelId, int goal) {
   const int prevBest = record.GetLevelStar(chapterId, levelId);
   const std::string hero = record.GetUseTower();
   const auto equip = record.GetUseEquip();
-  LangBridge_Event(g_MacAddress + "_useTower", hero,
-                   hero + "_" + std::to_string(record.GetSkillLvl(hero)));
-  LangBridge_Event(g_MacAddress + "_useEquip", equip.first,
-                   equip.first + "_" + std::to_string(equip.second));
+  // The analytics event reporter: ids and labels are their parts joined by "_".
+  LangBridge_Analytics(g_MacAddress + "_useTower",
+                       hero + "_" + std::to_string(record.GetSkillLvl(hero)));
+  LangBridge_Analytics(g_MacAddress + "_useEquip",
+                       equip.first + "_" + std::to_string(equip.second));
   Record::WinResult winResult;
   if (win) {
-    LangBridge_Event("Win", g_MacAddress + "_" + std::to_string(levelId), std::to_string(goal));
+    LangBridge_Analytics("Win",
+                         g_MacAddress + "_" + std::to_string(levelId) + "_" + std::to_string(goal));
     winResult = record.OnLevelWin(chapterId, levelId, goal);
     Util_PlaySoundEffect("shengli.wav");
     record.SetRecordDelTiliFlag(0);
@@ -427,7 +451,7 @@ Built Init(bool win, int chapterId, int levelId, int goal) {
                               std::to_string(g_restartNumber) + "_" +
                               std::to_string(record.GetData(ESaveNumType::RestartNumber));
     gamelog("ResultUI: Fail %s", label.c_str());
-    LangBridge_Event("Fail", label, "");
+    LangBridge_Analytics("Fail", label);
     LangBridge_LevelInfo(2, levelId);
   }
   record.MarkDirty(Record::Keep::Now);  // the battle's result: written at the frame's end
@@ -504,3 +528,6 @@ void Create(bool win, int chapterId, int levelId, int goal) {
 }
 
 }  // namespace ResultUI
+
+std::optional<bool>& g_isResultUI = ResultUI::g_State.g_isResultUI;
+void ResultUI_Reset() { ResultUI::g_State = {}; }

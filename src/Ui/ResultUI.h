@@ -10,7 +10,10 @@
 
 // Set by the result screen and the try-out end offer; while it is true, a grant of goods 1005,
 // 1006, 1011, 1012, 1016 or 1017 closes the current popup and resumes the battle.
-extern std::optional<bool> g_isResultUI;
+extern std::optional<bool>& g_isResultUI;
+
+// Back to the module's first state (the game's one reset calls it).
+void ResultUI_Reset();
 
 namespace ResultUI {
 
@@ -47,7 +50,7 @@ struct PromoteChoice {
 // The hero in use: top once its level reaches its HeroConfig row's skill entries (no row: not
 // at the top); at the top "购买伙伴" while a hero is not owned yet.
 PromoteChoice PromoteHero();
-// The equipment in use. No equipment table states a top level, so it is never at the top.
+// The equipment in use, alike with EquipConfig: at the top "购买飞碟" while one is not owned yet.
 PromoteChoice PromoteUfo();
 // The life tree: top when the tree table has no row for the next level.
 PromoteChoice PromoteTree();

@@ -235,7 +235,7 @@ bool ClickShopCookies(int level, const engine::NodePtr& center) {
 }
 
 void LevelUpEffect() {
-  GameScene* scene = GsMgr::GetGameScene();
+  GameScene* scene = GsMgr::GetGameScene().get();
   const TreeConfigRow* tree = Tree();
   if (!scene || !tree || !GsMgr_IsExistUI(kPopupName)) return;
   const int level = Record::GetInstance().getTree().lvl;

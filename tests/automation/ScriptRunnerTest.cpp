@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "Enum.h"
+#include "Record.h"
 #include "automation/ScriptRunner.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "native/KeyedFileStore.h"
 #include "support/UiDriver.h"
 #include "ui/Button.h"
 #include "ui/ScrollView.h"
@@ -237,6 +240,10 @@ TEST_F(ScriptTest, FailingLinesEndTheRunWithTheirLineNamed) {
       {"expect-text   ", "t.txt:1: expect-text: expected 'expect-text TEXT'", false},
       {"dump", "t.txt:1: dump: expected 'dump FILE'", false},
       {"quit now", "t.txt:1: quit: expected 'quit'", false},
+      {"set honey 5", "t.txt:1: set: expected 'set cookies N' with N from 0 to 1000000000", false},
+      {"set cookies -1", "t.txt:1: set: expected 'set cookies N'", false},
+      {"set cookies 1000000001", "t.txt:1: set: expected 'set cookies N'", false},
+      {"set cookies 12x", "t.txt:1: set: expected 'set cookies N'", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -247,6 +254,21 @@ TEST_F(ScriptTest, FailingLinesEndTheRunWithTheirLineNamed) {
     EXPECT_TRUE(engine::LogContains(c.message));
     EXPECT_EQ(PopupOpen(), c.popupOpened);
   }
+}
+
+// The set-up step puts the cookie balance at the number given, up or down.
+TEST_F(ScriptTest, SetCookiesHoldsTheBalance) {
+  native::Util::ClearMemoryStore();
+  native::Util::UseMemoryStore(true);
+  Record::GetInstance().Init();
+  EXPECT_EQ(Run("set cookies 9800\n"), 0);
+  EXPECT_EQ(Record::GetInstance().GetData(ESaveNumType::Diamond), 9800);
+  EXPECT_EQ(Run("set cookies 1\n"), 0);
+  EXPECT_EQ(Record::GetInstance().GetData(ESaveNumType::Diamond), 1);
+  EXPECT_TRUE(engine::LogContains("t.txt:1: set-up: cookies 1"));
+  Record::GetInstance().Init();
+  native::Util::UseMemoryStore(false);
+  native::Util::ClearMemoryStore();
 }
 
 TEST_F(ScriptTest, QuitStopsAndTheEndOfTheGameStopsTheRest) {

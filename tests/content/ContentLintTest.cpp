@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "Balance.h"
+#include "Main.h"
 #include "StoryMsgs.h"
 #include "anim/ArmatureData.h"
 #include "engine/FileUtils.h"
@@ -106,13 +107,12 @@ std::string Prop(const engine::TmxObject& o, const std::string& key) {
 class ContentTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    Main_Reset();
     engine::SetLogCapture(true);
     engine::ClearCapturedLog();
     auto& files = engine::FileUtils::GetInstance();
-    files.Reset();
     files.SetResourceRoot(PW_SOURCE_ROOT);
     files.AddSearchPath("res");
-    native::ConfigTrees::GetInstance().Reset();
     ASSERT_TRUE(native::ConfigTrees::GetInstance().Load());
     auto& trees = native::ConfigTrees::GetInstance();
     towers = trees.GetTowerTree();
@@ -128,8 +128,7 @@ class ContentTest : public ::testing::Test {
     }
   }
   void TearDown() override {
-    native::ConfigTrees::GetInstance().Reset();
-    engine::FileUtils::GetInstance().Reset();
+    Main_Reset();
     engine::SetLogCapture(false);
   }
 
@@ -215,10 +214,16 @@ TEST_F(ContentTest, ConfigurationTreesHoldEveryTypeWithTheKeysTheGameReads) {
       EXPECT_TRUE(h->HasKey(key)) << hero << " " << key;
     EXPECT_EQ(h->GetArrayCount("Skills"), 10) << hero;
     EXPECT_EQ(h->GetArrayCount("AnimalBuff"), 10) << hero;
+    // Each level's aura shortens the attack interval, a little more than the level below.
+    double previous = 0;
+    for (int lv = 0; lv < h->GetArrayCount("AnimalBuff"); ++lv) {
+      const double v = h->GetChildByIndex("AnimalBuff", lv)->GetDouble("Value");
+      EXPECT_TRUE(v > -1 && v < previous) << hero << " level " << lv + 1 << ": " << v;
+      previous = v;
+    }
     for (int s = 0; s < h->GetArrayCount("Skills"); ++s)
-      for (const char* key :
-           {"Time", "AttackCD", "CD", "AOERange", "ExplodeTarget", "Particle", "ParticlePosX",
-            "ParticlePosY", "MaskColor", "Damage", "AuraType", "AuraValue", "Bullet"})
+      for (const char* key : {"Time", "AttackCD", "CD", "AOERange", "ExplodeTarget", "Particle",
+                              "ParticlePosX", "ParticlePosY", "MaskColor", "Damage", "Bullet"})
         EXPECT_TRUE(h->GetChildByIndex("Skills", s)->HasKey(key)) << hero << " " << key;
     ConfigNodePtr e = towers->GetChildByName(equip);
     ASSERT_TRUE(e) << equip;

@@ -1,4 +1,6 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -123,6 +125,36 @@ TEST_F(FileUtilsTest, AbsoluteNamesAndSearchPaths) {
   fu().AddSearchPath(tmp_.string());
   EXPECT_EQ(fu().FullPathForFilename("outside.txt"), Tmp("outside.txt"));
   EXPECT_EQ(fu().ReadText("outside.txt"), "outside");
+  EXPECT_EQ(fu().FullPathForFilename(Tmp("outside.txt")), Tmp("outside.txt"));
+}
+
+// Names come from data ("Bg" of a level, an image of a layout): they never leave the resource
+// folders, whatever file they name.
+TEST_F(FileUtilsTest, NamesThatLeaveTheResourceFoldersAreRefused) {
+  ASSERT_TRUE(fu().WriteFile(Tmp("secret.txt"), "secret"));
+  fu().AddSearchPath("res");
+  const std::string outside = Tmp("secret.txt");
+  const std::string refused[] = {
+      "/etc/passwd",
+      outside,
+      "../files/res/both.txt",
+      "res/../res/both.txt",
+      "ui/../../files/res/both.txt",
+      "..",
+      kRoot + "/../files/res/both.txt",
+      kRoot + "x/res/both.txt",  // a sibling folder whose name starts like the root
+  };
+  for (const std::string& name : refused) {
+    SCOPED_TRACE(name);
+    engine::ClearCapturedLog();
+    EXPECT_EQ(fu().FullPathForFilename(name), "");
+    EXPECT_EQ(fu().ReadText(name), std::nullopt);
+    EXPECT_TRUE(engine::LogContains("resource name \"" + name + "\" refused"));
+  }
+  // Dots that are no ".." segment are plain names.
+  EXPECT_EQ(fu().FullPathForFilename("both.txt"), kRoot + "/res/both.txt");
+  EXPECT_EQ(fu().FullPathForFilename("..both.txt"), "");
+  EXPECT_FALSE(engine::LogContains("\"..both.txt\" refused"));
 }
 
 TEST_F(FileUtilsTest, MissingFilesGiveNothingAndAreLookedUpAgain) {
@@ -175,6 +207,7 @@ TEST_F(FileUtilsTest, LookupsAreAnsweredFromTheCacheUntilTheSearchPathsChange) {
 }
 
 TEST_F(FileUtilsTest, ReadBytesKeepsEveryByte) {
+  fu().AddSearchPath(tmp_.string());  // reads stay inside the resource folders
   const std::string data("a\0b\xff\r\n", 6);
   ASSERT_TRUE(fu().WriteFile(Tmp("bin"), data));
   auto bytes = fu().ReadBytes(Tmp("bin"));
@@ -196,9 +229,21 @@ TEST_F(FileUtilsTest, JsonReadsAndBrokenTextGivesNothing) {
 
   const std::string deep = std::string(FileUtils::kMaxJsonDepth + 1, '[') +
                            std::string(FileUtils::kMaxJsonDepth + 1, ']');
-  const std::string broken[] = {"",         "   ",        "{",       "[1,]",     "{\"a\":}",
-                                "nul",      "1 2",        "{'a':1}", "\"\xff\"", "[1e999]",
-                                "\"a\\u12", "{\"a\":1}}", deep};
+  const std::string broken[] = {"",
+                                "   ",
+                                "{",
+                                "[1,]",
+                                "{\"a\":}",
+                                "nul",
+                                "1 2",
+                                "{'a':1}",
+                                "\"\xff\"",
+                                "[1e999]",
+                                "\"a\\u12",
+                                "{\"a\":1}}",
+                                deep,
+                                std::string("{\"a\":1}\0junk", 12),
+                                std::string("{\"a\":\"b\0\"}", 10)};
   for (const auto& text : broken) {
     SCOPED_TRACE(text.substr(0, 20));
     engine::ClearCapturedLog();
@@ -234,6 +279,7 @@ TEST_F(FileUtilsTest, EncodeKeepsOrderAndSurvivesBadUtf8) {
 }
 
 TEST_F(FileUtilsTest, WritableFolderWriteAndAppend) {
+  fu().AddSearchPath(tmp_.string());  // reads stay inside the resource folders
   fu().SetWritablePath(Tmp("save/deeper"));
   const std::string dir = fu().GetWritablePath();
   EXPECT_EQ(dir, Tmp("save/deeper") + "/");
@@ -295,3 +341,19 @@ TEST_F(FileUtilsTest, DefaultRootIsTheSourceRoot) {
 }
 
 }  // namespace
+
+// The guard every test program links: a test that reaches the player's own save folder fails.
+// (The probe writes into a subfolder that does not exist, so nothing is written.)
+std::string g_playerProbe;
+
+TEST(DataFolderGuardTest, APathInThePlayersSaveFolderFailsTheTest) {
+  const passwd* pw = ::getpwuid(::getuid());
+  ASSERT_TRUE(pw);
+  g_playerProbe = std::string(pw->pw_dir) + "/.local/share/pinewold/pw-guard-probe-missing/x.txt";
+  ASSERT_FALSE(fs::exists(fs::path(g_playerProbe).parent_path()));
+  EXPECT_NONFATAL_FAILURE(FileUtils::GetInstance().WriteFile(g_playerProbe, "x"),
+                          "the player's own save folder");
+  // Without the variables set by the test run, the default folder would be the player's.
+  EXPECT_EQ(std::string(std::getenv("HOME")).rfind("/tmp/pinewold-tests-", 0), 0u);
+  EXPECT_EQ(std::string(std::getenv("XDG_DATA_HOME")).rfind("/tmp/pinewold-tests-", 0), 0u);
+}

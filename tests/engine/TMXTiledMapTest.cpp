@@ -168,6 +168,7 @@ TEST_F(TMXTiledMapTest, MapsThatDoNotLoad) {
 
   // A map whose tileset images are missing loads, says so, and draws no tiles.
   ClearCapturedLog();
+  FileUtils::GetInstance().AddSearchPath(PW_TEST_DATA "/readers");
   auto bare = TMXTiledMap::Create(PW_TEST_DATA "/readers/map_csv.tmx");
   ASSERT_TRUE(bare);
   EXPECT_TRUE(LogContains("terrain.png"));

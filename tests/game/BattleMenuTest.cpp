@@ -5,10 +5,12 @@
 #include "ButtonExten.h"
 #include "Enum.h"
 #include "GameInterface.h"
+#include "GsMgr.h"
 #include "Tower.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/LabelBMFont.h"
+#include "native/ScriptFunc.h"
 #include "ui/Button.h"
 
 namespace {
@@ -19,7 +21,6 @@ class BattleMenuTest : public BattleTest {
  protected:
   void SetUp() override {
     BattleTest::SetUp();
-    GameInterface_ResetSeams();
     ASSERT_TRUE(Load("GameInterface"));
     scene = StartBattle();
     ASSERT_TRUE(scene);
@@ -37,11 +38,6 @@ class BattleMenuTest : public BattleTest {
         }
       }
     ASSERT_TRUE(spot);
-  }
-  void TearDown() override {
-    GameInterface_ResetSeams();
-    g_BuildTowers = {};
-    BattleTest::TearDown();
   }
   engine::NodePtr MenuButtons(int nodeTag) {
     auto running = engine::Director::GetInstance().GetRunningScene();
@@ -174,7 +170,7 @@ TEST_F(BattleMenuTest, OperateMenuUpgradesAndSells) {
   scene->SetMoney(10000);
   int id = Tower_Create("HuoChai", 1, *spot);
   ASSERT_GT(id, 0);
-  GameObject* obj = ObjMgr::GetInstance().GetObject(id);
+  GameObject* obj = ObjMgr::GetInstance().GetObject(id).get();
   const int up = Tower_GetLvUpMoney(*obj);
   ASSERT_GT(up, 0);
   GameInterface::OperateTower(scene, *spot);
@@ -246,13 +242,36 @@ TEST_F(BattleMenuTest, SceneEffectsTakeFreeTagsInTurn) {
   EXPECT_TRUE(engine::LogContains("AddSceneEffect error : NoSuchEffect"));
 }
 
+// The end callback is the battle layer's to run: once, when the effect's second is over, and not
+// another callback registered before it; an effect taken away before its end never runs it.
+TEST_F(BattleMenuTest, SceneEffectEndRunsItsCallbackOnce) {
+  int ends = 0, others = 0, removedEnds = 0;
+  const int other = native::GetScriptFuncId([&] { ++others; });
+  auto tag = GameInterface::AddSceneEffect(scene, "Demolition", *spot, [&] { ++ends; });
+  auto removed = GameInterface::AddSceneEffect(scene, "Demolition", *spot, [&] { ++removedEnds; });
+  ASSERT_TRUE(tag && removed);
+  GameInterface::RemoveSceneEffect(removed);
+  app.StepFrames(54);  // 0.9 s of the effect's 1 s
+  EXPECT_EQ(ends, 0);
+  EXPECT_TRUE(scene->GetTmxLayer()->GetChildByTag(*tag));
+  app.StepFrames(12);
+  EXPECT_EQ(ends, 1);
+  EXPECT_FALSE(scene->GetTmxLayer()->GetChildByTag(*tag));
+  app.StepFrames(120);
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(removedEnds, 0);
+  EXPECT_EQ(others, 0);
+  EXPECT_TRUE(native::CallScriptFunc(other));  // still registered, untouched
+  EXPECT_EQ(others, 1);
+}
+
 TEST_F(BattleMenuTest, MovingTheHeroChargesAndSwapsTiles) {
   scene->SetMoney(100000);
   engine::Vec2 from = scene->GetPointByTilePos({0, 0});
   scene->SetPhyProp(EPhy::Empty, from);
   int id = Tower_Create("Bear1", 1, from);
   ASSERT_GT(id, 0);
-  GameObject* hero = ObjMgr::GetInstance().GetObject(id);
+  GameObject* hero = ObjMgr::GetInstance().GetObject(id).get();
   const int cost = Tower_GetMoveCost(*hero->GetTower());
   const int before = scene->GetMoney();
   g_MovingTower = id;
@@ -338,7 +357,7 @@ TEST_F(BattleMenuTest, DragArrowFollowsThePossibilityOfTheMove) {
   scene->SetPhyProp(EPhy::Empty, from);
   int id = Tower_Create("Bear1", 1, from);
   ASSERT_GT(id, 0);
-  GameObject* hero = ObjMgr::GetInstance().GetObject(id);
+  GameObject* hero = ObjMgr::GetInstance().GetObject(id).get();
   auto map = scene->GetTmxLayer();
   GameInterface_UpdateMoveArrow(hero, *spot, 50);
   auto arrow = map->GetChildByTag(EGameLayerTag::MoveArrow);
@@ -383,16 +402,19 @@ TEST_F(BattleMenuTest, HeroMenuMovesAndOpensTheHeroDetail) {
   scene->SetPhyProp(EPhy::Empty, from);
   int id = Tower_Create("Bear1", 1, from);
   ASSERT_GT(id, 0);
-  std::vector<std::string> infos;
   int tips = 0;
-  GameInterface_Seams().HeroUI_InfoUI = [&](const std::string& t) { infos.push_back(t); };
   GameInterface_Seams().GameScene_ShowSpaceTips = [&] { ++tips; };
 
   GameInterface::OperateTower(scene, from);
   auto info = Button(EMenuTag::OptTower, 2);
   ASSERT_TRUE(info);  // a new record's hero is below its top level
   TapButton(info);
-  EXPECT_EQ(infos, std::vector<std::string>{"Bear1"});
+  // The hero's detail panel opens over the paused battle.
+  ASSERT_TRUE(GsMgr_GetTipUI());
+  EXPECT_TRUE(ui::FindByPath(GsMgr_GetTipUI(), "Center/lvlUp1"));
+  EXPECT_TRUE(scene->IsPause());
+  GsMgr_CloseTipUI();
+  GameScene_SetPause(false);
 
   GameInterface::OperateTower(scene, from);
   auto move = Button(EMenuTag::OptTower, 0);
@@ -401,7 +423,6 @@ TEST_F(BattleMenuTest, HeroMenuMovesAndOpensTheHeroDetail) {
   TapButton(move);
   EXPECT_EQ(g_MovingTower, id);
   EXPECT_EQ(tips, 1);
-  g_MovingTower = 0;
 }
 
 TEST_F(BattleMenuTest, LimitedTypesShowTheirRemainingCount) {

@@ -130,7 +130,6 @@ TEST_F(BattleTest, PauseSwitchReportsEveryCallAndRefusesResumeInTutorial) {
     GameScene_SetPause(s.pause);
     EXPECT_EQ(scene->IsPause(), s.pausedAfter);
   }
-  g_CurTutorial = nullptr;
   EXPECT_EQ(host->CallsOf("Event").size(), 4u);
   EXPECT_EQ(CountLog("GameScene_SetPause(true)"), 1);
   EXPECT_EQ(CountLog("GameScene_SetPause(false)"), 1);

@@ -21,14 +21,9 @@ class BattleTest : public FrameTest {
     FrameTest::SetUp();
     host = host::InstallFakeHost();
     LangBridge_OnLoad();
-    GameScene_ResetSeams();
     for (const char* m : {"GameObject", "GameScene", "Tower", "MonsterCreater", "Bullet", "Fruit"})
       ASSERT_TRUE(Load(m)) << m;
     engine::SetLogCapture(true);
-  }
-  void TearDown() override {
-    GameScene_ResetSeams();
-    FrameTest::TearDown();
   }
   // Starts the battle of level 1 with its level data changed by `edit` (its "Story" rows, its
   // "IntroObj", its type) and steps the frame in which it enters.
@@ -70,8 +65,9 @@ class BattleTest : public FrameTest {
     for (int y = 0; y < static_cast<int>(ms.height); ++y)
       for (int x = 0; x < static_cast<int>(ms.width); ++x)
         if (scene.GetPhyPropAt({x, y}) == EPhy::Empty)
-          return ObjMgr::GetInstance().GetObject(
-              Tower_Create(type, 1, scene.GetPointByTilePos({x, y})));
+          return ObjMgr::GetInstance()
+              .GetObject(Tower_Create(type, 1, scene.GetPointByTilePos({x, y})))
+              .get();
     return nullptr;
   }
   int CountLog(const std::string& needle) const {

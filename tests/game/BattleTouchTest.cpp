@@ -60,10 +60,6 @@ class BattleTouchTest : public BattleTest {
       calls.push_back("Model_OnSelected#" + std::to_string(id));
     };
   }
-  void TearDown() override {
-    GameScene_ClearTouchStat();
-    BattleTest::TearDown();
-  }
   // Level 1 after its start animation, the count-down over, the battle held still.
   GameScene* Running() {
     GameScene* scene = StartBattle();
@@ -133,7 +129,7 @@ TEST_F(BattleTouchTest, OpenMenuCountDownAndPickUpOnATowerWin) {
   EXPECT_TRUE(TakeCalls().empty());
   scene->SetCountDown(false);
   // A pick-up lying on the tower's tile is picked up; the tower's menu stays shut.
-  GameObject* fruit = ObjMgr::GetInstance().GetObject(9);
+  GameObject* fruit = ObjMgr::GetInstance().GetObject(9).get();
   ASSERT_TRUE(fruit);
   fruit->SetPosition({480, 352});
   Tap({480, 352});
@@ -387,7 +383,7 @@ TEST_F(BattleTouchTest, BlockTilesSelectTheirBuildingUnlessShielded) {
   ASSERT_TRUE(scene);
   auto map = scene->GetTmxLayer();
   // The 2 x 2 obstacle answers for each tile it covers, and only for those.
-  GameObject* big = ObjMgr::GetInstance().GetObject(7);
+  GameObject* big = ObjMgr::GetInstance().GetObject(7).get();
   ASSERT_TRUE(big);
   std::vector<Tile> covered;
   for (int x = 0; x < 15; ++x)
@@ -396,7 +392,7 @@ TEST_F(BattleTouchTest, BlockTilesSelectTheirBuildingUnlessShielded) {
   EXPECT_EQ(covered.size(), 4u);
   EXPECT_FALSE(GameScene_GetBuildingByTilePos({7, 7}));
 
-  GameObject* small = ObjMgr::GetInstance().GetObject(4);
+  GameObject* small = ObjMgr::GetInstance().GetObject(4).get();
   ASSERT_TRUE(small);
   auto tile = scene->GetTilePosByPoint(small->GetPosition());
   ASSERT_TRUE(tile);
@@ -424,7 +420,7 @@ TEST_F(BattleTouchTest, AuraTilesStayOnTheMapAndOffTheWay) {
   for (const Row& r : rows) {
     int id = Tower_Create("Bear1", 1, Centre(r.at));
     ASSERT_GT(id, 0);
-    GameObject* hero = ObjMgr::GetInstance().GetObject(id);
+    GameObject* hero = ObjMgr::GetInstance().GetObject(id).get();
     auto [tiles, own] = GameScene_GetAnimTowerRangPos(*hero);
     EXPECT_EQ(own, r.at);
     EXPECT_EQ(tiles.size(), r.tiles) << r.at.x << "," << r.at.y;

@@ -56,7 +56,7 @@ class BattleTowerTest : public BattleTest {
     int id = Tower_Create(type, 1, at);
     if (!id) return nullptr;
     scene.DecMoney(price);
-    return ObjMgr::GetInstance().GetObject(id);
+    return ObjMgr::GetInstance().GetObject(id).get();
   }
   std::vector<std::string> created, deleted;
   std::vector<int> levelups;
@@ -187,7 +187,7 @@ TEST_F(BattleTowerTest, MoneyBoxFactorScalesTheIncome) {
     GameScene* scene = native::GsMgr::GetGameScene().get();
     ASSERT_TRUE(scene);
     int id = Tower_Create("MoneyBox", 1, EmptySpots(*scene)[0]);
-    GameObject* box = ObjMgr::GetInstance().GetObject(id);
+    GameObject* box = ObjMgr::GetInstance().GetObject(id).get();
     ASSERT_TRUE(box);
     Tower_OnRoundChanged(*box->GetTower(), 1);
     EXPECT_DOUBLE_EQ(box->GetTower()->GetExtraArg(), r.expected) << r.factor;

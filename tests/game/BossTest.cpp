@@ -46,7 +46,6 @@ class BossTest : public BattleTest {
   // walking) at `bossAt`.
   GameScene* StartBoss(const std::function<void(native::ConfigNode::Json&)>& edit,
                        engine::Vec2 bossAt = {480, 320}) {
-    g_GameStarted = false;  // a battle of an earlier test may have left it set
     GameScene* scene = StartBattleWith([&](native::ConfigNode::Json& d) {
       d["Type"] = ELevelType::Boss;
       d["Story"] = native::ConfigNode::Json::array();
@@ -66,7 +65,7 @@ class BossTest : public BattleTest {
     bossId = boss->GetObjectId();
     return scene;
   }
-  GameObject* Boss() const { return ObjMgr::GetInstance().GetObject(bossId); }
+  GameObject* Boss() const { return ObjMgr::GetInstance().GetObject(bossId).get(); }
   // One update at running time `t`.
   void UpdateAt(GameScene& scene, double t) {
     scene.SetRunningTime(t);
@@ -187,7 +186,7 @@ TEST_F(BossTest, NetsGoToTowersNearTheBossWhileFourStand) {
   for (const auto& b : scene->GetObjectTable(native::EGameObjectType::Building))
     if (b->GetTypeName() == "Net2") {
       ++nets;
-      GameObject* t = ObjMgr::GetInstance().GetObject(static_cast<int>(b->GetExtraArg(0)));
+      GameObject* t = ObjMgr::GetInstance().GetObject(static_cast<int>(b->GetExtraArg(0))).get();
       if (t && !t->GetTower()->IsEnable() && scene->GetPhyProp(b->GetPosition()) == EPhy::Block)
         ++held;
     }

@@ -23,10 +23,6 @@ class BuyUITest : public CampaignTest {
     BuyUI_OnLoad();
     app.Boot();
   }
-  void TearDown() override {
-    g_TiliTabel.reset();
-    CampaignTest::TearDown();
-  }
   static Record& R() { return Record::GetInstance(); }
   // Stamina `points` and `cookies` cookies.
   static void Hold(int64_t points, int64_t cookies) {

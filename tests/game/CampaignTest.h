@@ -20,14 +20,7 @@ class CampaignTest : public FrameTest {
     engine::SetClock(clock);
     engine::SetTimeZone("UTC");
     FrameTest::SetUp();
-    g_ChooseLvUiWidget = nullptr;
-    Tili::GetInstance().Reset();
     g_ChangeTili = true;
-    g_TiliUpdate = true;
-  }
-  void TearDown() override {
-    g_ChooseLvUiWidget = nullptr;
-    FrameTest::TearDown();
   }
   std::shared_ptr<engine::VirtualClock> clock;
 };

@@ -24,15 +24,6 @@ class ChapterPreviewTest : public CampaignTest {
   void SetUp() override {
     CampaignTest::SetUp();
     engine::SetLogCapture(true);
-    g_Progress = {};
-    g_UnLockChapter = nullptr;
-    g_buybackFun = {};
-  }
-  void TearDown() override {
-    g_buybackFun = {};
-    g_UnLockChapter = nullptr;
-    g_ChapterSuggestShow = 2;
-    CampaignTest::TearDown();
   }
   void ShowScreen() {
     app.Boot();
@@ -90,7 +81,7 @@ TEST_F(ChapterPreviewTest, TooFewStarsOffersTheChapterOpeningGoods) {
   ASSERT_TRUE(state && state->m_Data.Context && state->m_Data.Context->size() == 3);
   EXPECT_EQ(state->m_Data.Context->at(0).Txt, "目前还需  ");
   EXPECT_EQ(state->m_Data.Context->at(1).Spr, "res/ui/UiKit/star1.png");
-  EXPECT_EQ(state->m_Data.Context->at(2).Txt, " 10");
+  EXPECT_EQ(state->m_Data.Context->at(2).Txt, " X10");
   EXPECT_EQ(TextOf("Panel_CloseTip/Label_Condition1"),
             "解锁条件:第1季[" + g_Chapters.Get(1)->Name + "]中获得10颗星星。");
   EXPECT_EQ(TextOf("Label_foreshow"), c2->PlayDescp);

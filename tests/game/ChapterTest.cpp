@@ -9,7 +9,7 @@
 
 namespace {
 
-using json = Record::json;
+using json = nlohmann::ordered_json;
 using pwtest::RecordTest;
 
 // Wins every level of chapter `id` at `goal` (stars = 7 * goal).

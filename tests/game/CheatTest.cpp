@@ -13,6 +13,11 @@
 #include "ui/Text.h"
 #include "ui/TextField.h"
 
+#ifndef PW_CHEATS
+// Builds without cheats have no panel to test (a test over the release binary proves it is gone).
+TEST(CheatTest, OnlyInBuildsWithCheats) { GTEST_SKIP() << "this build has no cheat panel"; }
+#else
+
 namespace {
 
 class CheatTest : public pwtest::BattleTest {
@@ -21,10 +26,6 @@ class CheatTest : public pwtest::BattleTest {
     BattleTest::SetUp();
     ASSERT_TRUE(Load("Stat"));
     ASSERT_TRUE(Load("Cheat"));
-  }
-  void TearDown() override {
-    g_CheatOpen = false;
-    BattleTest::TearDown();
   }
   engine::NodePtr Panel() const { return app.Scene()->GetChildByTag(kCheatPanelTag); }
   template <typename T>
@@ -158,14 +159,18 @@ TEST_F(CheatTest, InstantWinKeepsFortNetsAndShieldsAndReportsTheWin) {
   for (const auto& b : kept) EXPECT_TRUE(b->IsOnMap()) << b->GetTypeName();
   for (size_t i = 1; i < others.size(); ++i) EXPECT_FALSE(others[i]->IsOnMap());
 
-  // The debug key F2 runs the same win; without a battle it only logs.
-  scene = StartBattle();
-  ASSERT_TRUE(scene);
-  app.PressKey(engine::KeyCode::F2);
-  EXPECT_EQ(scene->GetResult(), EResult::Win);
+  // Without a battle it only logs.
   native::GsMgr::Shutdown();
   CheatWin();
   EXPECT_TRUE(app.LogContains("CheatWin: no battle"));
+}
+
+TEST_F(CheatTest, TheDebugKeyF2WinsTheSameWay) {
+  if (!IsDebug()) GTEST_SKIP() << "the battle's debug keys exist in debug builds only";
+  GameScene* scene = StartBattle();
+  ASSERT_TRUE(scene);
+  app.PressKey(engine::KeyCode::F2);
+  EXPECT_EQ(scene->GetResult(), EResult::Win);
 }
 
 TEST_F(CheatTest, TheHudGetsTheWinButtonOnlyWhileTheSwitchIsOn) {
@@ -187,3 +192,5 @@ TEST_F(CheatTest, TheHudGetsTheWinButtonOnlyWhileTheSwitchIsOn) {
 }
 
 }  // namespace
+
+#endif  // PW_CHEATS

@@ -23,7 +23,6 @@ class ChooseLevelUITest : public CampaignTest {
   void SetUp() override {
     CampaignTest::SetUp();
     engine::SetLogCapture(true);
-    g_Progress = {};
   }
   void Show(std::optional<bool> autoPreview = std::nullopt, std::optional<bool> walk = std::nullopt,
             std::optional<bool> star = std::nullopt) {
@@ -295,6 +294,27 @@ TEST_F(ChooseLevelUITest, NewStarFliesOnceThenThePreviewOpens) {
   // Closing the preview brings the screen back.
   ASSERT_TRUE(TapWidget(GsMgr_GetTipUI(), "Center/Button_Close"));
   EXPECT_TRUE(Row()->IsVisible());
+}
+
+// The probe's record: "data5" 14000000000, sealed with the key. The level choice opens with five
+// stamina icons and the max mark, not one sprite per stored point, and the balance is trimmed.
+TEST_F(ChooseLevelUITest, AnEnormousStoredStaminaShowsFiveIconsAndIsTrimmed) {
+  Record& record = Record::GetInstance();
+  record.Init();
+  record.m_Data["m_NumData"] = {{"data5", 14000000000LL}, {"data6", 0}};
+  ASSERT_TRUE(record.Save());
+  record.Init();
+  record.Load();
+  Show();
+  auto power = ui::SeekNodeByName(g_ChooseLvUiWidget, "Image_power");
+  ASSERT_TRUE(power);
+  int icons = 0;
+  for (int tag = kTiliIconFirstTag; tag < kTiliBadgeTag; ++tag)
+    icons += !!power->GetChildByTag(tag);
+  EXPECT_EQ(icons, 5);
+  EXPECT_TRUE(power->GetChildByTag(kTiliBadgeTag)) << "the max mark";
+  EXPECT_LT(power->GetChildren().size(), 20u);
+  EXPECT_EQ(record.GetData(ESaveNumType::Tili), 5);
 }
 
 }  // namespace

@@ -103,16 +103,25 @@ TEST_F(DialogBoxTest, TheBoxIsModalAndLaysOutItsButtons) {
   EXPECT_EQ(under, 1);
 }
 
-TEST_F(DialogBoxTest, InABattleTheLastBoxToCloseResumesIt) {
+TEST_F(DialogBoxTest, InABattleEachBoxResumesUnlessItSaysNot) {
   native::GameScene* scene = StartBattle();
   ASSERT_TRUE(scene);
   ASSERT_FALSE(scene->IsPause());
   DialogBox_Push(Box("一"));
   DialogBox_Push(Box("二"));
   EXPECT_TRUE(scene->IsPause());
+  // Pressing shows the next box, then resumes the battle.
   Press();
   EXPECT_EQ(ShownText(), "二");
-  EXPECT_TRUE(scene->IsPause());  // never a box over a running battle
+  EXPECT_FALSE(scene->IsPause());
+  Press();
+  EXPECT_FALSE(scene->IsPause());
+  // A chain whose first box is marked keeps the battle paused until its last box closes.
+  DialogBox_Push(Box("甲", nullptr, true));
+  DialogBox_Push(Box("乙"));
+  Press();
+  EXPECT_EQ(ShownText(), "乙");
+  EXPECT_TRUE(scene->IsPause());
   Press();
   EXPECT_FALSE(scene->IsPause());
 

@@ -101,7 +101,7 @@ TEST_F(FortTest, FlyingBossTakesOverTheFort) {
   tower->GetTower()->SetAttackTargetId(fort->GetObjectId());
   g_LastAttTime = 0;
   ASSERT_TRUE(RunUntil(5, [&] { return scene->GetFlyBossId() > 0; }));
-  GameObject* boss = ObjMgr::GetInstance().GetObject(scene->GetFlyBossId());
+  GameObject* boss = ObjMgr::GetInstance().GetObject(scene->GetFlyBossId()).get();
   ASSERT_TRUE(boss);
   EXPECT_EQ(boss->GetTypeName(), "FlyRastok");
   EXPECT_EQ(boss->GetMaxHP(), 900);
@@ -148,7 +148,7 @@ TEST_F(FortTest, FlightNetsATowerDropsAMakerAndFliesAway) {
   GameObjectPtr net;
   bool makerSeen = false, aimSeen = false;
   ASSERT_TRUE(RunUntil(120, [&] {
-    if (GameObject* b = ObjMgr::GetInstance().GetObject(bossId)) bossHp = b->GetHP();
+    if (GameObject* b = ObjMgr::GetInstance().GetObject(bossId).get()) bossHp = b->GetHP();
     if (!net) net = Find(*scene, native::EGameObjectType::Building, "Net");
     makerSeen |= scene->GetObjectCount(native::EGameObjectType::MonsterCreater) > 0;
     aimSeen |= g_AimTipEffectTag >= 0;
@@ -231,7 +231,7 @@ TEST_F(FortTest, FallOfTheFortOrTheFlyingBossDecidesByTheGoals) {
     GameObjectPtr victim = Fort(*scene);
     if (row.flyBoss) {
       ASSERT_TRUE(RunUntil(5, [&] { return scene->GetFlyBossId() > 0; }));
-      victim = ObjMgr::GetInstance().GetObject(scene->GetFlyBossId())->shared_from_this();
+      victim = ObjMgr::GetInstance().GetObject(scene->GetFlyBossId());
     }
     ASSERT_TRUE(victim);
     native::Combat::Kill(*scene, victim, "HuoChai");

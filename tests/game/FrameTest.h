@@ -9,11 +9,11 @@
 #include "Record.h"
 #include "audio/AudioEngine.h"
 #include "audio/RecordingAudio.h"
-#include "engine/TextureCache.h"
+#include "engine/FileUtils.h"
 #include "native/GameScene.h"
+#include "native/GsMgr.h"
 #include "native/KeyedFileStore.h"
 #include "native/Level.h"
-#include "ui/TextStyle.h"
 
 namespace pwtest {
 
@@ -33,14 +33,10 @@ class FrameTest : public GameTest {
     Record::GetInstance().Init();
   }
   void TearDown() override {
-    native::GsMgr::Shutdown();
+    GameTest::TearDown();
     audio::SetAudio(nullptr);
-    Record::GetInstance().Init();
     native::Util::UseMemoryStore(false);
     native::Util::ClearMemoryStore();
-    engine::TextureCache::GetInstance().RemoveAllTextures();
-    ui::ClearBitmapFontCache();
-    GameTest::TearDown();
   }
 
   // Starts the battle of level 1 (under the id `levelId`, with level type `type` when given) and

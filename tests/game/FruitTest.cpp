@@ -14,6 +14,7 @@
 #include "Ui/ChooseLevelUI.h"
 #include "Ui/LevelSceneUI.h"
 #include "Ui/ResultUI.h"
+#include "Util.h"
 #include "engine/Sprite.h"
 #include "native/Fruit.h"
 #include "native/ObjMgr.h"
@@ -28,7 +29,6 @@ class FruitTest : public BattleTest {
  protected:
   void SetUp() override {
     BattleTest::SetUp();
-    Fruit_ResetSeams();
     ASSERT_TRUE(Load("GsMgr"));
     FruitSeams& s = Fruit_Seams();
     // The swaps as the hero module does them, as far as the try-out reads them back.
@@ -58,31 +58,15 @@ class FruitTest : public BattleTest {
       calls.push_back("BuyDiamond " + o.closeFunArg + " " + o.closeFunArg2);
       refill = o;
     };
-    s.HeroUI_ShowTips = [this](const std::string& t) { calls.push_back("HeroTips " + t); };
-    s.EquipUI_ShowTips = [this](const std::string& t) { calls.push_back("EquipTips " + t); };
     GameScene_Seams().GsMgr_ShowTipWithText = [this](const std::string& t) {
       if (t.find("波") == std::string::npos) calls.push_back("tip " + t);  // not the wave texts
     };
-    g_AddTime = 0;
-    g_ShowBGift = false;
-    g_ShowAGift = false;
-    g_isResultUI.reset();
-    g_Progress = {};
-    g_TryOutInfo.reset();
     scene = StartBattle();
     ASSERT_TRUE(scene);
     app.Advance(2.f);
     scene->SetCountDown(false);
     GameScene_SetPause(false);
     ASSERT_FALSE(scene->IsPause());
-  }
-  void TearDown() override {
-    Fruit_ResetSeams();
-    g_TryOutInfo.reset();
-    g_ShowBGift = false;
-    g_isResultUI.reset();
-    TryOut_Reset();
-    BattleTest::TearDown();
   }
   // A pick-up of `type` put down at `at` (its home point in HP and max HP).
   int Drop(const std::string& type, engine::Vec2 at = {480, 320}) {
@@ -93,7 +77,7 @@ class FruitTest : public BattleTest {
     fruit->SetMaxHP(at.y);
     return scene->AddObject(fruit) ? fruit->GetObjectId() : 0;
   }
-  GameObject* Obj(int id) const { return ObjMgr::GetInstance().GetObject(id); }
+  GameObject* Obj(int id) const { return ObjMgr::GetInstance().GetObject(id).get(); }
   engine::NodePtr SpriteOf(int id) const { return Obj(id)->GetModel()->GetSprite(); }
   // A hero of `type` on the Empty tile `tile`, holding the items listed.
   int Hero(native::Tile tile, const std::vector<std::string>& items = {},
@@ -386,7 +370,12 @@ TEST_F(FruitTest, CountDownEndsInTheOfferWhichSellsForCookies) {
 
   rec.AddData(ESaveNumType::Diamond, 60000, EDataGetType::Free);
   TryOut_Buy("Bear1", "Bear5");
-  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"ChangeBear Bear5 1", "HeroTips Bear5"}));
+  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"ChangeBear Bear5 1"}));
+  // The purchase overlay shows the bought hero.
+  auto overlay = app.Scene()->GetChildByTag(ESceneTag::AddItem);
+  ASSERT_TRUE(overlay);
+  EXPECT_TRUE(ui::SeekNodeByName(overlay, kItemActionItem));
+  EXPECT_TRUE(app.LogContains("Uitl_GetHeroModel: Bear5"));
   EXPECT_EQ(rec.GetData(ESaveNumType::Diamond), 0);
   EXPECT_TRUE(rec.IsBuyHero("Bear5"));
   EXPECT_EQ(rec.GetUseTower(), "Bear5");
@@ -400,7 +389,7 @@ TEST_F(FruitTest, EquipmentOffersByPriceOrGoods) {
   EXPECT_TRUE(TakeCalls().empty());  // Equip1 is in use already
   auto price = std::dynamic_pointer_cast<engine::Label>(Center(kTryOutPriceName));
   ASSERT_TRUE(price);
-  EXPECT_EQ(price->GetString(), "飞碟5型仅需39800饼干");
+  EXPECT_EQ(price->GetString(), "飞碟5型仅需60000饼干");
 
   scene->SetUseEquip("Equip4");
   CreateTryOutIsBuyUI("Equip1", "Equip4");

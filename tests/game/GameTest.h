@@ -1,20 +1,10 @@
-// The game suites' fixture: a fresh director, log, files, clock and main module per test.
+// The game suites' fixture: a fresh director, log, files and game (the game's one reset,
+// Main_Reset) per test, and the clock, random generator and time zone of the platform.
 #pragma once
 
-#include "DialogBox.h"
 #include "Main.h"
-#include "Native.h"
-#include "Tutorial.h"
-#include "Ui/BuyUI.h"
-#include "anim/ArmatureDataManager.h"
 #include "engine/Clock.h"
-#include "engine/FileUtils.h"
 #include "engine/Random.h"
-#include "host/HostChannel.h"
-#include "native/Callbacks.h"
-#include "native/ConfigTrees.h"
-#include "native/GsMgr.h"
-#include "native/ResPool.h"
 #include "support/HeadlessApp.h"
 
 namespace pwtest {
@@ -23,29 +13,14 @@ class GameTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    Clean();
+    Main_Reset();
   }
   void TearDown() override {
-    Clean();
+    Main_Reset();
     engine::SetClock(nullptr);
     engine::SetRandom(nullptr);
     engine::SetTimeZone("");
     EngineTest::TearDown();
-  }
-  static void Clean() {
-    native::GsMgr::Shutdown();
-    native::SetCallbacks({});
-    native::ConfigTrees::GetInstance().Reset();
-    native::ResPool::GetInstance().ClearAll();
-    Main_Reset();
-    engine::FileUtils::GetInstance().Reset();
-    ClearScriptFuncs();
-    ObjMgr::GetInstance().Reset();
-    BuyUI_Reset();
-    DialogBox_Clear();
-    g_CurTutorial = nullptr;
-    anim::ArmatureDataManager::GetInstance().Clear();
-    host::ResetHost();
   }
   // Lines of the captured log, for order checks.
   static const std::vector<std::string>& Lines() { return engine::CapturedLog(); }

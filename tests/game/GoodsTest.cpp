@@ -24,16 +24,8 @@ class GoodsTest : public CampaignTest {
   void SetUp() override {
     CampaignTest::SetUp();
     g_LoginExtraGiftRows = LoginUI_ExtraGiftRows();  // the default edition's start-up
-    g_isResultUI.reset();
     PayProcess_OnLoad();
     app.Boot();
-  }
-  void TearDown() override {
-    g_LoginExtraGiftRows.clear();
-    g_isResultUI.reset();
-    g_ChooseBuyHeroNode = nullptr;
-    PayProcess_OnLoad();
-    CampaignTest::TearDown();
   }
   static Record& R() { return Record::GetInstance(); }
   static int64_t Balance(int kind) { return std::max<int64_t>(R().GetData(kind), 0); }
@@ -279,7 +271,6 @@ TEST_F(GoodsTest, ContextGoodsWithoutTheirContext) {
   EXPECT_FALSE(number);  // "11000,11000,11000" is no single number
   EXPECT_FALSE(GsMgr_GetTipUI());
   EXPECT_EQ(g_GiftpackData, &PackageConfig()[2]);  // kept for the next request
-  g_GiftpackData = nullptr;
 }
 
 }  // namespace

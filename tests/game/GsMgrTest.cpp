@@ -156,7 +156,6 @@ TEST_F(GsMgrTest, BattleEntryFreesMemoryThenAsksForTheChosenLevel) {
   g_Progress = Progress{};
   EXPECT_FALSE(LoadingScene::Create());
   EXPECT_TRUE(app.LogContains("LoadingScene::Create: no level chosen"));
-  g_Progress = Progress{};
 }
 
 class SceneStartTest : public GsMgrTest {
@@ -188,7 +187,16 @@ TEST_F(SceneStartTest, FurnitureInOrder) {
   ASSERT_TRUE(strip->GetChildByTag(1));
   EXPECT_EQ(strip->GetChildByTag(1)->GetPosition(), engine::Vec2(8, -5));
   EXPECT_FALSE(ui::FindNodeByPath(hud, "Image_Down/bg")->IsVisible());
+  // The cheat panel's button is there in debug builds only.
+  EXPECT_EQ(Child(kCheatButtonTag) != nullptr, IsDebug());
+}
 
+TEST_F(SceneStartTest, TheDebugCheatButtonOpensAndClosesThePanel) {
+#ifndef PW_CHEATS
+  GTEST_SKIP() << "the cheat button exists in builds with cheats (Debug) only";
+#else
+  ASSERT_TRUE(StartBattle(7));
+  GsMgr_OnSceneStart();
   auto cheat = ui::As<ui::Button>(Child(kCheatButtonTag));
   ASSERT_TRUE(cheat);
   EXPECT_FALSE(cheat->IsVisible());
@@ -198,6 +206,7 @@ TEST_F(SceneStartTest, FurnitureInOrder) {
   EXPECT_TRUE(CheatIsOpend());
   app.Tap(ui::WorldCentre(*cheat));
   EXPECT_FALSE(CheatIsOpend());
+#endif
 }
 
 TEST_F(SceneStartTest, LevelUpTipNeverOnLevelOneNorAtTheTopTreeLevel) {

@@ -23,12 +23,7 @@ class HeroSkillTest : public BattleTest {
  protected:
   void SetUp() override {
     BattleTest::SetUp();
-    g_TryOutInfo.reset();
     ASSERT_TRUE(Load("GsMgr"));
-  }
-  void TearDown() override {
-    g_TryOutInfo.reset();
-    BattleTest::TearDown();
   }
   // Level 1 past its intro with its HUD, and the spots of the map the tests use: a path tile, an
   // Empty tile next to it for the hero and another Empty tile in the hero's aura.
@@ -66,7 +61,7 @@ class HeroSkillTest : public BattleTest {
   }
   native::Tower* Hero(const std::string& type) {
     int id = Tower_Create(type, 1, heroPoint);
-    GameObject* obj = ObjMgr::GetInstance().GetObject(id);
+    GameObject* obj = ObjMgr::GetInstance().GetObject(id).get();
     return obj ? obj->GetTower() : nullptr;
   }
   // A monster on the path next to the hero; a standing one does not walk away.
@@ -345,7 +340,7 @@ TEST_F(HeroSkillTest, SwapsOfHeroAndEquipment) {
   ASSERT_TRUE(Battle());
   native::Tower* hero = Hero("Bear1");
   int towerId = Tower_Create("HuoChai", 1, towerPoint);
-  GameObject* tower = ObjMgr::GetInstance().GetObject(towerId);
+  GameObject* tower = ObjMgr::GetInstance().GetObject(towerId).get();
   ASSERT_TRUE(hero && tower);
   const int oldId = hero->GetObjectId();
   ASSERT_EQ(tower->GetBuffCount(), 1);

@@ -31,14 +31,7 @@ class IntroTest : public BattleTest {
  protected:
   void SetUp() override {
     BattleTest::SetUp();
-    g_Restart = false;
     Play(1);
-  }
-  void TearDown() override {
-    g_Progress = {};
-    g_Restart = false;
-    g_CurTutorial = nullptr;
-    BattleTest::TearDown();
   }
   // Chapter 1, level 1 at `goal`, as the level preview leaves it.
   static void Play(int goal) {

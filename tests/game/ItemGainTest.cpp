@@ -7,6 +7,7 @@
 #include "SoundConfig.h"
 #include "Util.h"
 #include "engine/Label.h"
+#include "native/Callbacks.h"
 #include "native/ConfigTrees.h"
 #include "native/GameObject.h"
 #include "ui/Slider.h"
@@ -21,13 +22,6 @@ class ItemGainTest : public FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     ASSERT_TRUE(Load("GsMgr"));
-    g_IsClick = 0;
-    g_TryOutInfo.reset();
-  }
-  void TearDown() override {
-    g_IsClick = 0;
-    g_TryOutInfo.reset();
-    FrameTest::TearDown();
   }
   static engine::NodePtr Overlay() {
     auto scene = engine::Director::GetInstance().GetRunningScene();

@@ -1,6 +1,7 @@
 #include "GameTest.h"
 #include "LangBridge.h"
 #include "Record.h"
+#include "Ui/BuyUI.h"
 #include "Util.h"
 #include "host/Analytics.h"
 #include "host/FakeHost.h"
@@ -23,7 +24,6 @@ class LangBridgeTest : public GameTest {
     Record::GetInstance().Init();
   }
   void TearDown() override {
-    Record::GetInstance().Init();
     native::Util::UseMemoryStore(false);
     native::Util::ClearMemoryStore();
     GameTest::TearDown();
@@ -118,11 +118,12 @@ TEST_F(LangBridgeTest, AndroidCallsInParameterOrderAndUsesTheAnswers) {
       "activity.OnMoerGame()",
   };
   EXPECT_EQ(fake->CallTexts(), expected);
-  // The query results are logged, the key fields of the device string as digests only.
+  // The query results are logged; the key fields of the device string are not, nor digests.
   EXPECT_TRUE(app.LogContains("LangBridge_GetMediaCode: VORQ"));
   EXPECT_FALSE(app.LogContains("dev-777"));
   EXPECT_FALSE(app.LogContains("01:23:45"));
-  EXPECT_TRUE(app.LogContains("#" + Util::KeyDigest("dev-777")));
+  EXPECT_FALSE(app.LogContains(Util::KeyDigest("dev-777")));
+  EXPECT_TRUE(app.LogContains("LangBridge_GetDeviceInfor: (set)^(set)^"));
 }
 
 TEST_F(LangBridgeTest, FailedOrMalformedAnswersGiveTheFallbacks) {
@@ -195,7 +196,8 @@ TEST_F(LangBridgeTest, StartUpWithAnAndroidHost) {
     EXPECT_EQ(line.find("dev-777"), std::string::npos) << line;
     EXPECT_EQ(line.find("01:23:45"), std::string::npos) << line;
   }
-  EXPECT_TRUE(app.LogContains("device id: #" + Util::KeyDigest("dev-777")));
+  EXPECT_TRUE(app.LogContains("device id: (set)"));
+  EXPECT_FALSE(app.LogContains(Util::KeyDigest("dev-777")));
 }
 
 TEST_F(LangBridgeTest, AnalyticsEventsGoToTheReporter) {

@@ -1,6 +1,9 @@
 // The battle HUD on the real level 1: the money counter, wave label and honey badge mirror the
 // battle; pause and double speed hold and speed it; the in-game menu charges stamina only after
 // the player acted; the wave replay's free period, card and offer.
+#include <filesystem>
+#include <fstream>
+
 #include "BattleTest.h"
 #include "Enum.h"
 #include "Fruit.h"
@@ -11,6 +14,7 @@
 #include "Tower.h"
 #include "Util.h"
 #include "engine/Clock.h"
+#include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/LabelBMFont.h"
 #include "native/Effect.h"
@@ -29,21 +33,12 @@ class LevelSceneUITest : public BattleTest {
     BattleTest::SetUp();
     clock = std::make_shared<engine::VirtualClock>(kNow);
     engine::SetClock(clock);
-    TimeBack_ResetSeams();
     TimeBack_Seams().Restart = [this] {
       ++rewinds;
       return true;
     };
     GameScene_Seams().GsMgr_ShowTipWithText = [this](const std::string& t) { tips.push_back(t); };
-    g_Restart = false;
-    g_TryOutInfo.reset();
     ASSERT_TRUE(Load("GsMgr"));
-  }
-  void TearDown() override {
-    TimeBack_ResetSeams();
-    g_Restart = false;
-    g_TryOutInfo.reset();
-    BattleTest::TearDown();
   }
   // Level 1 running past its intro, with its HUD in place and slid in.
   engine::NodePtr Battle(std::optional<int> type = std::nullopt) {
@@ -398,7 +393,7 @@ TEST_F(MenuTest, StaminaIsChargedOnlyAfterTheyActed) {
       // The top icon goes, the effect plays, and the action waits 0.8 s.
       app.Advance(0.1f);
       EXPECT_FALSE(top->IsVisible());
-      EXPECT_EQ(GsMgr::GetGameScene(), scene);
+      EXPECT_EQ(GsMgr::GetGameScene().get(), scene);
       // A second tap cannot charge twice.
       if (auto b = ui::As<ui::Widget>(Menu(c.button))) {
         EXPECT_FALSE(b->IsTouchEnabled());
@@ -406,7 +401,7 @@ TEST_F(MenuTest, StaminaIsChargedOnlyAfterTheyActed) {
       app.Advance(0.8f);
     }
     app.StepFrames(2);
-    GameScene* now = GsMgr::GetGameScene();
+    GameScene* now = GsMgr::GetGameScene().get();
     if (c.sameLevel) {
       ASSERT_TRUE(now);
       EXPECT_NE(now, scene);
@@ -418,7 +413,9 @@ TEST_F(MenuTest, StaminaIsChargedOnlyAfterTheyActed) {
       EXPECT_FALSE(g_Restart);
     }
     if (std::string(c.button) == "Button_Home") {
-      EXPECT_TRUE(Record::GetInstance().IsClickOutPass());
+      // Home sets the click-out flag; the level choice's entry chain took it (the 7-day award).
+      EXPECT_FALSE(Record::GetInstance().IsClickOutPass());
+      EXPECT_TRUE(GsMgr_GetTipUI() && ui::SeekNodeByName(GsMgr_GetTipUI(), "award_now"));
     }
     Record::GetInstance().setClickOutPass(0);
   }
@@ -541,3 +538,35 @@ TEST_F(ReplayTest, BossLevelAsksFirst) {
 }
 
 }  // namespace
+
+namespace pwtest {
+namespace {
+
+// The honey popup and the in-game menu leave a running battle running when their layout cannot
+// be read, and a paused one paused.
+TEST_F(LevelSceneUITest, PopupsWithABrokenLayoutLeaveThePauseAsItWas) {
+  ASSERT_TRUE(Battle());
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "hud_bad_layouts";
+  std::filesystem::create_directories(dir / "ui");
+  std::ofstream(dir / "ui" / "Buy_Honey.json") << "{ not json";
+  std::ofstream(dir / "ui" / "InGameMenu.json") << "{ not json";
+  auto& files = engine::FileUtils::GetInstance();
+  const std::vector<std::string> paths = files.GetSearchPaths();
+  files.ClearSearchPaths();
+  files.AddSearchPath(dir.string());
+  for (const auto& p : paths) files.AddSearchPath(p);
+  for (bool paused : {false, true}) {
+    SCOPED_TRACE(paused);
+    GameScene_SetPause(paused);
+    GsMgr_ShowHoneyBuy(false);
+    EXPECT_EQ(scene->IsPause(), paused);
+    LevelSceneUI::ChoseMenu();
+    EXPECT_EQ(scene->IsPause(), paused);
+    EXPECT_FALSE(GsMgr_GetTipUI());
+  }
+  files.ClearSearchPaths();
+  for (const auto& p : paths) files.AddSearchPath(p);
+}
+
+}  // namespace
+}  // namespace pwtest

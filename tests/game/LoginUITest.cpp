@@ -6,9 +6,11 @@
 #include "DialogBox.h"
 #include "Enum.h"
 #include "GsMgr.h"
+#include "GsMgrIntro.h"
 #include "LoginUI.h"
 #include "Record.h"
 #include "Util.h"
+#include "engine/Director.h"
 #include "support/UiDriver.h"
 #include "ui/CheckBox.h"
 
@@ -17,10 +19,6 @@ namespace {
 
 class LoginUITest : public CampaignTest {
  protected:
-  void SetUp() override {
-    CampaignTest::SetUp();
-    g_LoginExtraGiftRows.clear();
-  }
   engine::NodePtr ShowTitle(std::optional<bool> first = true) {
     auto root = LoginUI::Create(first);
     GsMgr_CreateFullscreenUI(root);
@@ -63,8 +61,11 @@ TEST_F(LoginUITest, StartUpShowsTheTitleAndStartLeadsToTheLevelChoice) {
   EXPECT_TRUE(ui::FindNodeByPath(root, kService)->IsVisible());
   EXPECT_TRUE(Tap(root, kStart));
   app.StepFrames(1);
-  EXPECT_TRUE(Record::GetInstance().IsClickOutPass());
+  // Start sets the click-out flag; the level choice's entry chain acts on it (and clears it) by
+  // opening the 7-day award of a new save.
   EXPECT_EQ(app.Scene()->GetName(), "ChooseLevelUI");
+  EXPECT_FALSE(Record::GetInstance().IsClickOutPass());
+  EXPECT_TRUE(GsMgr_GetTipUI() && ui::SeekNodeByName(GsMgr_GetTipUI(), "award_now"));
 }
 
 TEST_F(LoginUITest, FirstCallAppendsTheGiftRowsOnceAndLaterCallsShowTheButtonsAtOnce) {
@@ -187,7 +188,11 @@ TEST_F(LoginUITest, SettingsPopupTogglesFollowTheRecordAndResetNeedsConfirmation
   EXPECT_EQ(r.GetLevelStar(1, 101), 0);
   EXPECT_EQ(r.GetData(ESaveNumType::Diamond), 70);
   EXPECT_FALSE(Popup());
-  EXPECT_TRUE(app.Scene()->GetChildByName("FloatingTip"));
+  // The tip is the shared floating tip at the screen centre (its pool on the scene).
+  auto pool = app.Scene()->GetChildByTag(
+      GsMgr_TipPoolTag(engine::Director::GetInstance().GetVisibleCenter().x));
+  ASSERT_TRUE(pool);
+  EXPECT_EQ(pool->GetChildren().size(), 1u);
 }
 
 TEST_F(LoginUITest, ServicePanelShowsTheDefaultRow) {

@@ -7,10 +7,26 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "Building.h"
+#include "Cheat.h"
+#include "ChooseLevelUI.h"
 #include "Enum.h"
+#include "GameScene.h"
 #include "GameTest.h"
+#include "GsMgr.h"
+#include "Quest.h"
+#include "Record.h"
+#include "RegisterUI.h"
+#include "ResultUI.h"
+#include "TimeBack.h"
+#include "TryOut.h"
 #include "Util.h"
 #include "anim/ArmatureDataManager.h"
+#include "engine/FileUtils.h"
+#include "host/HttpService.h"
+#include "native/Callbacks.h"
+#include "native/ConfigTrees.h"
+#include "native/KeyedFileStore.h"
 
 namespace {
 
@@ -84,7 +100,7 @@ TEST_F(GameTest, DeviceInfoNothingKeepsEveryDefaultAndOddValuesAreLogged) {
   ApplyDeviceInfo(std::string("a^b^c^yes^2^t^maybe^9"), g);
   EXPECT_FALSE(g.g_UseSdkExitUI);
   EXPECT_FALSE(g.g_ShowActiveUI);
-  EXPECT_TRUE(g.g_IsOpenNoviceGiftUI);  // a malformed switch keeps its default
+  EXPECT_FALSE(g.g_IsOpenNoviceGiftUI);  // any text but "true" turns the novice popup off
   EXPECT_EQ(g.g_IsGouMai, 1);
   EXPECT_TRUE(app.LogContains("field 4 'yes'"));
   EXPECT_TRUE(app.LogContains("field 7 'maybe'"));
@@ -95,8 +111,9 @@ TEST(DeviceInfo, LoggedFormHidesTheKeyFields) {
   std::string shown = Main_DeviceInfoForLog(std::string("device-123^aa:bb:cc^our^true"));
   EXPECT_EQ(shown.find("device-123"), std::string::npos);
   EXPECT_EQ(shown.find("aa:bb"), std::string::npos);
-  EXPECT_EQ(shown,
-            "#" + Util::KeyDigest("device-123") + "^#" + Util::KeyDigest("aa:bb:cc") + "^our^true");
+  // Not even a digest: a short digest of a device id with a known prefix gives the id back.
+  EXPECT_EQ(shown, "(set)^(set)^our^true");
+  EXPECT_EQ(shown.find(Util::KeyDigest("device-123")), std::string::npos);
   EXPECT_EQ(Main_DeviceInfoForLog(std::nullopt), "(nothing)");
 }
 
@@ -260,9 +277,10 @@ TEST_F(StartUpTest, RunsEveryStepInOrder) {
   EXPECT_EQ(g_MacAddress, "XX");
   EXPECT_EQ(g_MediaCode, "our");
   EXPECT_FALSE(g_UseSdkExitUI);
-  // The key fields are logged as digests only.
-  EXPECT_TRUE(app.LogContains("device information: #" + Util::KeyDigest("XX") + "^#"));
-  EXPECT_TRUE(app.LogContains("mac address: #" + Util::KeyDigest("XX")));
+  // The key fields are never logged, not even as digests.
+  EXPECT_TRUE(app.LogContains("device information: (set)^(set)^our^false"));
+  EXPECT_TRUE(app.LogContains("mac address: (set)"));
+  EXPECT_FALSE(app.LogContains(Util::KeyDigest("XX")));
 
   const std::vector<std::string> loaded = {"Enum",
                                            "SoundConfig",
@@ -276,6 +294,9 @@ TEST_F(StartUpTest, RunsEveryStepInOrder) {
                                            "ChapterInfoConfig",
                                            "HelpLevelConfig",
                                            "Tili",
+                                           "TreeUI",
+                                           "RegisterUI",
+                                           "DayAward",
                                            "ChooseLevelUI",
                                            "LoginUI",
                                            "Building",
@@ -290,7 +311,9 @@ TEST_F(StartUpTest, RunsEveryStepInOrder) {
                                            "Stat",
                                            "Quest",
                                            "TimeBack",
-                                           "DialogBox_RePlaying"};
+                                           "DialogBox_RePlaying",
+                                           "HeroUI",
+                                           "EquipUI"};
   EXPECT_EQ(g_LoadFileNames, loaded);
   EXPECT_TRUE(IsModuleLoaded("PayProcess"));   // plain-loaded by the main module
   EXPECT_TRUE(IsModuleLoaded("MenuStrings"));  // plain-loaded by the utilities
@@ -321,18 +344,71 @@ TEST_F(StartUpTest, SeedFlagAndSameSecondGiveTheSameSequence) {
   uint64_t first = engine::GetRandom().NextU64();
   EXPECT_EQ(first, engine::Random(876543).NextU64());
 
-  Clean();
-  engine::Director::GetInstance().Reset();
+  Main_Reset();
   clock->Advance(0.5);  // same second
   ASSERT_TRUE(Main_Run());
   EXPECT_EQ(engine::GetRandom().NextU64(), first);
 
-  Clean();
-  engine::Director::GetInstance().Reset();
+  Main_Reset();
   StartUpOptions opts;
   opts.seed = 99;
   ASSERT_TRUE(Main_Run(opts));
   EXPECT_EQ(engine::GetRandom().NextU64(), engine::Random(99).NextU64());
+}
+
+TEST_F(StartUpTest, OneResetPutsTheWholeGameBackAndItStartsAgainAsTheFirstTime) {
+  ASSERT_TRUE(Main_Run());
+  const std::vector<std::string> firstLoads = g_LoadFileNames;
+  // State of the modules, of several kinds: plain globals, the touch gesture, singletons, a
+  // module's private state reached through its functions.
+  const struct {
+    const char* what;
+    std::function<void()> set;
+    std::function<bool()> isFirst;
+  } cases[] = {
+      {"g_GameStarted", [] { g_GameStarted = true; }, [] { return !g_GameStarted; }},
+      {"g_Restart", [] { g_Restart = true; }, [] { return !g_Restart; }},
+      {"g_MovingTower", [] { g_MovingTower = 7; }, [] { return g_MovingTower == 0; }},
+      {"g_CurTouch", [] { g_CurTouch = 1; }, [] { return !g_CurTouch; }},
+      {"g_Progress", [] { g_Progress.Star = 2; }, [] { return !g_Progress.Star; }},
+      {"g_OpenAllLevels", [] { g_OpenAllLevels = true; }, [] { return !g_OpenAllLevels; }},
+#ifdef PW_CHEATS
+      {"g_CheatOpen", [] { g_CheatOpen = true; }, [] { return !g_CheatOpen; }},
+#endif
+      {"the HTTP service", [] { host::SetHttp(std::make_shared<host::FakeHttpService>()); },
+       [] { return !dynamic_cast<host::FakeHttpService*>(&host::GetHttp()); }},
+      {"g_AddTime", [] { g_AddTime = 30; }, [] { return g_AddTime == 0; }},
+      {"g_TryOutInfo", [] { g_TryOutInfo = TryOutInfo{}; }, [] { return !g_TryOutInfo; }},
+      {"g_IsClick", [] { g_IsClick = 2; }, [] { return g_IsClick == 0; }},
+      {"g_isResultUI", [] { g_isResultUI = true; }, [] { return !g_isResultUI; }},
+      {"g_useHoney", [] { g_useHoney = 3; }, [] { return g_useHoney == 0; }},
+      {"record", [] { Record::GetInstance().m_Data["m_EggsNum"] = 4; },
+       [] { return Record::GetInstance().m_Data.empty(); }},
+      {"quests", [] { Quest::GetInstance().m_Data.resize(2); },
+       [] { return Quest::GetInstance().m_Data.empty(); }},
+      {"rewinds counted", [] { TimeBack::GetInstance().m_EggCounter = 3; },
+       [] { return TimeBack::GetInstance().m_EggCounter == 0; }},
+      {"settings", [] { g_ServiceTel = "123"; }, [] { return g_ServiceTel.empty(); }},
+  };
+  for (const auto& c : cases) c.set();
+  // A module that a test replaced is reset all the same.
+  RegisterModule("GameScene", [] {});
+
+  Main_Reset();
+  for (const auto& c : cases) EXPECT_TRUE(c.isFirst()) << c.what;
+  EXPECT_TRUE(g_LoadFileNames.empty());
+  EXPECT_FALSE(IsModuleLoaded("LoginUI"));
+  EXPECT_FALSE(app.Scene());
+  EXPECT_FALSE(g_Scheduler);
+  EXPECT_FALSE(native::GetCallbacks().GameScene_OnInit);
+  EXPECT_FALSE(native::ConfigTrees::GetInstance().IsLoaded());
+  EXPECT_TRUE(engine::FileUtils::GetInstance().GetSearchPaths().empty());
+  EXPECT_FALSE(anim::ArmatureDataManager::GetInstance().IsFileRegistered(kPreloadArmatureFile));
+  EXPECT_EQ(engine::GetRandom().NextU64(), engine::Random().NextU64());
+
+  ASSERT_TRUE(Main_Run());
+  EXPECT_EQ(g_LoadFileNames, firstLoads);
+  EXPECT_EQ(app.Scene()->GetChildByTag(ESceneTag::UI)->GetName(), "LoginUI");
 }
 
 TEST_F(StartUpTest, AnErrorStopsStartUpAtItsStep) {
@@ -354,8 +430,7 @@ TEST_F(StartUpTest, AnErrorStopsStartUpAtItsStep) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Clean();
-    engine::Director::GetInstance().Reset();
+    Main_Reset();
     engine::ClearCapturedLog();
     c.breakIt();
     EXPECT_FALSE(Main_Run());
@@ -394,11 +469,18 @@ TEST_F(GameTest, NoticeTextAndLogFile) {
   ASSERT_TRUE(Main_SetLogFile(path));
   gamelog("line %d", 1);
   gamelog("line %s\n", "two");
+  // The platform's lines go to the file too: the file store's reasons are the player's to read.
+  native::Util::UseMemoryStore(true);
+  native::Util::LoadContentFromFileEx("key", "record.bak");
+  native::Util::UseMemoryStore(false);
   Main_SetLogFile("");
+  gamelog("after");
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_EQ(text.str(), "line 1\nline two\n");
+  EXPECT_EQ(text.str(),
+            "line 1\nline two\nKeyedFileStore: load refused file name \"record.bak\" (reserved "
+            "for the store's own files)\n");
   EXPECT_TRUE(app.LogContains("line 1"));
   std::filesystem::remove(path);
 

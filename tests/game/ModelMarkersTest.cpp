@@ -244,7 +244,7 @@ TEST_F(ModelMarkersTest, HeroIdlesAgainAfterAMovementAndShowsItsUpgradeHint) {
   int id = Tower_Create("Bear1", 1, scene->GetPointByTilePos({3, 1}));
   ASSERT_GT(id, 0);
   // Bear1 at skill level 1 of 10 on level 7: the hint, 100 px above the hero.
-  GameObject* hero = ObjMgr::GetInstance().GetObject(id);
+  GameObject* hero = ObjMgr::GetInstance().GetObject(id).get();
   ASSERT_TRUE(Model_GetLvUpTip(id));
   ExpectNear(Model_GetLvUpTip(id)->GetPosition(),
              WorldOfMap(hero->GetPosition() + engine::Vec2{0, 100}));

@@ -40,7 +40,6 @@ class ObstacleTest : public BattleTest {
  protected:
   void SetUp() override {
     BattleTest::SetUp();
-    GameObject_ResetSeams();
     ASSERT_TRUE(Load("Stat"));  // the statistics are reset at every battle set-up
     GameScene_Seams().GsMgr_ShowTipWithText = [this](const std::string& t) { tips.push_back(t); };
     GameScene_Seams().Fruit_OnSelected = [this](int id) { picked.push_back(id); };
@@ -52,12 +51,6 @@ class ObstacleTest : public BattleTest {
     s.Fort_OnDamage = [this](GameObject& o) { fort.push_back("damage:" + o.GetTypeName()); };
     s.Boss_OnDamage = [this](GameObject& o) { fort.push_back("boss damage:" + o.GetTypeName()); };
     s.Boss_OnDead = [this] { fort.push_back("boss dead"); };
-  }
-  void TearDown() override {
-    GameObject_ResetSeams();
-    Stat::GetInstance().Init();
-    engine::SetRandom(nullptr);
-    BattleTest::TearDown();
   }
   static std::string Id(const GameObject& o) { return std::to_string(o.GetObjectId()); }
 

@@ -1,5 +1,8 @@
 // The level preview (goals, conditions, Start) and the result screen (recording, stamina,
 // reward cards, the ways out), driven through taps.
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -10,12 +13,14 @@
 #include "GsMgr.h"
 #include "Quest.h"
 #include "Record.h"
+#include "Ui/EquipUI.h"
 #include "Ui/HelpLevelConfig.h"
 #include "Ui/HeroConfig.h"
 #include "Ui/ResultUI.h"
 #include "Ui/TreeConfig.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "host/Analytics.h"
 #include "native/Effect.h"
 #include "native/GsMgr.h"
 #include "support/UiDriver.h"
@@ -29,7 +34,6 @@ class PreviewResultTest : public CampaignTest {
   void SetUp() override {
     CampaignTest::SetUp();
     engine::SetLogCapture(true);
-    g_Progress = {};
     g_Progress.Chapter = g_Chapters.Get(1);
   }
   const LevelRow& Level(int pos) { return g_Chapters.Get(1)->Levels[static_cast<size_t>(pos - 1)]; }
@@ -109,6 +113,15 @@ TEST_F(PreviewResultTest, GoalConditionsAndBrokenLevelFiles) {
   ASSERT_TRUE(quest);
   EXPECT_TRUE(quest->GetChildByName("GoalRows"));
   EXPECT_EQ(quest->GetChildByName("GoalRows")->GetChildren().size(), 2u);
+  // A goal kind's icon stands 38 px high.
+  int icons = 0;
+  for (const auto& row : quest->GetChildByName("GoalRows")->GetChildren()) {
+    if (auto icon = row->GetChildByName("Icon")) {
+      EXPECT_FLOAT_EQ(icon->GetContentSize().height * icon->GetScaleY(), 38);
+      ++icons;
+    }
+  }
+  EXPECT_GT(icons, 0);
   ASSERT_TRUE(TapWidget(Popup(), "Center/Button_Task1"));
   EXPECT_EQ(g_Progress.Star, 1);
   EXPECT_TRUE(quest->GetChildByName("GoalIntro"));
@@ -162,6 +175,46 @@ TEST_F(PreviewResultTest, StartNeedsStaminaThenShutsTheOldBattleAndEntersTheLeve
   EXPECT_EQ(scene->GetLevel(), Level(1).Id);
   EXPECT_EQ(scene->GetStar(), 1);
   EXPECT_EQ(r.GetTili(), 5);  // entering costs nothing
+}
+
+// Level data that the reader refuses (no waves, waves that could not end or would grow without
+// bound) is no battle and no free win: the preview's Start leaves the player at the level choice
+// with nothing recorded.
+TEST_F(PreviewResultTest, ARefusedLevelIsNoBattleAndThePlayerIsBackAtTheLevelChoice) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("pw_refused_level_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "Level");
+  std::filesystem::copy_file(PW_SOURCE_ROOT "/res/Level/Level1.tmx", dir / "Level/Level998.tmx",
+                             std::filesystem::copy_options::overwrite_existing);
+  engine::FileUtils::GetInstance().AddSearchPath(dir.string());
+  static const LevelRow kDamaged{998, "  1-1", 3};
+  Record& r = Record::GetInstance();
+  for (
+      const char* data :
+      {"{}", R"({"Type": 1, "Monsters": "many"})",
+       R"({"Type": 1, "FirstDelay": -1e308, "RoundDelay": 1e308, "Monsters": [[{"Type": "Mushroom"}]]})",
+       R"({"Type": 1, "Monsters": [[{"Type": "Mushroom", "Count": 0}]]})",
+       R"({"Type": 1, "Monsters": [[{"Type": "Mushroom", "Count": 2147483647, "Interval": 0}]]})"}) {
+    SCOPED_TRACE(data);
+    std::ofstream(dir / "Level/Level998.json", std::ios::trunc) << data;
+    r.Init();
+    ASSERT_EQ(r.GetTili(), 5);
+    engine::ClearCapturedLog();
+    app.Boot();
+    app.StepFrames(1);
+    ChooseLevelUI_ShowLevelPreView(kDamaged);
+    app.StepFrames(1);
+    ASSERT_TRUE(Popup());
+    ASSERT_TRUE(TapWidget(Popup(), "Center/Button_Start"));
+    app.StepFrames(2);
+    EXPECT_FALSE(native::GsMgr::GetGameScene());
+    EXPECT_TRUE(g_ChooseLvUiWidget) << "the level choice is the running screen";
+    EXPECT_TRUE(app.LogContains("level 998 cannot be played; back to the level choice"));
+    EXPECT_TRUE(app.LogContains("the level is refused"));
+    EXPECT_EQ(r.GetLevelStar(1, 998), 0);
+    EXPECT_EQ(r.GetTili(), 5);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(PreviewResultTest, WonBattlePaysCardsOneByOneAndLeavesForTheLevelChoice) {
@@ -337,7 +390,7 @@ TEST_F(PreviewResultTest, PromoteButtonsFollowTheTopLevels) {
   const std::string hero = r.GetUseTower();
   const auto row = HeroConfig_IndexOf(hero);
   ASSERT_TRUE(row);
-  const int top = HeroConfig[static_cast<size_t>(*row - 1)].topLevel;
+  const int top = HeroConfig[static_cast<size_t>(*row - 1)].TopLevel();
   const int treeTop = static_cast<int>(TreeConfig().front().protectValue.size());
   const std::string treeLabel = "升级" + TreeConfig().front().protectName;
   EXPECT_EQ(ResultUI::PromoteHero(), (ResultUI::PromoteChoice{"升级伙伴", false, true}));
@@ -366,8 +419,12 @@ TEST_F(PreviewResultTest, PromoteButtonsFollowTheTopLevels) {
   engine::ClearCapturedLog();
   app.Advance(0.5f);
   ASSERT_TRUE(TapWidget(center, "Button_Ufo"));
-  EXPECT_TRUE(app.LogContains("EquipUI::InfoUI"));
-  ASSERT_TRUE(TapWidget(center, "Button_Close"));
+  // The equipment in use is below its top: its detail panel, whose close leads to the list.
+  auto panel = ui::FindByPath(Popup(), "Center");
+  ASSERT_TRUE(panel && panel->GetChildByTag(kEquipCardTag));
+  ASSERT_TRUE(TapWidget(panel, "Button_Close"));
+  ASSERT_TRUE(HeroUI::OpenGrid(kEquipGridName));
+  ASSERT_TRUE(TapWidget(ui::FindByPath(Popup(), "Center"), "Button_Close"));
   EXPECT_FALSE(GsMgr_GetTipUI());
 }
 
@@ -407,8 +464,39 @@ TEST_F(PreviewResultTest, AfterTheLastCardTheHintAndTheStarlightOffer) {
     EXPECT_EQ(app.LogContains("BuyUI::BuyXingGuang"), c.offer) << c.position;
     EXPECT_EQ(g_isResultUI.value_or(false), c.offer) << c.position;
   }
-  g_ShowBGift = false;
-  g_isResultUI.reset();
+}
+
+}  // namespace
+}  // namespace pwtest
+
+namespace pwtest {
+namespace {
+
+// The result screen reports to the analytics event reporter: the hero and equipment in use, then
+// "Win" with MAC, level and goal, or "Fail" with the eleven parts of the loss.
+TEST_F(PreviewResultTest, ResultsReachTheAnalyticsReporter) {
+  g_MacAddress = "mac";
+  g_Progress.Level = &Level(1);
+  g_Progress.Star = 1;
+  ASSERT_TRUE(StartBattle(Level(1).Id));
+  host::GetAnalytics().Clear();
+  const std::string id = std::to_string(Level(1).Id);
+  ResultUI::Create(true, 1, Level(1).Id, 1);
+  app.StepFrames(1);
+  using Event = host::Analytics::Event;
+  const std::vector<Event> win = {
+      {"mac_useTower", "Bear1_1"}, {"mac_useEquip", "Equip1_1"}, {"Win", "mac_" + id + "_1"}};
+  EXPECT_EQ(host::GetAnalytics().Events(), win);
+
+  ASSERT_TRUE(StartBattle(Level(1).Id));
+  host::GetAnalytics().Clear();
+  ResultUI::Create(false, 1, Level(1).Id, 2);
+  app.StepFrames(1);
+  const auto& events = host::GetAnalytics().Events();
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[2].eventId, "Fail");
+  EXPECT_EQ(events[2].label.rfind("mac_" + id + "_2_", 0), 0u) << events[2].label;
+  EXPECT_EQ(std::count(events[2].label.begin(), events[2].label.end(), '_'), 10);
 }
 
 }  // namespace

@@ -26,10 +26,6 @@ class QuestTest : public pwtest::BattleTest {
     ASSERT_TRUE(Load("Quest"));
     TimeBack_Seams().DialogBox_RePlaying_Auto = [this](int reason) { alerts.push_back(reason); };
   }
-  void TearDown() override {
-    TimeBack_ResetSeams();
-    BattleTest::TearDown();
-  }
   // Level 1 at `star` with `quests` as that goal's array (null: no array), of level type `type`;
   // without waves when `noWaves`.
   GameScene* Start(const Json& quests, int star = 1, int type = ELevelType::Normal,

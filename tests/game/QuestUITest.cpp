@@ -25,7 +25,6 @@ class QuestUITest : public pwtest::BattleTest {
     BattleTest::SetUp();
     for (const char* m : {"GsMgr", "GameInterface", "Model", "Stat", "Quest"})
       ASSERT_TRUE(Load(m)) << m;
-    g_GameStarted = false;
   }
   // Level 1 at `star` with `quests` as that goal's array.
   GameScene* Start(const Json& quests, int star) {

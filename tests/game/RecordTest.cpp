@@ -12,7 +12,9 @@
 
 #include "ChapterConfig.h"
 #include "Enum.h"
+#include "GsMgrIntro.h"
 #include "Util.h"
+#include "engine/FileUtils.h"
 
 namespace {
 
@@ -21,6 +23,13 @@ using pwtest::kDaySeconds;
 using pwtest::kRecordNow;
 using pwtest::RecordTest;
 namespace store = native::Util;
+
+// A JSON list of `n` copies of `item`.
+std::string ListOf(size_t n, const std::string& item) {
+  std::string out = "[";
+  for (size_t i = 0; i < n; ++i) out += (i ? "," : "") + item;
+  return out + "]";
+}
 
 // ---- file and key ----
 
@@ -40,12 +49,10 @@ TEST_F(RecordTest, FileKeyComesFromDeviceIdThenMacThenTheFallbackSetting) {
     EXPECT_EQ(R().GetKey(), c.key) << "id '" << c.deviceId << "' mac '" << c.mac << "'";
   }
   // The fallback is a setting: changing it changes the key.
-  const std::string saved = g_FallbackFileKey;
   g_DeviceId = "";
   g_MacAddress = "";
   g_FallbackFileKey = "another-install-key";
   EXPECT_EQ(R().GetKey(), "another-install-key");
-  g_FallbackFileKey = saved;
 }
 
 TEST_F(RecordTest, FirstRunKeepsTheDefaultsAndWritesNothing) {
@@ -143,6 +150,11 @@ TEST_F(RecordTest, DamagedFileIsKeptAsideAndDefaultsUsed) {
       {"not an object", "[1, 2, 3]"},
       {"a number", "42"},
       {"too deep", std::string(200, '[') + std::string(200, ']')},
+      {"bytes after the JSON text", "{\"m_EggsNum\": 3} x"},
+      {"a NUL byte then junk", std::string("{\"m_EggsNum\":3}\0junk", 20)},
+      {"larger than a record can be",
+       "{\"m_DropRecord\": [\"" + std::string(Record::kMaxRecordBytes, 'k') + "\"]}"},
+      {"more values than a record can hold", "{\"m_DropRecord\": " + ListOf(70000, "0") + "}"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1157,6 +1169,205 @@ TEST_F(RecordTest, LifeTreeIsRepairedWhenIncomplete) {
   }
   R().m_Data.erase("m_Tree");
   EXPECT_EQ(R().getTree(), (Record::Tree{1, 5}));
+}
+
+// ---- size, shape and ranges of a stored record ----
+
+// A record of many keys loads in O(n log n): one of 60,000 keys (878 KB, within the bounds of a
+// record) is read whole; one of 500,000 keys (6 MB) is no record and is kept aside unread.
+TEST_F(RecordTest, ManyKeysLoadOrAreRefusedWithoutASlowLoad) {
+  auto keys = [](int n) {
+    std::string text = "{\"m_EggsNum\":4,\"m_SetTowerIntr\":{";
+    for (int i = 0; i < n; ++i) text += (i ? ",\"" : "\"") + std::to_string(1000000 + i) + "\":1";
+    return text + "}}";
+  };
+  const std::string sixty = keys(60000);
+  ASSERT_LT(sixty.size(), Record::kMaxRecordBytes);
+  ASSERT_TRUE(store::SaveContentToFile(R().GetKey(), Record::kFileName, sixty));
+  Reload();
+  EXPECT_EQ(R().GetEggsNum(), 4);
+  EXPECT_TRUE(R().GetTowerIntr("1059999"));
+
+  const std::string many = keys(500000);
+  ASSERT_GT(many.size(), 5 * Record::kMaxRecordBytes);
+  ASSERT_TRUE(store::SaveContentToFile(R().GetKey(), Record::kFileName, many));
+  Reload();
+  EXPECT_TRUE(engine::LogContains("larger than a save record can be"));
+  EXPECT_TRUE(
+      store::FileExists(std::string(Record::kFileName) + ".bad-" + std::to_string(kRecordNow)));
+  // The copy before it is what the player had.
+  EXPECT_TRUE(engine::LogContains("Record:Load read from the previous copy"));
+  EXPECT_EQ(R().GetEggsNum(), 4);
+}
+
+// Whatever a file holds, the accessors answer within what play can produce, and the numbers the
+// screens build from stay small.
+TEST_F(RecordTest, StoredNumbersAreBroughtIntoTheGamesRanges) {
+  const struct {
+    const char* what;
+    const char* stored;  // merged into a fresh record
+    std::function<int64_t()> read;
+    int64_t expected;
+  } cases[] = {
+      {"stamina far above the cap", R"({"m_NumData": {"data5": 0, "data6": 98000000000}})",
+       [] { return R().GetTili(); }, 5},
+      {"negative stamina parts", R"({"m_NumData": {"data5": 35, "data6": -70}})",
+       [] { return R().GetTili(); }, 5},
+      {"cookies beyond the balance bound",
+       R"({"m_NumData": {"data3": 0, "data4": 7000000000000000000}})",
+       [] { return R().GetData(ESaveNumType::Diamond); }, Record::kMaxBalance},
+      {"a huge skill level", R"({"m_SkillData": {"Bear1": 1e15}})",
+       [] { return R().GetSkillLvl("Bear1"); }, Record::kMaxLevel},
+      {"a negative equipment level", R"({"m_Equip": {"Equip1": {"curLvl": -7, "isUse": 1}}})",
+       [] { return R().GetEquipLvl("Equip1"); }, 1},
+      {"a huge tree level", R"({"m_Tree": {"lvl": 4000000000, "life": 5}})",
+       [] { return R().getTree().lvl; }, Record::kMaxLevel},
+      {"a huge home life", R"({"m_Tree": {"lvl": 2, "life": 2000000000}})",
+       [] { return R().getTree().life; }, Record::kMaxTreeLife},
+      {"no home life", R"({"m_Tree": {"lvl": 2, "life": -3}})", [] { return R().getTree().life; },
+       1},
+      {"a huge egg count", R"({"m_EggsNum": 9000000000000})", [] { return R().GetEggsNum(); },
+       Record::kMaxCount},
+      {"an open mark of no kind", R"({"m_Chapters": {"2": {"m_OpenedByPay": 77}}})",
+       [] { return R().GetOpenStateOfChapter(2); }, 2},
+      {"an owed flag of 5", R"({"m_IsDelTili": 5})", [] { return R().GetDelTiliFlag(); }, 1},
+      {"a music switch of -9", R"({"m_isEnableMusic": -9})", [] { return R().GetEnableMusic(); },
+       0},
+      {"a sign-in loop of -4", R"({"m_Register": {"loop": -4, "numberDay": 1e12}})",
+       [] { return R().getRigster().loop; }, 1},
+      {"sign-in days without end", R"({"m_Register": {"loop": 2, "numberDay": 1e12}})",
+       [] { return R().getRigster().numberDay; }, Record::kMaxCount},
+      {"a week gift count without end", R"({"m_WeekGift": {"numberDay": 1e12, "getTime": 0}})",
+       [] { return R().GetNumberData(); }, Record::kMaxCount},
+      {"a star of 9", R"({"m_Chapters": {"1": {"1": {"Star": 9}}}})",
+       [] { return R().GetLevelStar(1, 1); }, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    R().Init();
+    json d = R().m_Data;
+    d.merge_patch(json::parse(c.stored));
+    ASSERT_TRUE(store::SaveContentToFile(R().GetKey(), Record::kFileName, d.dump()));
+    Reload();
+    EXPECT_EQ(c.read(), c.expected);
+  }
+}
+
+// The probe's record: a stamina balance above 5 + 1e9 is cut back to the cap by the first read,
+// in one step, and is never shown beyond it, even during an unlimited period that keeps it.
+TEST_F(RecordTest, AnOversizedStaminaBalanceIsTrimmedToTheCap) {
+  SetBalance(ESaveNumType::Tili, 14'000'000'000);
+  R().m_Data["m_IsDelTili"] = 1;
+  ASSERT_TRUE(R().Save());
+  Reload();
+  EXPECT_EQ(R().GetTili(), 5);
+  EXPECT_EQ(R().GetData(ESaveNumType::Tili), 5);
+  EXPECT_EQ(R().GetDelTiliFlag(), 0);
+  Reload();
+  EXPECT_EQ(R().GetData(ESaveNumType::Tili), 5) << "the trim was saved";
+
+  SetBalance(ESaveNumType::Tili, 14'000'000'000);
+  R().m_Data["m_Tili"]["m_NoDelTili"] = kRecordNow + kDaySeconds;
+  EXPECT_EQ(R().GetTili(), 5);
+  EXPECT_EQ(R().GetData(ESaveNumType::Tili), 14'000'000'000);
+}
+
+// A save that cannot be written (here the temporary file cannot be made) tells the player once,
+// on the running screen; the game goes on, and the next failure after a good save tells again.
+TEST_F(RecordTest, AFailedSaveIsToldOnceOnScreen) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("pw_record_fail_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  engine::FileUtils::GetInstance().SetWritablePath(dir.string());
+  store::UseMemoryStore(false);
+  const fs::path blocker = dir / (std::string(Record::kFileName) + ".tmp");
+  fs::create_directories(blocker);
+  app.Boot();
+  auto tips = [] {
+    int n = 0;
+    for (const auto& l : engine::CapturedLog())
+      n += l.find("the player is told that progress cannot be saved") != std::string::npos;
+    return n;
+  };
+  EXPECT_FALSE(R().Save());
+  R().SetEggsID(2);
+  R().SetFirstSkill();
+  EXPECT_EQ(tips(), 1);
+  const engine::Vec2 centre = engine::Director::GetInstance().GetVisibleCenter();
+  auto pool = app.Scene()->GetChildByTag(GsMgr_TipPoolTag(centre.x));
+  ASSERT_TRUE(pool);
+  EXPECT_EQ(pool->GetChildren().size(), 1u) << "one tip on the screen";
+  EXPECT_TRUE(engine::LogContains("Record:Save record.dat was not written"));
+  EXPECT_TRUE(engine::LogContains("KeyedFileStore: cannot create record.dat.tmp"));
+  EXPECT_TRUE(R().GetEggsID(2)) << "the game goes on with what it holds";
+
+  fs::remove(blocker);
+  EXPECT_TRUE(R().Save());
+  fs::create_directories(blocker);
+  EXPECT_FALSE(R().Save());
+  EXPECT_EQ(tips(), 2);
+
+  store::UseMemoryStore(true);
+  engine::FileUtils::GetInstance().SetWritablePath("");
+  fs::remove_all(dir);
+}
+
+// A child process books wins and saves each one, telling the parent after every save that
+// returned; the parent kills it (SIGKILL) at a random moment, 100 times over the same folder.
+// After every kill the record loads, and no win that a save had returned for is lost.
+TEST_F(RecordTest, KilledAtRandomDuringSavesTheRecordAlwaysLoadsWithEveryWin) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("pw_record_kill_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  engine::FileUtils::GetInstance().SetWritablePath(dir.string());
+  store::UseMemoryStore(false);
+  engine::Random jitter(20240611);
+  int64_t acknowledged = 0;
+  for (int run = 0; run < 100; ++run) {
+    SCOPED_TRACE(run);
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(pipeFds[0]);
+      Reload();
+      for (;;) {
+        R().OnLevelWin(1, 1, 1);
+        if (!R().Save()) ::_exit(3);
+        const json* level = &R().m_Data["m_Chapters"]["1"]["1"];
+        const int64_t wins = (*level)["WinCount"].get<int64_t>();
+        if (::write(pipeFds[1], &wins, sizeof wins) != sizeof wins) ::_exit(4);
+      }
+    }
+    ::close(pipeFds[1]);
+    ::usleep(static_cast<useconds_t>(jitter.Int(0, 30000)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << status;
+    int64_t wins = 0;
+    while (::read(pipeFds[0], &wins, sizeof wins) == sizeof wins) acknowledged = wins;
+    ::close(pipeFds[0]);
+
+    engine::ClearCapturedLog();
+    Reload();
+    EXPECT_FALSE(engine::LogContains("starting from the defaults"));
+    const json* level = nullptr;
+    if (R().m_Data.contains("m_Chapters")) level = &R().m_Data["m_Chapters"]["1"]["1"];
+    const int64_t loaded =
+        level && level->contains("WinCount") ? (*level)["WinCount"].get<int64_t>() : 0;
+    ASSERT_GE(loaded, acknowledged) << "a win that was saved is lost";
+    ASSERT_LE(loaded, acknowledged + 1);
+    acknowledged = loaded;
+  }
+  EXPECT_GT(acknowledged, 0) << "the child got to save";
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".bad-"), std::string::npos)
+        << "nothing was ever damaged: " << e.path();
+  store::UseMemoryStore(true);
+  engine::FileUtils::GetInstance().SetWritablePath("");
+  fs::remove_all(dir);
 }
 
 }  // namespace

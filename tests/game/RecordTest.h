@@ -45,25 +45,12 @@ class RecordTest : public GameTest {
     engine::SetRandom(random);
     native::Util::ClearMemoryStore();
     native::Util::UseMemoryStore(true);
-    host::GetAnalytics().Clear();
-    g_useHoney = 0;
-    g_restartNumber = 0;
-    g_ChangeTili = false;
-    g_Progress = Progress{};
-    g_OpenAllLevels = false;
-    g_ChapterSuggestShow = 2;
-    Record_SetTowerConfigLookup(nullptr);
-    R().m_LogData = Record::json::object();
     R().Init();
   }
   void TearDown() override {
+    GameTest::TearDown();
     native::Util::UseMemoryStore(false);
     native::Util::ClearMemoryStore();
-    host::GetAnalytics().Clear();
-    g_Progress = Progress{};
-    g_OpenAllLevels = false;
-    R().Init();
-    GameTest::TearDown();
   }
 
   static Record& R() { return Record::GetInstance(); }

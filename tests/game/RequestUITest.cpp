@@ -1,5 +1,6 @@
 // The feedback form: its layout and fields, the checks before sending, the complaint message, the
-// replies, the pause it hands back, and one complaint sent to a local server.
+// answers, what the log shows, the pause it hands back, and one complaint sent to a local HTTPS
+// server.
 #include <httplib.h>
 
 #include <chrono>
@@ -17,6 +18,8 @@
 #include "Ui/CompLabel.h"
 #include "Ui/RequestUI.h"
 #include "host/FakeHost.h"
+#include "host/HttpService.h"
+#include "support/LocalHttpsServer.h"
 #include "support/UiDriver.h"
 #include "ui/TextField.h"
 
@@ -25,32 +28,16 @@ namespace {
 using pwtest::CampaignTest;
 using Json = nlohmann::ordered_json;
 
-struct Sent {
-  std::string base, path, body;
-  std::function<void(const std::string&)> onReply;
-};
-
 class RequestUITest : public CampaignTest {
  protected:
   void SetUp() override {
     CampaignTest::SetUp();
-    GameScene_ResetSeams();
-    RequestUI_ResetSeams();
     RequestUI_OnLoad();
     GameScene_Seams().GsMgr_ShowTipWithText = [this](const std::string& t) { tips.push_back(t); };
-    RequestUI_Seams().Post = [this](const std::string& base, const std::string& path,
-                                    const std::string& body,
-                                    std::function<void(const std::string&)> onReply) {
-      sent.push_back({base, path, body, std::move(onReply)});
-    };
-    g_ComplainUrl = "http://complaints.test:8080";
+    http = std::make_shared<host::FakeHttpService>();
+    host::SetHttp(http);
+    g_ComplainUrl = "https://complaints.test:8443";
     app.Boot();
-  }
-  void TearDown() override {
-    RequestUI::Shutdown();
-    RequestUI_ResetSeams();
-    GameScene_ResetSeams();
-    CampaignTest::TearDown();
   }
   // Opens the form and lets its entrance finish; its "Center".
   engine::NodePtr Open() {
@@ -74,7 +61,7 @@ class RequestUITest : public CampaignTest {
 
   engine::NodePtr form;
   std::vector<std::string> tips;
-  std::vector<Sent> sent;
+  std::shared_ptr<host::FakeHttpService> http;
 };
 
 TEST_F(RequestUITest, TypedTextStaysInsideItsMemberOfTheMessage) {
@@ -198,17 +185,17 @@ TEST_F(RequestUITest, SendChecksThePhoneFirstThenTheContent) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     tips.clear();
-    sent.clear();
+    http->sent.clear();
     ASSERT_TRUE(Open());
     Field("TextField_1")->SetString(k.content);
     Field("TextField_2")->SetString(k.phone);
     ASSERT_TRUE(Tap("Button_OK"));
     EXPECT_EQ(tips, k.tips);
-    ASSERT_EQ(sent.size(), k.sends ? 1u : 0u);
+    ASSERT_EQ(http->sent.size(), k.sends ? 1u : 0u);
     if (k.sends) {
-      EXPECT_EQ(sent[0].base, "http://complaints.test:8080");
-      EXPECT_EQ(sent[0].path, "/complain/index.php");
-      Json msg = Parse(sent[0].body);
+      EXPECT_EQ(http->sent[0].baseUrl, "https://complaints.test:8443");
+      EXPECT_EQ(http->sent[0].path, "/complain/index.php");
+      Json msg = Parse(http->sent[0].body);
       ASSERT_FALSE(msg.is_discarded());
       EXPECT_EQ(msg["phone"], k.phone);
       EXPECT_EQ(msg["content"], k.content);
@@ -221,25 +208,80 @@ TEST_F(RequestUITest, SendChecksThePhoneFirstThenTheContent) {
   }
 }
 
-TEST_F(RequestUITest, RepliesWithTextConfirmOnTheScreenThenRunning) {
-  CallOnlineService("138", "first");
-  CallOnlineService("139", "second");
-  CallOnlineService("137", "third");
-  ASSERT_EQ(sent.size(), 3u);
+TEST_F(RequestUITest, OnlyA2xxAnswerWithAReplyConfirmsOnTheScreenThenRunning) {
+  struct Case {
+    int status;
+    const char* reply;
+    bool confirms;
+  };
+  const std::vector<Case> cases = {
+      {200, "ok", true},
+      {299, "{\"status\":\"error\"}", true},
+      {200, "", false},
+      {404, "no such page", false},
+      {500, "server error", false},
+      {302, "moved", false},
+      {0, "", false},
+      {199, "early", false},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) CallOnlineService("138", "content");
+  ASSERT_EQ(http->sent.size(), cases.size());
   app.Boot();  // the player moved on
-  sent[0].onReply("");
-  EXPECT_TRUE(tips.empty()) << "an empty reply shows nothing";
-  sent[1].onReply("{\"status\":\"error\"}");
-  sent[2].onReply("ok");
-  EXPECT_EQ(tips, (std::vector<std::string>{RequestUI::kSentTip, RequestUI::kSentTip}));
-  EXPECT_TRUE(app.LogContains("CallOnlineService reply: ok"));
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "status " << cases[i].status);
+    tips.clear();
+    engine::ClearCapturedLog();
+    http->Answer(i, cases[i].status, cases[i].reply);
+    EXPECT_EQ(tips.size(), cases[i].confirms ? 1u : 0u);
+    if (cases[i].confirms) {
+      EXPECT_EQ(tips[0], RequestUI::kSentTip);
+    }
+    EXPECT_TRUE(app.LogContains("CallOnlineService: status " + std::to_string(cases[i].status)));
+    EXPECT_EQ(app.LogContains("no confirmation"), !cases[i].confirms);
+  }
 }
 
-TEST_F(RequestUITest, WithoutAnAddressNothingIsSent) {
-  g_ComplainUrl.clear();
-  CallOnlineService("138", "content");
-  EXPECT_TRUE(sent.empty());
-  EXPECT_TRUE(app.LogContains("no complaint address is set"));
+TEST_F(RequestUITest, OnlyAnHttpsAddressGetsTheComplaint) {
+  struct Case {
+    const char* url;
+    bool sends;
+  };
+  const std::vector<Case> cases = {
+      {"", false},
+      {"http://complaints.test:8080", false},
+      {"HTTP://complaints.test", false},
+      {"ftp://complaints.test", false},
+      {"https://complaints.test:8443/api", true},
+      {"complaints.test", true},  // no scheme means https
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.url);
+    http->sent.clear();
+    engine::ClearCapturedLog();
+    g_ComplainUrl = k.url;
+    CallOnlineService("138", "content");
+    ASSERT_EQ(http->sent.size(), k.sends ? 1u : 0u);
+    if (k.sends) {
+      EXPECT_EQ(http->sent[0].baseUrl, k.url);
+    } else {
+      EXPECT_TRUE(app.LogContains(*k.url ? "is not an https address; nothing sent"
+                                         : "no complaint address is set"));
+    }
+  }
+}
+
+TEST_F(RequestUITest, TheLogShowsNeitherTheDeviceNorTheTextsNorTheReply) {
+  g_DeviceId = "860012345678901";
+  engine::ClearCapturedLog();
+  CallOnlineService("13800138000", "the honey ran out at wave 7");
+  ASSERT_EQ(http->sent.size(), 1u);
+  http->Answer(0, 200, "ticket 5521 for 13800138000");
+  EXPECT_EQ(tips, (std::vector<std::string>{RequestUI::kSentTip}));
+  EXPECT_TRUE(app.LogContains("phone 11 bytes, content 27 bytes"));
+  EXPECT_TRUE(app.LogContains("a reply of 27 bytes"));
+  for (const char* secret :
+       {"860012345678901", "13800138000", "honey ran out", "ticket 5521", "IMEI"})
+    EXPECT_FALSE(app.LogContains(secret)) << secret;
 }
 
 TEST_F(RequestUITest, ServiceButtonsAskTheHostAndKeepTheFormOpen) {
@@ -290,32 +332,12 @@ TEST_F(RequestUITest, ClosingOrSendingResumesTheBattleUnlessATutorialIsCurrent) 
   }
 }
 
-// An HTTP server on 127.0.0.1 at a free port, on its own thread.
-class LocalServer {
- public:
-  LocalServer() {
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    if (port_ > 0) thread_ = std::thread([this] { server_.listen_after_bind(); });
-    for (int i = 0; i < 500 && port_ > 0 && !server_.is_running(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  ~LocalServer() {
-    server_.stop();
-    if (thread_.joinable()) thread_.join();
-  }
-  httplib::Server& server() { return server_; }
-  int port() const { return port_; }
-
- private:
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = -1;
-};
-
 TEST_F(RequestUITest, AComplaintReachesTheServiceAndItsReplyConfirms) {
-  RequestUI_ResetSeams();
-  LocalServer srv;
+  auto service = std::make_shared<host::HttpPostService>();
+  host::SetHttp(service);
+  pwtest::LocalHttpsServer srv;
   ASSERT_GT(srv.port(), 0);
+  service->Poster().SetTrustedCertificates(srv.CertFile());
   std::mutex m;
   std::vector<std::string> paths, bodies;
   srv.server().Post(R"(/.*)", [&](const httplib::Request& req, httplib::Response& res) {
@@ -324,7 +346,7 @@ TEST_F(RequestUITest, AComplaintReachesTheServiceAndItsReplyConfirms) {
     bodies.push_back(req.body);
     res.set_content("received", "text/plain");
   });
-  g_ComplainUrl = "http://127.0.0.1:" + std::to_string(srv.port());
+  g_ComplainUrl = srv.base();
   g_DeviceId = "device-secret-42";
   engine::ClearCapturedLog();
   CallOnlineService("13800138000", "line\n\"two\"");
@@ -339,8 +361,8 @@ TEST_F(RequestUITest, AComplaintReachesTheServiceAndItsReplyConfirms) {
   ASSERT_FALSE(msg.is_discarded());
   EXPECT_EQ(msg["IMEI"], "device-secret-42");
   EXPECT_EQ(msg["content"], "line\n\"two\"");
-  EXPECT_TRUE(app.LogContains("CallOnlineService: {\"IMEI\":\"#"));
-  EXPECT_FALSE(app.LogContains("device-secret-42")) << "the device id is logged as a digest";
+  EXPECT_TRUE(app.LogContains("CallOnlineService: status 200, a reply of 8 bytes"));
+  EXPECT_FALSE(app.LogContains("device-secret-42"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "Enum.h"
 #include "GameTest.h"
 #include "GsMgr.h"
+#include "Native.h"
 #include "PayProcess.h"
 #include "Ui/BuyUI.h"
 
@@ -66,23 +67,7 @@ TEST_F(GameTest, BattleTimersHoldWhileNodeActionsAndOtherTimersRun) {
   EXPECT_EQ(battle, 2);
 }
 
-TEST_F(GameTest, ScriptFunctionIdsAndAbsentBattle) {
-  int calls = 0;
-  int id = GetScriptFuncId([&] { ++calls; });
-  EXPECT_GT(id, 0);
-  EXPECT_EQ(GetScriptFuncId(nullptr), 0);
-  EXPECT_TRUE(CallScriptFunc(id));
-  EXPECT_TRUE(CallScriptFunc(id));
-  EXPECT_EQ(calls, 2);
-  ReleaseScriptFunc(id);
-  EXPECT_FALSE(CallScriptFunc(id));
-  EXPECT_FALSE(CallScriptFunc(0));
-  // A callback may release itself while it runs.
-  int self = 0;
-  self = GetScriptFuncId([&] { ReleaseScriptFunc(self); });
-  EXPECT_TRUE(CallScriptFunc(self));
-  EXPECT_FALSE(CallScriptFunc(self));
-
+TEST_F(GameTest, TheBattleLayerWithoutABattle) {
   EXPECT_EQ(GsMgr::GetGameScene(), nullptr);
   EXPECT_FALSE(GsMgr::CreateLevel(1, 1, 1));  // without the game's resources no level reads
   EXPECT_EQ(ObjMgr::GetInstance().GetObject(1), nullptr);

@@ -14,14 +14,7 @@ class SoundTest : public FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
-    host::SetPlatform(host::Platform::Other);
-    g_StopChannelId = 0;
-    g_SndChannelId.clear();
     ASSERT_TRUE(Load("Util"));
-  }
-  void TearDown() override {
-    host::SetPlatform(host::Platform::Other);
-    FrameTest::TearDown();
   }
   size_t Count(const std::string& prefix) const { return audio->CountCalls(prefix); }
 };

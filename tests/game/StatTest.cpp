@@ -19,14 +19,9 @@ class StatTest : public pwtest::BattleTest {
  protected:
   void SetUp() override {
     BattleTest::SetUp();
-    GameInterface_ResetSeams();
     ASSERT_TRUE(Load("Stat"));
     ASSERT_TRUE(Load("Quest"));
     GameScene_Seams().GsMgr_ShowTipWithText = [this](const std::string& t) { tips.push_back(t); };
-  }
-  void TearDown() override {
-    GameInterface_ResetSeams();
-    BattleTest::TearDown();
   }
   // Level 1 without waves, so the end test can run at once.
   GameScene* Start() {

@@ -31,7 +31,6 @@ class TimeBackTest : public BattleTest {
     BattleTest::SetUp();
     clock = std::make_shared<engine::VirtualClock>(kNow);
     engine::SetClock(clock);
-    TimeBack_ResetSeams();
     for (const char* m :
          {"GsMgr", "GameInterface", "Stat", "Quest", "Model", "TimeBack", "DialogBox_RePlaying"})
       ASSERT_TRUE(Load(m)) << m;
@@ -39,14 +38,8 @@ class TimeBackTest : public BattleTest {
     GameScene_Seams().ResultUI_Create = [this](bool win, int, int, int) { results.push_back(win); };
     Record::GetInstance().SetAuthorityRestart(0);
   }
-  void TearDown() override {
-    TimeBack::GetInstance().Init();
-    TimeBack_ResetSeams();
-    BattleTest::TearDown();
-  }
   // Level 1 played through its intro: the HUD is in place and the first snapshot taken.
   GameScene* Battle(std::optional<int> type = std::nullopt) {
-    g_GameStarted = false;
     scene = StartBattle(1, type);
     if (!scene || !PlayThroughIntro()) return nullptr;
     app.Advance(0.6f);
@@ -248,7 +241,7 @@ TEST_F(TimeBackTest, TheSnapshotKeepsWhatTheRestoreUsesAndGivesItBack) {
   const engine::Vec2 at = EmptySpot();
   const int heroId = Tower_Create("Bear1", 1, at);
   ASSERT_GT(heroId, 0);
-  GameObject* hero = ObjMgr::GetInstance().GetObject(heroId);
+  native::GameObjectPtr hero = ObjMgr::GetInstance().GetObject(heroId);
   auto map = scene->GetTmxLayer();
   GameScene_ShowAnimTowerRangeTips(*hero, false);
   engine::NodePtr aura = map->GetChildByTag(heroId + G_AnimTowerRangeTipTag);
@@ -319,8 +312,6 @@ TEST_F(TimeBackTest, BossLevelReplaysTheEntrance) {
   EXPECT_EQ(g_bossWudiEffectTag, (std::vector<int>{-1, -1}));
   EXPECT_EQ(g_BossAimTipEffectTag, (std::vector<int>{-1}));
   EXPECT_FALSE(scene->GetBorn()->GetModel()->IsVisible());
-  g_bossWudiEffectTag.clear();
-  g_BossAimTipEffectTag.clear();
 }
 
 // ---- the replay alert ----

@@ -21,12 +21,7 @@ class TowerBookTest : public CampaignTest {
  protected:
   void SetUp() override {
     CampaignTest::SetUp();
-    native::ConfigTrees::GetInstance().Reset();
     app.Boot();
-  }
-  void TearDown() override {
-    native::ConfigTrees::GetInstance().Reset();
-    CampaignTest::TearDown();
   }
   // Puts the book's own tower fixture ahead of the game's resources.
   static void UseFixtureTowers() {

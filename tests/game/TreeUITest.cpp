@@ -26,15 +26,9 @@ class TreeUITest : public pwtest::BattleTest {
     BattleTest::SetUp();
     clock = std::make_shared<engine::VirtualClock>(1.7e9);
     engine::SetClock(clock);
-    TimeBack_ResetSeams();
     for (const char* m : {"GsMgr", "GameInterface", "Stat", "Quest", "Model", "TimeBack",
                           "DialogBox_RePlaying", "PayProcess", "BuyUI", "TreeUI"})
       ASSERT_TRUE(Load(m)) << m;
-  }
-  void TearDown() override {
-    TimeBack::GetInstance().Init();
-    TimeBack_ResetSeams();
-    BattleTest::TearDown();
   }
   static Record& R() { return Record::GetInstance(); }
   static void HoldCookies(int64_t cookies) {
@@ -64,7 +58,6 @@ class TreeUITest : public pwtest::BattleTest {
   bool TapBuy() { return pwtest::TapWidget(Popup(), "Center/buy_first"); }
   // Level 1 played through its intro.
   GameScene* Battle() {
-    g_GameStarted = false;
     GameScene* s = StartBattle(1);
     if (!s || !PlayThroughIntro()) return nullptr;
     app.Advance(0.6f);

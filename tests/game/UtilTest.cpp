@@ -4,6 +4,7 @@
 #include "Enum.h"
 #include "GameTest.h"
 #include "GsMgr.h"
+#include "Tutorial.h"
 #include "Util.h"
 
 namespace {
@@ -208,7 +209,6 @@ TEST_F(GameTest, BackKeyRouting) {
     // Every release is logged with its code, whatever follows.
     EXPECT_TRUE(app.LogContains("key released: " + std::to_string(static_cast<int>(c.key))));
   }
-  g_CurTutorial = nullptr;
 }
 
 TEST_F(GameTest, BackKeyListenerGoesWithItsNode) {

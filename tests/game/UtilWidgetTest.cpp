@@ -5,6 +5,7 @@
 #include "GsMgr.h"
 #include "LoginUI.h"
 #include "Util.h"
+#include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/LabelBMFont.h"
 #include "ui/SceneReader.h"

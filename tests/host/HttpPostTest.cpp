@@ -11,34 +11,13 @@
 
 #include "host/HttpPost.h"
 #include "support/HeadlessApp.h"
+#include "support/LocalHttpsServer.h"
 
 using host::HttpPost;
 
 namespace {
 
-// An HTTP server on 127.0.0.1 at a free port, listening on its own thread.
-class LocalServer {
- public:
-  LocalServer() {
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    if (port_ > 0) thread_ = std::thread([this] { server_.listen_after_bind(); });
-    for (int i = 0; i < 500 && port_ > 0 && !server_.is_running(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  ~LocalServer() { Stop(); }
-  void Stop() {
-    server_.stop();
-    if (thread_.joinable()) thread_.join();
-  }
-  httplib::Server& server() { return server_; }
-  int port() const { return port_; }
-  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
- private:
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = -1;
-};
+using pwtest::LocalHttpsServer;
 
 // Holds a handler until released (or until a bound passes, so a failing test cannot hang).
 class Gate {
@@ -97,7 +76,7 @@ class HttpPostTest : public pwtest::EngineTest {
 };
 
 TEST_F(HttpPostTest, PostsTheBodyAndDeliversTheReplyOnTheMainLoop) {
-  LocalServer srv;
+  LocalHttpsServer srv;
   ASSERT_GT(srv.port(), 0);
   std::mutex m;
   std::vector<std::string> seen;
@@ -115,6 +94,7 @@ TEST_F(HttpPostTest, PostsTheBodyAndDeliversTheReplyOnTheMainLoop) {
   });
 
   HttpPost poster;
+  poster.SetTrustedCertificates(srv.CertFile());
   std::optional<Answer> a, b, c;
   const std::string body = R"({"text":"the honey ran out","qq":"12345"})";
   ASSERT_TRUE(poster.Post(srv.base(), "complain/index.php", body, Into(a), 5));
@@ -139,7 +119,7 @@ TEST_F(HttpPostTest, PostsTheBodyAndDeliversTheReplyOnTheMainLoop) {
 TEST_F(HttpPostTest, RefusedConnectionGivesStatusZero) {
   std::string base;
   {
-    LocalServer gone;  // a port that was free a moment ago and has nobody listening now
+    LocalHttpsServer gone;  // a port that was free a moment ago and has nobody listening now
     ASSERT_GT(gone.port(), 0);
     base = gone.base();
   }
@@ -152,8 +132,26 @@ TEST_F(HttpPostTest, RefusedConnectionGivesStatusZero) {
   EXPECT_TRUE(app.LogContains("http: post to " + base + "/complain/index.php failed"));
 }
 
+TEST_F(HttpPostTest, AServerThatIsNotTrustedGetsNothing) {
+  LocalHttpsServer srv;
+  ASSERT_GT(srv.port(), 0);
+  std::atomic<int> hits{0};
+  srv.server().Post("/complain/index.php", [&](const httplib::Request&, httplib::Response& res) {
+    ++hits;
+    res.set_content("ok", "text/plain");
+  });
+  HttpPost poster;  // the system's authorities: the run's own certificate is not among them
+  std::optional<Answer> a;
+  ASSERT_TRUE(poster.Post(srv.base(), "/complain/index.php", "{}", Into(a), 5));
+  ASSERT_TRUE(StepUntil([&] { return a.has_value(); }));
+  EXPECT_EQ(a->status, 0);
+  EXPECT_EQ(a->text, "");
+  EXPECT_EQ(hits.load(), 0) << "nothing is sent to a server that fails the certificate check";
+  EXPECT_TRUE(app.LogContains("failed"));
+}
+
 TEST_F(HttpPostTest, SlowServerTimesOutWithStatusZero) {
-  LocalServer srv;
+  LocalHttpsServer srv;
   ASSERT_GT(srv.port(), 0);
   Gate gate;
   srv.server().Post("/slow", [&](const httplib::Request&, httplib::Response& res) {
@@ -161,6 +159,7 @@ TEST_F(HttpPostTest, SlowServerTimesOutWithStatusZero) {
     res.set_content("too late", "text/plain");
   });
   HttpPost poster;
+  poster.SetTrustedCertificates(srv.CertFile());
   std::optional<Answer> a;
   ASSERT_TRUE(poster.Post(srv.base(), "/slow", "{}", Into(a), 1));
   bool arrived = StepUntil([&] { return a.has_value(); });
@@ -172,17 +171,30 @@ TEST_F(HttpPostTest, SlowServerTimesOutWithStatusZero) {
 }
 
 TEST_F(HttpPostTest, UnusableAddressesAreRefusedAndStillAnswered) {
-  const char* bad[] = {"",           "ftp://127.0.0.1", "http://",      "http://:80",
-                       "http://h:0", "http://h:99999",  "http://h:12x", "http://a b",
-                       "http://h:",  "http://u@h",      "http://[::1",  "http://h/?q=1"};
+  const char* bad[] = {"",
+                       "ftp://127.0.0.1",
+                       "https://",
+                       "https://:443",
+                       "https://h:0",
+                       "https://h:99999",
+                       "https://h:12x",
+                       "https://a b",
+                       "https://h:",
+                       "https://u@h",
+                       "https://[::1",
+                       "https://h/?q=1",
+                       "http://127.0.0.1:8080",
+                       "HTTP://svc.example.com",
+                       "http:/svc.example.com"};
   HttpPost poster;
   std::vector<std::optional<Answer>> answers(std::size(bad));
   for (size_t i = 0; i < std::size(bad); ++i) {
     EXPECT_FALSE(host::ParseHttpAddress(bad[i])) << bad[i];
     EXPECT_FALSE(poster.Post(bad[i], "/x", "{}", Into(answers[i]))) << bad[i];
   }
-  EXPECT_FALSE(poster.Post("http://127.0.0.1:9", "/a b", "{}", nullptr));
-  EXPECT_TRUE(app.LogContains("not a usable http address"));
+  EXPECT_FALSE(poster.Post("https://127.0.0.1:9", "/a b", "{}", nullptr));
+  EXPECT_TRUE(app.LogContains("not a usable https address"));
+  EXPECT_TRUE(app.LogContains("plain http is refused; the post goes over https only"));
   EXPECT_TRUE(app.LogContains("spaces or control characters"));
   app.StepFrames(1);
   for (size_t i = 0; i < std::size(bad); ++i) {
@@ -198,10 +210,10 @@ TEST_F(HttpPostTest, UnusableAddressesAreRefusedAndStillAnswered) {
     const char* prefix;
   };
   const Good good[] = {
-      {"http://127.0.0.1:8080", "http", "127.0.0.1", 8080, ""},
-      {"example.com/base//", "http", "example.com", 80, "/base"},
+      {"https://127.0.0.1:8080", "https", "127.0.0.1", 8080, ""},
+      {"example.com/base//", "https", "example.com", 443, "/base"},
       {"HTTPS://svc.example.com", "https", "svc.example.com", 443, ""},
-      {"http://[::1]:9000/p", "http", "::1", 9000, "/p"},
+      {"https://[::1]:9000/p", "https", "::1", 9000, "/p"},
   };
   for (const Good& g : good) {
     auto a = host::ParseHttpAddress(g.url);
@@ -214,7 +226,7 @@ TEST_F(HttpPostTest, UnusableAddressesAreRefusedAndStillAnswered) {
 }
 
 TEST_F(HttpPostTest, NoAnswerAfterThePosterIsGone) {
-  LocalServer srv;
+  LocalHttpsServer srv;
   ASSERT_GT(srv.port(), 0);
   Gate gate;
   std::atomic<int> fastHits{0};
@@ -232,6 +244,7 @@ TEST_F(HttpPostTest, NoAnswerAfterThePosterIsGone) {
 
   // In flight: the poster's end cuts the request short and joins its worker.
   auto poster = std::make_unique<HttpPost>();
+  poster->SetTrustedCertificates(srv.CertFile());
   ASSERT_TRUE(poster->Post(srv.base(), "/slow", "{}", count, 10));
   gate.WaitEntered();
   poster.reset();
@@ -239,6 +252,7 @@ TEST_F(HttpPostTest, NoAnswerAfterThePosterIsGone) {
 
   // Answered but not yet delivered: the answer is dropped.
   poster = std::make_unique<HttpPost>();
+  poster->SetTrustedCertificates(srv.CertFile());
   ASSERT_TRUE(poster->Post(srv.base(), "/fast", "{}", count, 10));
   for (int i = 0; i < 2000 && poster->InFlight() > 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -249,6 +263,7 @@ TEST_F(HttpPostTest, NoAnswerAfterThePosterIsGone) {
 
   // Shutdown drops what is pending and leaves the poster usable.
   HttpPost reused;
+  reused.SetTrustedCertificates(srv.CertFile());
   ASSERT_TRUE(reused.Post(srv.base(), "/fast", "{}", count, 10));
   reused.Shutdown();
   app.StepFrames(2);

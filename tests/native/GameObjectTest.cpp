@@ -6,7 +6,6 @@
 #include "native/Bullet.h"
 #include "native/Fruit.h"
 #include "native/GameObject.h"
-#include "native/Globals.h"
 #include "native/Model.h"
 #include "native/Monster.h"
 #include "native/ObjMgr.h"
@@ -161,20 +160,11 @@ TEST_F(GameObjectTest, FactoriesCallBackOrGiveNothing) {
   EXPECT_EQ(native::ObjMgr::GetInstance().GetObject(tower->GetObjectId()), nullptr);
 }
 
-TEST_F(GameObjectTest, PauseHoldsModelsAndDebugIsABuildConstant) {
+TEST_F(GameObjectTest, PauseHoldsModels) {
   auto obj = native::GameObject::Create(EGameObjectType::Object, "", "star", false);
   native::ObjMgr::GetInstance().Register(obj);
   native::ObjMgr::GetInstance().OnPause(true);
   EXPECT_TRUE(obj->GetModel()->IsPaused());
   native::ObjMgr::GetInstance().OnPause(false);
   EXPECT_FALSE(obj->GetModel()->IsPaused());
-  native::SchedulerSetPause(true);
-  EXPECT_TRUE(engine::Director::GetInstance().GetScheduler().IsBattlePaused());
-  native::SchedulerSetPause(false);
-  static_assert(native::IsDebug() || !native::IsDebug());
-#ifdef NDEBUG
-  EXPECT_FALSE(native::IsDebug());
-#else
-  EXPECT_TRUE(native::IsDebug());
-#endif
 }

@@ -100,7 +100,6 @@ TEST(KeyedEnvelopeTest, StoredFormIsStable) {
   const std::string sealed = native::SealStoredText(kKey, kName, "hello");
   EXPECT_EQ(sealed, "PWK1 822f793b6805b1be8828d021154bb0a9bf07b4abeba5c321393fa54666063c30\nhello");
   EXPECT_EQ(native::OpenStoredText(kKey, kName, sealed).value_or("<invalid>"), "hello");
-  EXPECT_EQ(native::KeyLogId(kKey), "6b774ec2");
 }
 
 TEST_P(KeyedFileStoreTest, FilesNotValidForTheKeyReadAsNothing) {
@@ -139,7 +138,7 @@ TEST_P(KeyedFileStoreTest, FilesNotValidForTheKeyReadAsNothing) {
     EXPECT_EQ(r.text, "");
     EXPECT_EQ(r.status, LoadStatus::Damaged);
     EXPECT_TRUE(r.mainDamaged);
-    EXPECT_TRUE(engine::LogContains("is not valid for key #" + native::KeyLogId(kKey)));
+    EXPECT_TRUE(engine::LogContains("is not valid for this key"));
     EXPECT_FALSE(AnyLogMentions(kKey));
   }
   PutRaw(kName, sealed);
@@ -247,6 +246,35 @@ TEST_P(KeyedFileStoreTest, MoveAsideNeverReplacesAFile) {
   EXPECT_EQ(Raw(first), "first");
   EXPECT_EQ(Raw(second), "second");
   EXPECT_EQ(Util::LoadContentFromFileEx(kKey, kName).status, LoadStatus::Missing);
+}
+
+TEST_P(KeyedFileStoreTest, ADamagedBackupIsKeptAsideBeforeItIsReplaced) {
+  ASSERT_TRUE(Util::SaveContentToFile(kKey, kName, "good 1"));
+  ASSERT_TRUE(Util::SaveContentToFile(kKey, kName, "good 2"));
+  const std::string damaged = Raw(kName + ".bak").substr(0, 60);
+  PutRaw(kName + ".bak", damaged);
+  ASSERT_TRUE(Util::SaveContentToFile(kKey, kName, "good 3"));
+  EXPECT_EQ(Raw(kName + ".bak.bad-" + std::to_string(kNow)), damaged);
+  EXPECT_EQ(Opened(kName + ".bak"), "good 2");
+  EXPECT_EQ(Util::LoadContentFromFile(kKey, kName), "good 3");
+  EXPECT_TRUE(engine::LogContains("backup record.dat.bak about to be replaced is not valid"));
+}
+
+// A fault that lasts (a file that reads back damaged at every save) keeps a few copies aside, not
+// one per save: the oldest ones, likeliest to hold the player's progress, stay.
+TEST_P(KeyedFileStoreTest, ALastingFaultKeepsOnlyAFewCopiesAside) {
+  const std::string base = kName + ".bad-" + std::to_string(kNow);
+  for (int i = 0; i < 15; ++i) {
+    PutRaw(kName, "damaged " + std::to_string(i));
+    ASSERT_TRUE(Util::SaveContentToFile(kKey, kName, "save " + std::to_string(i)));
+  }
+  static_assert(Util::kMaxAsideCopies == 3);
+  EXPECT_EQ(Raw(base), "damaged 0");
+  EXPECT_EQ(Raw(base + "-1"), "damaged 1");
+  EXPECT_EQ(Raw(base + "-2"), "damaged 14");
+  EXPECT_FALSE(Util::FileExists(base + "-3"));
+  EXPECT_EQ(Util::LoadContentFromFile(kKey, kName), "save 14");
+  EXPECT_TRUE(engine::LogContains("3 copies of record.dat are kept aside already"));
 }
 
 TEST_P(KeyedFileStoreTest, PlainWriteAndAppend) {

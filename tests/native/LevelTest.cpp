@@ -23,6 +23,9 @@ std::string Map3x2(const std::string& objects, const std::string& phy = "0,1,0,\
          objects + "</objectgroup></map>";
 }
 
+// Level data of one wave of one monster: the least a level needs.
+const char* kOneWave = R"({"Monsters": [[{"Type": "Rat"}]]})";
+
 const char* kHomeAndPath =
     R"(<object name="Home" type="Home" x="20" y="20" width="10" height="20"/>
        <object name="Path0" x="5" y="10"><polyline points="0,0 20,0"/></object>)";
@@ -33,7 +36,7 @@ class LevelTest : public nativetest::NativeTest {};
 
 // Tile centres are y-up points; tiles keep the .tmx rows; off-map points give nothing.
 TEST_F(LevelTest, TilePointRoundTripOnSmallMap) {
-  auto level = native::ParseLevel("{}", Map3x2(kHomeAndPath), "small");
+  auto level = native::ParseLevel(kOneWave, Map3x2(kHomeAndPath), "small");
   ASSERT_TRUE(level);
   auto map = native::TileMap::Create(std::move(level->map), "");
   EXPECT_EQ(map->GetSizePix(), engine::Size(30, 40));
@@ -89,7 +92,7 @@ TEST_F(LevelTest, LoadsObjectsPathsAndMakers) {
 }
 
 TEST_F(LevelTest, DiagonalPathCornersAreJoinedWithoutDiagonalSteps) {
-  auto level = native::ParseLevel("{}", Map3x2(R"(<object name="Home" type="Home" x="0" y="0"/>
+  auto level = native::ParseLevel(kOneWave, Map3x2(R"(<object name="Home" type="Home" x="0" y="0"/>
                 <object name="Path0" x="0" y="0"><properties>
                 <property name="Tiles" value="0,0; 2,1; 9,9; bad"/></properties></object>)"),
                                   "diag");
@@ -138,4 +141,74 @@ TEST_F(LevelTest, DamagedLevelsGiveNothingAndALogLine) {
   }
   EXPECT_FALSE(native::LoadLevel(12345));
   EXPECT_TRUE(engine::LogContains("Level/Level12345.json"));
+}
+
+// Waves that would make a free win, a battle that never ends or one that grows without bound
+// are refused with a line that names the fault; sane ones at the edges of the ranges load.
+TEST_F(LevelTest, WavesOutsideTheirSaneRangesAreRefused) {
+  struct Case {
+    const char* json;
+    const char* log;  // nullptr: the level loads
+  };
+  const Case cases[] = {
+      {"{}", "no waves"},
+      {R"({"Money": 400})", "no waves"},
+      {R"({"Monsters": "Rat"})", "no waves"},
+      {R"({"Monsters": []})", "no waves"},
+      {R"({"Monsters": [[]]})", "wave 1 is not a list"},
+      {R"({"Monsters": [{"Type": "Rat"}]})", "wave 1 is not a list"},
+      {R"({"Monsters": [[{"Count": 3}]]})", "names no monster type"},
+      {R"({"Monsters": [[{"Type": ""}]]})", "names no monster type"},
+      {R"({"Monsters": [[7]]})", "names no monster type"},
+      {R"({"FirstDelay": -1e308, "RoundDelay": 1e308, "Monsters": [[{"Type": "Rat"}]]})",
+       "FirstDelay"},
+      {R"({"RoundDelay": 1e308, "Monsters": [[{"Type": "Rat"}]]})", "RoundDelay"},
+      {R"({"RoundTime": -1, "Monsters": [[{"Type": "Rat"}]]})", "RoundTime"},
+      {R"({"FirstDelay": "10", "Monsters": [[{"Type": "Rat"}]]})", "FirstDelay is not a number"},
+      {R"({"Monsters": [[{"Type": "Rat", "Count": 0}]]})", "Count 0 is outside"},
+      {R"({"Monsters": [[{"Type": "Rat", "Count": -5}]]})", "Count -5 is outside"},
+      {R"({"Monsters": [[{"Type": "Rat", "Count": 2147483647, "Interval": 0}]]})",
+       "Count 2.14748e+09 is outside"},
+      {R"({"Monsters": [[{"Type": "Rat", "Interval": -0.5}]]})", "Interval"},
+      {R"({"Monsters": [[{"Type": "Rat", "Delay": 1e9}]]})", "Delay"},
+      {R"({"Monsters": [[{"Type": "Rat", "HP": -1}]]})", "HP"},
+      {R"({"Monsters": [[{"Type": "Rat", "HP": 1e300}]]})", "HP"},
+      {R"({"Monsters": [[{"Type": "Rat", "Path": 3}]]})", "Path 3 is not a path of the map"},
+      {R"({"Monsters": [[{"Type": "Boss", "MoveCount": 2,
+           "Skill": [{"MonsterTime": 0, "MonsterCount": 3}]}]]})",
+       "MonsterTime"},
+      {R"({"Monsters": [[{"Type": "Boss", "Skill": [{"MonsterCount": 0}]}]]})", "MonsterCount"},
+      {R"({"Monsters": [[{"Type": "Boss", "Skill": [{"Speed": -3}]}]]})", "Speed"},
+      {R"({"Monsters": [[{"Type": "Boss", "Skill": "fast"}]]})", "Skill is not a list"},
+      {R"({"Monsters": [[{"Type": "Rat", "Count": 1000}], [{"Type": "Rat", "Count": 1000}],
+           [{"Type": "Rat", "Count": 1000}], [{"Type": "Rat", "Count": 1000}],
+           [{"Type": "Rat", "Count": 1000}], [{"Type": "Rat", "Count": 1000}],
+           [{"Type": "Rat", "Count": 1000}], [{"Type": "Rat", "Count": 1000}],
+           [{"Type": "Rat", "Count": 1000}], [{"Type": "Rat", "Count": 1000}],
+           [{"Type": "Rat", "Count": 1000}], [{"Type": "Rat", "Count": 1000}],
+           [{"Type": "Rat", "Count": 1000}], [{"Type": "Rat", "Count": 1000}],
+           [{"Type": "Rat", "Count": 1000}], [{"Type": "Rat", "Count": 1000}],
+           [{"Type": "Rat", "Count": 1000}], [{"Type": "Rat", "Count": 1000}],
+           [{"Type": "Rat", "Count": 1000}], [{"Type": "Rat", "Count": 1000}],
+           [{"Type": "Rat", "Count": 1}]]})",
+       "20001 monsters"},
+      {R"({"FirstDelay": 0, "RoundDelay": 3600, "RoundTime": 0, "Monsters": [[{"Type": "Rat",
+           "Count": 1000, "Interval": 0, "Delay": 3600, "HP": 1e9, "Path": 0}]]})",
+       nullptr},
+      {R"({"Monsters": [[{"Type": "Boss", "MoveCount": 4, "Skill": [{"SkillType": 1,
+           "MonsterTime": 2.5, "MonsterCount": 3, "HP": 0, "Speed": 0}]}]]})",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    engine::ClearCapturedLog();
+    auto level = native::ParseLevel(c.json, Map3x2(kHomeAndPath), "waves");
+    if (!c.log) {
+      EXPECT_TRUE(level);
+      continue;
+    }
+    EXPECT_FALSE(level);
+    EXPECT_TRUE(engine::LogContains(c.log));
+    EXPECT_TRUE(engine::LogContains("refused"));
+  }
 }

@@ -6,7 +6,6 @@
 #include "engine/Actions.h"
 #include "engine/Random.h"
 #include "native/Bullet.h"
-#include "native/Globals.h"
 #include "native/MonsterCreater.h"
 #include "native/Simulation.h"
 
@@ -176,7 +175,7 @@ TEST_F(SimulationTest, WinIsReportedOnce) {
 }
 
 // Scene pause stops battle time and movement; the object hold stops movement while battle time
-// goes on; SchedulerSetPause holds battle timers only; node actions always run.
+// goes on; holding the scheduler's battle timers holds them only; node actions always run.
 TEST_F(SimulationTest, PauseAndHoldMatrix) {
   ASSERT_TRUE(StartBattle(950));
   auto m = AddMonster("Beetle");
@@ -202,7 +201,7 @@ TEST_F(SimulationTest, PauseAndHoldMatrix) {
     SCOPED_TRACE(c.name);
     scene->SetPause(c.pause);
     ObjMgr::GetInstance().OnPause(c.hold);
-    native::SchedulerSetPause(c.timersHeld);
+    sched.SetBattlePause(c.timersHeld);
     const double t0 = scene->GetRunningTime();
     const float x0 = m->GetPosition().x, n0 = node->GetPosition().x;
     const int battle0 = battleTicks, plain0 = plainTicks;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "SimTestSupport.h"
+#include "native/BuffRules.h"
 
+using native::BuffRules;
 using native::EBuffType;
 using native::EGameObjectType;
 using native::GameObjectPtr;
@@ -173,15 +175,17 @@ TEST_F(TowerSkillTest, AuraBuffAndNearestMonster) {
   h.RefreshBuff(*inAura);
   ASSERT_EQ(inAura->GetBuffCount(), 1);
   const native::Buff* b = inAura->GetBuffByIndex(0);
-  EXPECT_EQ(b->GetType(), static_cast<int>(EBuffType::Damage));
-  EXPECT_DOUBLE_EQ(b->GetValue(), 1.5);
+  // The level's "AnimalBuff" change of -0.2: the attack interval x 0.8.
+  EXPECT_EQ(b->GetType(), static_cast<int>(EBuffType::AttackCD));
+  EXPECT_DOUBLE_EQ(b->GetValue(), 0.8);
   EXPECT_EQ(b->GetCasterId(), hero->GetObjectId());
   EXPECT_TRUE(b->IsPermanent());
-  EXPECT_FLOAT_EQ(inAura->GetTower()->GetShotDamage(), 15);
+  EXPECT_FLOAT_EQ(BuffRules::Multiplier(*inAura, EBuffType::AttackCD), 0.8f);
+  EXPECT_FLOAT_EQ(inAura->GetTower()->GetShotDamage(), 10);
   // Another hero's buff stays when this one's goes.
   plainHero->GetTower()->RefreshBuff(*inAura);
   ASSERT_EQ(inAura->GetBuffCount(), 2);
-  EXPECT_DOUBLE_EQ(inAura->GetBuffByIndex(1)->GetValue(), 1.1);  // no aura values: the default
+  EXPECT_DOUBLE_EQ(inAura->GetBuffByIndex(1)->GetValue(), 1.0);  // no aura entry: no change
   inAura->GetTower()->OnOtherTowerRemove(*hero);
   ASSERT_EQ(inAura->GetBuffCount(), 1);
   EXPECT_EQ(inAura->GetBuffByIndex(0)->GetCasterId(), plainHero->GetObjectId());

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/FileUtils.h"
 #include "engine/Geometry.h"
 #include "render/Offscreen.h"
 
@@ -21,6 +22,8 @@ inline std::string TempDir(const std::string& name) {
       (std::string(info->test_suite_name()) + "." + info->name() + "." + name);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  // Images are named by their full paths: the folder is one of the resource folders.
+  engine::FileUtils::GetInstance().AddSearchPath(dir.parent_path().string());
   return dir.string();
 }
 

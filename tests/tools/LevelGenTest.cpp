@@ -22,7 +22,7 @@ const char* kConfig = R"({
              "Random": {"Levels": [{"Money": 120}]}},
   "heroes": {"Bear1": {"Name": "阿松", "Attack": {"Range": 200, "Damage": 15, "AttackCD": 1.0},
                        "Grow": {"Time": [3.2, 0.2], "CD": [19, -1], "AOERange": [160, 10],
-                                "Damage": [50, 50], "AuraValue": [1.07, 0.02]}}},
+                                "Damage": [50, 50], "AuraSpeed": [1.07, 0.02]}}},
   "equipment": {"Equip1": {"Name": "飞碟", "Power": [15, 5], "Life": [0.6, 0.1]}},
   "monsters": {"Mushroom": {"HP": 40, "Speed": 55, "Money": 8},
                "Beetle": {"HP": 90, "Speed": 45, "Money": 12},
@@ -125,6 +125,10 @@ TEST(LevelGen, LevelDataMapAndTreesFromADescription) {
   EXPECT_EQ(towers["HuoChai"]["Levels"][1]["AnimName"], "huochai2");
   EXPECT_EQ(towers["HuoChai"]["Levels"][1]["Bullet"]["Speed"], 400);
   EXPECT_EQ(towers["Bear1"]["Skills"].size(), 10u);
+  // The aura's speed factor 1.07 + 0.02 per level becomes the attack interval's change.
+  EXPECT_DOUBLE_EQ(towers["Bear1"]["AnimalBuff"][0]["Value"].get<double>(), -0.065421);
+  EXPECT_DOUBLE_EQ(towers["Bear1"]["AnimalBuff"][9]["Value"].get<double>(), -0.2);
+  EXPECT_FALSE(towers["Bear1"]["Skills"][0].contains("AuraValue"));
   EXPECT_EQ(towers["Bear1"]["Skills"][9]["CD"], 10);
   EXPECT_DOUBLE_EQ(towers["Bear1"]["Skills"][9]["Time"].get<double>(), 5.0);
   EXPECT_EQ(towers["Equip1"]["Levels"].size(), 10u);

@@ -22,6 +22,17 @@ Json Grow(const Json& pair, int level, const std::string& where, std::vector<std
   return std::round(v * 100) / 100;
 }
 
+// The aura's change of the attack interval for an attack-speed factor m: 1 / m - 1, rounded down
+// at the sixth decimal so that the speed gain 1 / (1 + v) - 1 is never shown below m - 1.
+Json AuraChange(const Json& factor, const std::string& where, std::vector<std::string>& errors) {
+  const double m = factor.is_number() ? factor.get<double>() : 0;
+  if (!(m > 0)) {
+    errors.push_back(where + ": an aura factor must be above 0");
+    return 0;
+  }
+  return std::floor((1 / m - 1) * 1e6) / 1e6;
+}
+
 // Copies every member of `from` over `to` (later keys win, new keys are appended).
 void Overlay(Json& to, const Json& from) {
   if (!from.is_object()) return;
@@ -119,7 +130,8 @@ void Heroes(Json& out, const Json& heroes, std::vector<std::string>& errors) {
     h["FuShi"] = Json::array({"hz" + digit});
     Json buff = Json::array(), skills = Json::array();
     for (int lv = 1; lv <= kSkillLevels; ++lv) {
-      buff.push_back({{"Value", Grow(grow.value("AuraValue", Json()), lv, where, errors)}});
+      buff.push_back({{"Value", AuraChange(Grow(grow.value("AuraSpeed", Json()), lv, where, errors),
+                                           where, errors)}});
       Json s = Json::object();
       s["Time"] = Grow(grow.value("Time", Json()), lv, where, errors);
       s["AttackCD"] = 0;
@@ -131,8 +143,6 @@ void Heroes(Json& out, const Json& heroes, std::vector<std::string>& errors) {
       s["ParticlePosY"] = 0;
       s["MaskColor"] = 0;
       s["Damage"] = Grow(grow.value("Damage", Json()), lv, where, errors);
-      s["AuraType"] = "Damage";
-      s["AuraValue"] = buff.back()["Value"];
       s["Bullet"] = {{"Time1", 0}};
       Overlay(s, d.value("Skill", Json::object()));
       skills.push_back(s);

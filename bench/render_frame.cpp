@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/ClippingNode.h"
+#include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/LayerColor.h"
 #include "engine/Sprite.h"
@@ -69,6 +70,9 @@ struct Screen {
 std::string Dir() {
   const std::string dir = (std::filesystem::temp_directory_path() / "pw_bench_render").string();
   std::filesystem::create_directories(dir);
+  // Images are named by their absolute paths, which the file lookups take only inside a
+  // resource folder.
+  engine::FileUtils::GetInstance().AddSearchPath(dir);
   return dir;
 }
 

@@ -197,8 +197,7 @@ void TimeBack::Clear() {
 }
 
 const TimeBack::LevelScales& TimeBack::ScalesOf(const native::Tower& tower) {
-  const native::ConfigNodePtr entry = tower.GetLevelConfig();
-  auto [it, added] = m_Scales.try_emplace(entry.get());
+  auto [it, added] = m_Scales.try_emplace({tower.GetConfig().get(), tower.GetLevel()});
   if (added) {
     it->second.m_Scale = ParseScale(tower.GetLevelPropertyString("Scale"));
     it->second.m_BgScale = ParseScale(tower.GetLevelPropertyString("BgScale"));
@@ -609,10 +608,11 @@ bool TimeBack::Restart() {
   // The objects on the map by id, matched with the records by id. Heroes leave their tile and
   // aura until they stand again; a hero that stands where, and as, it was recorded keeps its
   // aura tiles, which would be shown again just as they are.
-  std::vector<std::pair<int, GameObjectPtr>> onMap;
+  // (Raw pointers: nothing on the map is freed before the battle step ends.)
+  std::vector<std::pair<int, GameObject*>> onMap;
   for (Kind kind : {Kind::Tower, Kind::Bullet, Kind::Building, Kind::Monster, Kind::Object})
     for (const GameObjectPtr& obj : scene->TableRef(kind))
-      if (obj && !obj->IsRemoved()) onMap.emplace_back(obj->GetObjectId(), obj);
+      if (obj && !obj->IsRemoved()) onMap.emplace_back(obj->GetObjectId(), obj.get());
   std::sort(onMap.begin(), onMap.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   // live[i]: the object of the record snap.m_ById[i] that lived through, or null.
@@ -635,11 +635,11 @@ bool TimeBack::Restart() {
         GameScene_Seams().GameScene_RemoveAnimTowerRangeTips(id);
     }
     if (!r)
-      gone.push_back(obj);
+      gone.push_back(obj->shared_from_this());
     else if (IsBomb(*obj))
-      bombs.push_back(obj);  // made again from its record
+      bombs.push_back(obj->shared_from_this());  // made again from its record
     else
-      live[j] = obj.get();
+      live[j] = obj;
   }
   // Objects without a record go (by id).
   for (const GameObjectPtr& obj : gone) {

@@ -200,7 +200,7 @@ class TimeBack {
   std::unordered_set<std::string> m_Names;
   // The storage of the last snapshot dropped, for the next one to reuse.
   TimeBackScene m_Spare;
-  std::map<const native::ConfigNode*, LevelScales> m_Scales;
+  std::map<std::pair<const native::ConfigNode*, int>, LevelScales> m_Scales;
 };
 
 // Records `obj` at the end of `list` (one of the scene record's object lists), its parts in the

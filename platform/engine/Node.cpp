@@ -1,6 +1,7 @@
 #include "engine/Node.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <numbers>
@@ -133,10 +134,11 @@ void Node::DetachChild(size_t index, bool cleanup) {
   NodePtr child = children_[index];
   if (child->running_) child->OnExit();
   if (cleanup) child->Cleanup();
-  // The exit hooks may have changed the child list; find the child again.
-  auto it = std::find(children_.begin(), children_.end(), child);
-  if (it != children_.end()) {
-    children_.erase(it);
+  // The exit hooks may have changed the child list; find the child again (from the end: what
+  // goes is mostly what came last).
+  auto rit = std::find(children_.rbegin(), children_.rend(), child);
+  if (rit != children_.rend()) {
+    children_.erase(std::next(rit).base());
     DropFromDrawOrder(child.get(), child->localZ_, child->arrival_);
   }
   child->parent_ = nullptr;
@@ -145,10 +147,10 @@ void Node::DetachChild(size_t index, bool cleanup) {
 }
 
 void Node::RemoveChild(const NodePtr& child, bool cleanup) {
-  if (!child) return;
-  auto it = std::find(children_.begin(), children_.end(), child);
-  if (it == children_.end()) return;
-  DetachChild(static_cast<size_t>(it - children_.begin()), cleanup);
+  if (!child || child->parent_ != this) return;
+  auto it = std::find(children_.rbegin(), children_.rend(), child);
+  if (it == children_.rend()) return;
+  DetachChild(static_cast<size_t>(std::next(it).base() - children_.begin()), cleanup);
 }
 
 void Node::RemoveChildByTag(int tag, bool cleanup) {
@@ -297,19 +299,43 @@ Color3B Node::GetDisplayedColor() const {
                  static_cast<uint8_t>(color_.b * p.b / 255));
 }
 
+namespace {
+// The children of a node as they were when the walk began (a callback may change the list),
+// each held while the walk lasts; a few of them without taking memory.
+class ChildrenSnapshot {
+ public:
+  explicit ChildrenSnapshot(const std::vector<NodePtr>& children) : count_(children.size()) {
+    if (count_ <= few_.size())
+      std::copy(children.begin(), children.end(), few_.begin());
+    else
+      many_ = children;
+  }
+  const NodePtr* begin() const { return many_.empty() ? few_.data() : many_.data(); }
+  const NodePtr* end() const { return begin() + count_; }
+
+ private:
+  size_t count_;
+  std::array<NodePtr, 8> few_;
+  std::vector<NodePtr> many_;
+};
+}  // namespace
+
 void Node::OnEnter() {
   running_ = true;
   if (onEnterCb_) onEnterCb_();
-  std::vector<NodePtr> kids = children_;
+  if (children_.empty()) return;
+  const ChildrenSnapshot kids(children_);
   for (const auto& c : kids)
     if (c->parent_ == this && !c->running_) c->OnEnter();
 }
 
 void Node::OnExit() {
   if (onExitCb_) onExitCb_();
-  std::vector<NodePtr> kids = children_;
-  for (const auto& c : kids)
-    if (c->parent_ == this && c->running_) c->OnExit();
+  if (!children_.empty()) {
+    const ChildrenSnapshot kids(children_);
+    for (const auto& c : kids)
+      if (c->parent_ == this && c->running_) c->OnExit();
+  }
   running_ = false;
 }
 
@@ -317,7 +343,8 @@ void Node::Cleanup() {
   StopAllActions();
   UnscheduleAll();
   if (hasListeners_) Director::GetInstance().GetEventDispatcher().RemoveListenersFor(this);
-  std::vector<NodePtr> kids = children_;
+  if (children_.empty()) return;
+  const ChildrenSnapshot kids(children_);
   for (const auto& c : kids) c->Cleanup();
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "Enum.h"
+#include "Fort.h"
+#include "Fruit.h"
 #include "GameObject.h"
 #include "GameScene.h"
 #include "Main.h"
@@ -88,7 +90,7 @@ int ReleaseFruit(GameScene& scene, const SpawnEntry& e, engine::Vec2 point) {
       model->RunAction(engine::Sequence::Create(
           engine::DelayTime::Create(kAddTimeAutoPickSeconds), engine::CallFunc::Create([id] {
             GameObject* f = ObjMgr::GetInstance().GetObject(id).get();
-            if (f && f->GetExtraArg(kAddTimeWaitSlot) == 1) GameScene_Seams().Fruit_OnSelected(id);
+            if (f && f->GetExtraArg(kAddTimeWaitSlot) == 1) Fruit_OnSelected(id);
           })));
   }
   fruit->SetPosition(point);
@@ -119,7 +121,7 @@ void Building_OnCreate(const native::BuildingPtr& building) {
     building->SetExtraArg(0, amount);
     building->SetExtraArg(1, interval);
   }
-  if (building->GetTypeName() == "Fort") GameObject_Seams().Fort_OnCreateFort(*building);
+  if (building->GetTypeName() == "Fort") Fort_OnCreateFort(*building);
 }
 
 // ---- routines ----
@@ -168,7 +170,7 @@ void Building_OnDestroy(GameObject& building) {
   if (money > 0) scene->AddMoney(static_cast<int>(money), false, building.GetPosition());
   Building_SetPhyProp(building, EPhy::Empty);
   if (IsNet(building.GetTypeName())) {
-    GameObject_Seams().Fort_OnDestroyNet(building);
+    Fort_OnDestroyNet(building);
     return;
   }
   if (!b || !b->HasExtraProperty()) return;

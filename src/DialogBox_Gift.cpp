@@ -74,6 +74,18 @@ const PackageConfigRow* DialogBox_Gift_RandomReturnsPackageTypeTable(
   return nullptr;
 }
 
+void DialogBox_Gift(const GameObject* fruit, const std::optional<std::string>& kind, bool noFree) {
+  gamelog("DialogBox_Gift(#%d %s, %s, %d): the drop-gift popup is not built yet",
+          fruit ? fruit->GetObjectId() : 0, fruit ? fruit->GetTypeName().c_str() : "nil",
+          kind.value_or("nil").c_str(), noFree ? 1 : 0);
+}
+
+void addPackageData(int packageType, std::optional<int> count, const PackageConfigRow* row) {
+  (void)row;
+  gamelog("addPackageData(%d, %s): the package grant is not built yet", packageType,
+          count ? std::to_string(*count).c_str() : "nil");
+}
+
 void DialogBox_Gift_OnLoad() {
   if (!Load("Record")) return;
   g_GiftpackData = nullptr;

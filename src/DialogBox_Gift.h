@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Native.h"
 #include "PackageConfig.h"
 #include "engine/Node.h"
 
@@ -34,6 +35,15 @@ void createQueueUI(const engine::NodePtr& parent, const std::string& icon, int c
 // into `rows`.
 const PackageConfigRow* DialogBox_Gift_RandomReturnsPackageTypeTable(
     int total, const std::vector<PackageConfigRow>& rows = PackageConfig());
+
+// Opens the drop-gift popup for a taken gift bag `fruit` (or nothing), of the gift kind `kind`
+// ("Gift", "Gift2", "Gift3"; nothing keeps giftName); `noFree` forbids the free variant.
+void DialogBox_Gift(const GameObject* fruit = nullptr,
+                    const std::optional<std::string>& kind = std::nullopt, bool noFree = false);
+// Grants a package of kind `packageType` (PackageType) with `count` items, or one item; with a
+// row its item-gain overlay follows.
+void addPackageData(int packageType, std::optional<int> count,
+                    const PackageConfigRow* row = nullptr);
 
 // Resets the drop-gift state.
 void DialogBox_Gift_OnLoad();

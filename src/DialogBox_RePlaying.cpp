@@ -5,10 +5,10 @@
 #include "Enum.h"
 #include "GameScene.h"
 #include "GsMgr.h"
+#include "Hud.h"
 #include "Main.h"
 #include "TimeBack.h"
-#include "Ui/LevelSceneUI.h"
-#include "Ui/TreeConfig.h"
+#include "TreeConfig.h"
 #include "Util.h"
 #include "engine/Clock.h"
 #include "engine/Label.h"
@@ -145,7 +145,7 @@ void ReplayButtonClick(std::optional<int> closeArg) {
     ReplayButtonClickRestartNumber(closeArg);
     return;
   }
-  if (TimeBack_Seams().Restart())
+  if (TimeBack::GetInstance().Restart())
     LevelSceneUI_RestartTips();
   else
     AfterFailedRewind();
@@ -159,7 +159,7 @@ void ReplayButtonClickRestartNumber(std::optional<int> closeArg) {
     LevelSceneUI_Prewave(closeArg);
     return;
   }
-  if (TimeBack_Seams().Restart()) {
+  if (TimeBack::GetInstance().Restart()) {
     LevelSceneUI_RestartTips();
     rec.DelData(ESaveNumType::RestartNumber, 1);
     Util_UpdateUIReplayNumber(Cards());
@@ -184,7 +184,4 @@ void DialogBox_RePlaying_OnLoad() {
   g_ReasonTexts.home = (tree.empty() ? std::string() : tree.front().protectName) +
                        "被砍倒了，闯关失败！\n是否重玩这一波？";
   native::GetCallbacks().DialogBox_RePlaying = [](GameScene& scene) { DialogBox_RePlaying(scene); };
-  TimeBack_Seams().DialogBox_RePlaying_Auto = [](int reason) {
-    if (GameScene* scene = GsMgr::GetGameScene().get()) DialogBox_RePlaying_Auto(*scene, reason);
-  };
 }

@@ -7,6 +7,7 @@
 #include "GameScene.h"
 #include "Main.h"
 #include "Model.h"
+#include "Quest.h"
 #include "Tower.h"
 #include "engine/Actions.h"
 #include "engine/Random.h"
@@ -34,13 +35,6 @@ namespace {
 constexpr const char* kFlyBossType = "FlyRastok";
 constexpr float kOffMap = 200;     // the flying boss starts its moves this far beyond the map
 constexpr float kDropTime = 0.5f;  // a dropped net or maker falls this long
-
-FortSeams MakeDefaultSeams() {
-  FortSeams s;
-  s.GameObject_ClearFortHitMeTip = [] { GameObject_ClearFortHitMeTip(); };
-  return s;
-}
-FortSeams g_FortSeams = MakeDefaultSeams();
 
 GameObject* FortOf(const GameScene& scene) {
   if (GameObject* fort = ObjMgr::GetInstance().GetObject(scene.GetFortId()).get()) return fort;
@@ -165,13 +159,7 @@ float RandomMiddleY(const GameScene& scene) {
 
 }  // namespace
 
-FortSeams& Fort_Seams() { return g_FortSeams; }
-void Fort_ResetSeams() { g_FortSeams = MakeDefaultSeams(); }
-
-void Fort_Reset() {
-  g_State = {};
-  Fort_ResetSeams();
-}
+void Fort_Reset() { g_State = {}; }
 
 // ---- native callbacks ----
 
@@ -311,7 +299,7 @@ void Fort_OnCreateFlyBoss(int flyBossId) {
   GameScene* scene = GsMgr::GetGameScene().get();
   GameObject* boss = ObjMgr::GetInstance().GetObject(flyBossId).get();
   if (!scene || !boss) return;
-  g_FortSeams.GameObject_ClearFortHitMeTip();
+  GameObject_ClearFortHitMeTip();
   scene->SetFlyBossId(flyBossId);
   GameObject* fort = FortOf(*scene);
   if (fort) {
@@ -352,9 +340,8 @@ void Fort_OnDestroy(const GameObject& object) {
   GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || scene->GetResult() != 0) return;
   GameInterface::AddSceneEffect(scene, "monster_disappear", object.GetPosition());
-  GameSceneSeams& seams = GameScene_Seams();
-  seams.Quest_OnMonsterClear();
-  if (seams.Quest_IsAllComplete()) {
+  Quest::GetInstance().OnMonsterClear();
+  if (Quest::GetInstance().IsAllComplete()) {
     gamelog("win");
     scene->SetResult(EResult::Win);
   } else {

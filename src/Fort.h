@@ -53,14 +53,6 @@ void Fort_AddBuildingToBattle(const native::BuildingPtr& building);
 // Sets the tiles that the building covers to the tile kind `phy` (EPhy).
 void Fort_SetBuildingPhy(const native::Building& building, int phy);
 
-// Calls into routines of the obstacle callbacks that join later. The defaults write a log line.
-struct FortSeams {
-  // The fort's "HitMe" hint is removed and its idle timer restarted.
-  std::function<void()> GameObject_ClearFortHitMeTip;
-};
-FortSeams& Fort_Seams();
-void Fort_ResetSeams();
-
 void Fort_OnLoad();
 // Back to the module's first state (the game's one reset calls it).
 void Fort_Reset();

@@ -6,16 +6,17 @@
 #include <memory>
 
 #include "Boss.h"
+#include "CompLabel.h"
+#include "DialogBox_Gift.h"
 #include "Enum.h"
 #include "GameScene.h"
 #include "GsMgrIntro.h"
+#include "Hud.h"
 #include "Main.h"
 #include "Monster.h"
 #include "Record.h"
 #include "Stat.h"
 #include "TimeBack.h"
-#include "Ui/CompLabel.h"
-#include "Ui/LevelSceneUI.h"
 #include "Util.h"
 #include "engine/Actions.h"
 #include "engine/Sprite.h"
@@ -41,24 +42,6 @@ EggSettings& EggConfig = g_State.EggConfig;
 namespace {
 
 constexpr const char* kTakeSound = "dianjiwupin.wav";
-
-FruitSeams MakeDefaultSeams() {
-  FruitSeams s;
-  s.Tower_ChangeBear = [](const std::string& t, int lvl) { return ::Tower_ChangeBear(t, lvl); };
-  s.Tower_ChangeEquip = [](const std::string& t, int lvl) { return ::Tower_ChangeEquip(t, lvl); };
-  s.Boss_AddTime = [](int secs) { Boss_AddTime(secs); };
-  s.TimeBack_RemoveGift = [](int id) { TimeBack::GetInstance().RemoveGift(id); };
-  s.DialogBox_Gift = [](const GameObject& f, const std::optional<std::string>& name, bool noFree) {
-    gamelog("DialogBox_Gift(#%d %s, %s, %d)", f.GetObjectId(), f.GetTypeName().c_str(),
-            name.value_or("nil").c_str(), noFree ? 1 : 0);
-  };
-  s.BuyUI_BuyDiamond = [](const BuyDiamondOptions& o) {
-    gamelog("BuyUI.BuyDiamond(%s, %s)", o.closeFunArg.c_str(), o.closeFunArg2.c_str());
-  };
-  return s;
-}
-
-FruitSeams g_Seams = MakeDefaultSeams();
 
 bool IsGiftBag(const std::string& t) { return t == "Gift" || t == "Gift2" || t == "Gift3"; }
 bool IsTryOut(const std::string& t) {
@@ -126,7 +109,7 @@ void Arrive(int fruitId, const std::string& type, int heroId, const std::string&
   if (type == "Honey") {
     Record::GetInstance().AddData(ESaveNumType::Honey, 1, EDataGetType::Free);
     LevelSceneUI::SetHoney(true);
-    g_Seams.TimeBack_RemoveGift(fruitId);
+    TimeBack::GetInstance().RemoveGift(fruitId);
   } else if (IsHeroItem(type) && heroId) {
     GameObject* hero = ObjMgr::GetInstance().GetObject(heroId).get();
     native::Tower* tower = hero ? hero->GetTower() : nullptr;
@@ -161,12 +144,11 @@ void TakeEgg(GameObject& fruit, const std::string& text) {
   RemoveFromBattle(fruit.GetObjectId());
   Record& rec = Record::GetInstance();
   const int id = EggId(type);
-  auto& seams = GameScene_Seams();
   if (id >= 0 && !rec.GetEggsID(id)) {
     rec.SetEggsID(id);
-    seams.GsMgr_ShowTipWithText("你拾取了一枚彩蛋!");
+    GsMgr_ShowTipWithText("你拾取了一枚彩蛋!");
   } else {
-    seams.GsMgr_ShowTipWithText("你已经拥有该彩蛋。");
+    GsMgr_ShowTipWithText("你已经拥有该彩蛋。");
   }
   if (!text.empty()) {
     const RichText t = RichTextOfSegment(RichTextOutlined(
@@ -179,9 +161,6 @@ void TakeEgg(GameObject& fruit, const std::string& text) {
 }
 
 }  // namespace
-
-FruitSeams& Fruit_Seams() { return g_Seams; }
-void Fruit_ResetSeams() { g_Seams = MakeDefaultSeams(); }
 
 // ---- battle layer callbacks ----
 
@@ -256,7 +235,7 @@ void Fruit_OnSelected(int fruitId) {
   if (type == "Honey") {
     target = HudPointOnMap("Image_Down", "Image_Dian1");
   } else if (type == "AddTime") {
-    g_Seams.Boss_AddTime(g_AddTime);
+    Boss_AddTime(g_AddTime);
     if (auto icon = Util::GetMoneyNode(ESaveNumType::AddTime, g_AddTime)) {
       if (auto map = scene->GetTmxLayer()) {
         const engine::Vec2 p = fruit->GetFixPosition();
@@ -269,7 +248,7 @@ void Fruit_OnSelected(int fruitId) {
   } else if (IsGiftBag(type)) {
     Monster_CancelAutoOpen();
     GameScene_SetPause(true);
-    g_Seams.DialogBox_Gift(*fruit, std::nullopt, !g_ShowFreeGift);
+    DialogBox_Gift(fruit, std::nullopt, !g_ShowFreeGift);
     RemoveFromBattle(fruitId);
     Util_PlaySoundEffect(kTakeSound);
     return;
@@ -282,7 +261,7 @@ void Fruit_OnSelected(int fruitId) {
   } else if (IsHeroItem(type)) {
     FruitTarget found = Fruit_FindAnimal(*fruit);
     if (!found.anyHero) {
-      GameScene_Seams().GsMgr_ShowTipWithText("你还没有小伙伴");
+      GsMgr_ShowTipWithText("你还没有小伙伴");
       return;
     }
     heroId = found.heroId;
@@ -390,13 +369,11 @@ void Egg_Drop(const std::string& eggType, engine::Vec2 point) {
 
 void SetEggConfig() { EggConfig.Counter.clear(); }
 
-void Fruit_Reset() {
-  g_State = {};
-  Fruit_ResetSeams();
-}
+void Fruit_Reset() { g_State = {}; }
 
 void Fruit_OnLoad() {
   if (!Load("Enum")) return;
+  Load("DialogBox_Gift");  // a taken gift bag opens the drop-gift popup
   native::Callbacks& cb = native::GetCallbacks();
   cb.Fruit_OnCreate = Fruit_OnCreate;
   cb.Fruit_OnTime3 = Fruit_OnTime3;

@@ -30,31 +30,6 @@ extern std::map<int, FlyingFruit>& g_FlyingFruit;
 
 // g_AddTime (seconds the "AddTime" pick-up adds) lives with the obstacles: Building.h.
 
-// Calls into modules that join later. Each default writes a log line naming the call (and
-// answers false); the owning module replaces its member when it loads; tests replace members to
-// observe the calls.
-struct BuyDiamondOptions {
-  // Runs with the two arguments when the cookie-refill popup is closed.
-  std::function<void(const std::string&, const std::string&)> closeFun;
-  std::string closeFunArg, closeFunArg2;
-};
-struct FruitSeams {
-  // The hero swaps; false when refused (no hero on the map, or the type is in use already).
-  std::function<bool(const std::string& heroType, int level)> Tower_ChangeBear;
-  std::function<bool(const std::string& equipType, int level)> Tower_ChangeEquip;
-  std::function<void(int seconds)> Boss_AddTime;
-  // The rewind forgets a collected pick-up.
-  std::function<void(int objectId)> TimeBack_RemoveGift;
-  // The drop-gift popup for a taken gift bag (the pick-up is removed right after the call).
-  std::function<void(const GameObject& fruit, const std::optional<std::string>& giftName,
-                     bool noFreeVariant)>
-      DialogBox_Gift;
-  std::function<void(const BuyDiamondOptions& options)> BuyUI_BuyDiamond;
-};
-FruitSeams& Fruit_Seams();
-// Back to the logging defaults.
-void Fruit_ResetSeams();
-
 // ---- battle layer callbacks ----
 
 // Names of a gift bag's glow and touch hint on the pick-up's sprite.

@@ -9,13 +9,14 @@
 #include "Fruit.h"
 #include "GameScene.h"
 #include "GsMgr.h"
+#include "HeroConfig.h"
+#include "Hud.h"
 #include "Main.h"
 #include "Model.h"
 #include "Record.h"
-#include "ScreenCalls.h"
+#include "Stat.h"
 #include "Tower.h"
-#include "Ui/HeroConfig.h"
-#include "Ui/TreeConfig.h"
+#include "TreeConfig.h"
 #include "Util.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
@@ -44,31 +45,6 @@ std::optional<bool>& g_PreMovingArrowVal = g_State.g_PreMovingArrowVal;
 int& g_PreMovingTower = g_State.g_PreMovingTower;
 
 namespace {
-
-GameInterfaceSeams DefaultSeams() {
-  GameInterfaceSeams s;
-  s.GameScene_RemoveSpaceTip = [](engine::Vec2 p) {
-    engine::Log("GameScene_RemoveSpaceTip(%.0f, %.0f)", p.x, p.y);
-    GameScene_RemoveSpaceTip(GsMgr::GetGameScene().get(), p);
-  };
-  s.GameScene_ShowSpaceTips = [] {
-    engine::Log("GameScene_ShowSpaceTips()");
-    GameScene_ShowSpaceTips();
-  };
-  s.Stat_GetBuildTowerCount = [](const std::string& t) {
-    engine::Log("Stat.GetBuildTowerCount(%s)", t.c_str());
-    return 0;
-  };
-  s.GameScene_GetBuildingByTilePos = [](native::Tile t) {
-    engine::Log("GameScene_GetBuildingByTilePos(%d, %d)", t.x, t.y);
-    GameObject* b = GameScene_GetBuildingByTilePos(t);
-    return b ? b->GetObjectId() : 0;
-  };
-  s.OpenTreeUI = [] { engine::Log("OpenTreeUI()"); };
-  return s;
-}
-
-GameInterfaceSeams g_Seams = DefaultSeams();
 
 constexpr float kCell = 90;
 
@@ -122,8 +98,11 @@ void AddRoot(const engine::NodePtr& root, int z) {
   running->AddChild(root, z, ESceneTag::InterfaceUi);
 }
 
-engine::NodePtr NewRoot(GameScene& scene, engine::Vec2 point) {
+// A menu's root at the world point of the tile centre `point`, named for scripts and tests
+// ("BuildMenu", "OperateMenu", "HomeMenu").
+engine::NodePtr NewRoot(GameScene& scene, engine::Vec2 point, const char* name) {
   auto root = engine::Node::Create();
+  root->SetName(name);
   auto map = scene.GetTmxLayer();
   root->SetPosition(map ? map->ConvertToWorldSpace(point) : point);
   return root;
@@ -177,7 +156,7 @@ void OnSell(int towerId, engine::Vec2 point) {
   const std::string type = tower.GetTowerType();
   const bool box = type == "MoneyBox";
   scene->AddMoney(Tower_GetBackMoney(*obj), !box, obj->GetPosition());
-  GameScene_Seams().Model_ClearLvUpTip(obj->GetObjectId());
+  Model_ClearLvUpTip(obj->GetObjectId());
   scene->RemoveObject(obj);
   Tower_OnRemove(tower);
   if (box) {
@@ -194,7 +173,7 @@ void OnSell(int towerId, engine::Vec2 point) {
     scene->SetPhyProp(EPhy::Empty, point);
     GameInterface::AddSceneEffect(scene, "Demolition", point);
   }
-  GameScene_Seams().Stat_OnDeleteTower(type);
+  Stat::GetInstance().OnDeleteTower(type);
 }
 
 void OnMove(int heroId) {
@@ -204,7 +183,7 @@ void OnMove(int heroId) {
   if (!scene || !obj || !obj->GetTower() || Decided(*scene) || !obj->GetTower()->IsEnable()) return;
   if (scene->GetMoney() < Tower_GetMoveCost(*obj->GetTower())) return;
   g_MovingTower = heroId;
-  GameInterface_Seams().GameScene_ShowSpaceTips();
+  GameScene_ShowSpaceTips();
 }
 
 ButtonExtenPtr MenuButton(const std::string& image, int tag, engine::Vec2 pos,
@@ -216,6 +195,7 @@ ButtonExtenPtr MenuButton(const std::string& image, int tag, engine::Vec2 pos,
       g_UiKitPath + image, g_UiKitPath + image, g_UiKitPath + image, true);
   if (!b) return nullptr;
   b->SetTag(tag);
+  b->SetName(image.substr(0, image.rfind('.')));  // "btn_lvup" for "btn_lvup.png"
   b->SetPosition(pos);
   return b;
 }
@@ -232,12 +212,8 @@ void PriceButton(ButtonExten& b, GameScene& scene, int price) {
 
 }  // namespace
 
-GameInterfaceSeams& GameInterface_Seams() { return g_Seams; }
-void GameInterface_ResetSeams() { g_Seams = DefaultSeams(); }
-
 void GameInterface_Reset() {
   g_State = {};
-  GameInterface_ResetSeams();
   ui::SetGlobalTouchEndedHook(nullptr);
 }
 
@@ -289,9 +265,10 @@ void AlignTowerMenuInScene(GameScene* scene, engine::Node& node, float /*spacing
 }
 
 void BuildMenus(GameScene* scene, engine::Vec2 point) {
+  gamelog("GameInterface_BuildMenus(%.0f,%.0f)", point.x, point.y);
   scene = SceneOr(scene);
   if (!scene) return;
-  GameInterface_Seams().GameScene_RemoveSpaceTip(point);
+  GameScene_RemoveSpaceTip(scene, point);
   RemoveMenuAtOnce();
 
   struct Entry {
@@ -303,7 +280,7 @@ void BuildMenus(GameScene* scene, engine::Vec2 point) {
   for (int i = static_cast<int>(types.size()) - 1; i >= 0; --i) {
     auto lim = g_BuildTowers.TowerLimit.find(types[i].type);
     if (lim == g_BuildTowers.TowerLimit.end()) continue;
-    int left = lim->second - GameInterface_Seams().Stat_GetBuildTowerCount(types[i].type);
+    int left = lim->second - Stat::GetInstance().GetBuildTowerCount(types[i].type);
     if (left <= 0)
       types.erase(types.begin() + i);
     else
@@ -321,6 +298,7 @@ void BuildMenus(GameScene* scene, engine::Vec2 point) {
         image, image, true);
     if (!b) return nullptr;
     b->SetTag(tag);
+    b->SetName("Build_" + type);
     MenuButtonRecord rec{tag, point, type, Tower_GetMoney(type, 1), false};
     rec.Gray = locked || scene->GetMoney() < rec.Money;
     if (rec.Gray) Util::SetUIButtonDiableWithGray(b.get());
@@ -351,7 +329,7 @@ void BuildMenus(GameScene* scene, engine::Vec2 point) {
   }
   AlignTowerMenuInScene(scene, *buttons, kCell, point);
   buttons->SetTag(EMenuTag::CretTower);
-  auto root = NewRoot(*scene, point);
+  auto root = NewRoot(*scene, point, "BuildMenu");
   root->AddChild(buttons);
   if (auto tip = native::Effect::Create("buildTip")) root->AddChild(tip);
   if (auto running = RunningScene()) running->AddChild(root, 1, ESceneTag::InterfaceUi);
@@ -404,6 +382,7 @@ void UpdateMenuStatus() {
 }
 
 void OperateTower(GameScene* scene, engine::Vec2 point) {
+  gamelog("GameInterface_OperateTower(%.0f,%.0f)", point.x, point.y);
   scene = SceneOr(scene);
   if (!scene || Decided(*scene)) return;
   g_MovingTower = 0;
@@ -457,7 +436,7 @@ void OperateTower(GameScene* scene, engine::Vec2 point) {
           GameInterface::RemoveMenuTips();
           if (ui::WidgetPtr panel = HeroUI::InfoUI(row, false))
             GsMgr_CreateTipUI(panel, std::nullopt, nullptr, TipUIConfig("heroInfoUI"));
-          GameScene_Seams().Model_ClearLvUpTip(id);
+          Model_ClearLvUpTip(id);
         }));
       }
       // The battle's equipment: its row of EquipConfig and its level in the record.
@@ -479,12 +458,13 @@ void OperateTower(GameScene* scene, engine::Vec2 point) {
     }
   }
   buttons->SetTag(EMenuTag::OptTower);
-  auto root = NewRoot(*scene, point);
+  auto root = NewRoot(*scene, point, "OperateMenu");
   root->AddChild(buttons);
   AddRoot(root, 5);
 }
 
 void OperateHome(GameScene* scene, engine::Vec2 point) {
+  gamelog("GameInterface_OperateHome(%.0f,%.0f)", point.x, point.y);
   scene = SceneOr(scene);
   if (!scene || Decided(*scene)) return;
   auto buttons = engine::Node::Create();
@@ -498,19 +478,20 @@ void OperateHome(GameScene* scene, engine::Vec2 point) {
     b = MenuButton("btn_lvup.png", 2, {0, 80}, [] {
       GameInterface::RemoveMenuTips();
       GameScene_SetPause(true);
-      g_Seams.OpenTreeUI();
+      TreeUI::OpenTreeUI();
       if (GameScene* sc = GsMgr::GetGameScene().get())
-        if (auto home = sc->GetHome()) GameScene_Seams().Model_ClearLvUpTip(home->GetObjectId());
+        if (auto home = sc->GetHome()) Model_ClearLvUpTip(home->GetObjectId());
     });
   }
   if (b) buttons->AddChild(b, 0, b->GetTag());
   buttons->SetTag(EMenuTag::OptTower);
-  auto root = NewRoot(*scene, point);
+  auto root = NewRoot(*scene, point, "HomeMenu");
   root->AddChild(buttons);
   AddRoot(root, 5);
 }
 
 void OperateTowerByGesture(GameScene* scene, engine::Vec2 point) {
+  gamelog("GameInterface_OperateTowerByGesture(%.0f,%.0f)", point.x, point.y);
   scene = SceneOr(scene);
   if (!scene || Decided(*scene)) return;
   GameObject* obj = TowerAt(*scene, point);
@@ -527,6 +508,7 @@ void OperateTowerByGesture(GameScene* scene, engine::Vec2 point) {
 }
 
 void MoveTower(GameScene* scene, engine::Vec2 point) {
+  gamelog("GameInterface_MoveTower(%.0f,%.0f)", point.x, point.y);
   scene = SceneOr(scene);
   GameObject* hero = ObjMgr::GetInstance().GetObject(g_MovingTower).get();
   if (!scene || !hero || !hero->GetTower()) {
@@ -542,7 +524,7 @@ void MoveTower(GameScene* scene, engine::Vec2 point) {
   scene->DecMoney(price);
   const engine::Vec2 old = hero->GetPosition();
   scene->SetPhyProp(EPhy::Empty, old);
-  GameScene_Seams().GameScene_RemoveAnimTowerRangeTips(heroId);
+  GameScene_RemoveAnimTowerRangeTips(*hero);
   AddSceneEffect(scene, "Demolition", old);
   for (int id : scene->ScriptGetTowersByAnimal(*hero))
     if (GameObject* t = ObjMgr::GetInstance().GetObject(id).get())
@@ -563,7 +545,7 @@ void MoveTower(GameScene* scene, engine::Vec2 point) {
           GameObject* h = ObjMgr::GetInstance().GetObject(g_PreMovingTower).get();
           if (!h || !h->GetTower()) return;
           Tower_RefreshAOEBuff(*h->GetTower());
-          GameScene_Seams().GameScene_ShowAnimTowerRangeTips(h->GetObjectId());
+          GameScene_ShowAnimTowerRangeTips(*h, false);
           Util_PlaySoundEffect("Move.wav");
           if (hadTip) Model_OnLvUpTip(h, 100);
         })));
@@ -576,11 +558,13 @@ void MoveTower(GameScene* scene, engine::Vec2 point) {
 }
 
 void SelectBuilding(GameScene* scene, engine::Vec2 point, native::Tile tile) {
+  gamelog("GameInterface_SelectBuilding(%.0f,%.0f,%d,%d)", point.x, point.y, tile.x, tile.y);
   scene = SceneOr(scene);
   RemoveMenuAtOnce();
   if (!scene) return;
-  const int id = g_Seams.GameScene_GetBuildingByTilePos(tile);
-  if (id <= 0 || !ObjMgr::GetInstance().GetObject(id)) {
+  GameObject* found = GameScene_GetBuildingByTilePos(tile);
+  const int id = found ? found->GetObjectId() : 0;
+  if (id <= 0) {
     engine::Log("SelectBuilding: no building on tile (%d, %d)", tile.x, tile.y);
     BlockedTips(scene, point);
     return;
@@ -632,6 +616,7 @@ void UpdateHomeLife() {
 }
 
 void BlockedTips(GameScene* scene, engine::Vec2 point) {
+  gamelog("GameInterface_BlockedTips(%.0f,%.0f)", point.x, point.y);
   scene = SceneOr(scene);
   auto map = scene ? scene->GetTmxLayer() : nullptr;
   if (!map) return;
@@ -695,6 +680,7 @@ void GameInterface_UpdateMoveArrow(GameObject* hero, engine::Vec2 finger, float 
   auto arrow = map->GetChildByTag(EGameLayerTag::MoveArrow);
   if (!arrow) {
     arrow = engine::Node::Create();
+    arrow->SetName("MoveArrow");
     if (auto body = engine::Sprite::Create(g_UiKitPath + "ic_moneybig.png")) {
       body->SetCapInsets(engine::Rect(50, 2, 60, 50));
       body->SetAnchorPoint({0, 0.5f});
@@ -753,27 +739,5 @@ void GameInterface_WidgetGlobalTouchEndedEvent(ui::Widget* widget) {
 
 void GameInterface_OnLoad() {
   ui::SetGlobalTouchEndedHook(GameInterface_WidgetGlobalTouchEndedEvent);
-  GameSceneSeams& s = GameScene_Seams();
-  s.GameInterface_UpdateMenuStatus = [] { GameInterface::UpdateMenuStatus(); };
-  s.GameInterface_GetEffectId = [] { return GameInterface::GetEffectId(); };
-  s.GameInterface_UpdateHomeLife = [] { GameInterface::UpdateHomeLife(); };
-  // The map's touch handlers open the menus through these; each keeps its log line.
-  s.GameInterface_CheckMenuTips = [] { return GameInterface::CheckMenuTips(); };
-  using MenuAt = void (*)(GameScene*, engine::Vec2);
-  auto at = [](const char* name, MenuAt fn) {
-    return [name, fn](engine::Vec2 p) {
-      gamelog("%s(%.0f,%.0f)", name, p.x, p.y);
-      fn(GsMgr::GetGameScene().get(), p);
-    };
-  };
-  s.GameInterface_BlockedTips = at("GameInterface_BlockedTips", GameInterface::BlockedTips);
-  s.GameInterface_BuildMenus = at("GameInterface_BuildMenus", GameInterface::BuildMenus);
-  s.GameInterface_MoveTower = at("GameInterface_MoveTower", GameInterface::MoveTower);
-  s.GameInterface_OperateTower = at("GameInterface_OperateTower", GameInterface::OperateTower);
-  s.GameInterface_OperateTowerByGesture =
-      at("GameInterface_OperateTowerByGesture", GameInterface::OperateTowerByGesture);
-  s.GameInterface_SelectBuilding = [](engine::Vec2 p, native::Tile t) {
-    gamelog("GameInterface_SelectBuilding(%.0f,%.0f,%d,%d)", p.x, p.y, t.x, t.y);
-    GameInterface::SelectBuilding(GsMgr::GetGameScene().get(), p, t);
-  };
+  Load("TreeUI");  // the home menu's level-up button
 }

@@ -36,21 +36,6 @@ struct MenuButtonRecord {
   bool Gray = false;  // shown greyed because the money was short (always for a locked type)
 };
 
-// Calls into routines that join later (touch input's build-spot tips, the statistics' build
-// counts). Each default writes a log line naming the call; tests replace members to observe.
-struct GameInterfaceSeams {
-  std::function<void(engine::Vec2 point)> GameScene_RemoveSpaceTip;
-  // Build tips on every Empty tile.
-  std::function<void()> GameScene_ShowSpaceTips;
-  std::function<int(const std::string& towerType)> Stat_GetBuildTowerCount;  // default 0
-  // The id of the building on the tile (0 none); the default finds none.
-  std::function<int(native::Tile tile)> GameScene_GetBuildingByTilePos;
-  // The life-tree popup.
-  std::function<void()> OpenTreeUI;
-};
-GameInterfaceSeams& GameInterface_Seams();
-void GameInterface_ResetSeams();
-
 // The hero tower being moved (object id, 0 none) and the one moved last.
 extern int& g_PreMovingTower;
 

@@ -28,19 +28,6 @@ double& g_LastAttTime = g_State.g_LastAttTime;
 
 namespace {
 
-GameObjectSeams MakeDefaultSeams() {
-  GameObjectSeams s;
-  s.Fort_OnCreateFort = [](GameObject& o) { Fort_OnCreateFort(o); };
-  s.Fort_OnDestroy = [](GameObject& o) { Fort_OnDestroy(o); };
-  s.Fort_OnDestroyNet = [](GameObject& o) { Fort_OnDestroyNet(o); };
-  s.Fort_OnDamage = [](GameObject& o) { Fort_OnDamage(o); };
-  s.Boss_OnDamage = [](GameObject& o) { Boss_OnDamage(o); };
-  s.Boss_OnDead = [] { Boss_OnDead(); };
-  return s;
-}
-
-GameObjectSeams g_Seams = MakeDefaultSeams();
-
 bool IsRastok(const std::string& type) {
   return type == "Rastok" || type == "FlyRastok" || type == "BossRastok";
 }
@@ -65,13 +52,7 @@ std::optional<float> KnockBackSeconds(const GameScene& scene) {
 
 }  // namespace
 
-GameObjectSeams& GameObject_Seams() { return g_Seams; }
-void GameObject_ResetSeams() { g_Seams = MakeDefaultSeams(); }
-
-void GameObject_Reset() {
-  g_State = {};
-  GameObject_ResetSeams();
-}
+void GameObject_Reset() { g_State = {}; }
 
 // ---- battle layer callbacks ----
 
@@ -90,7 +71,7 @@ void GameObject_OnDead(const native::GameObjectPtr& obj, int unused,
     case native::EGameObjectType::Building:
       if (open) {
         if (type == "Fort") {
-          g_Seams.Fort_OnDestroy(*obj);
+          Fort_OnDestroy(*obj);
         } else {
           Building_OnDestroy(*obj);
           Stat::GetInstance().OnDestroyBuilding(*obj);
@@ -101,9 +82,9 @@ void GameObject_OnDead(const native::GameObjectPtr& obj, int unused,
     case native::EGameObjectType::Monster:
       if (open) {
         if (type == "FlyRastok")
-          g_Seams.Fort_OnDestroy(*obj);
+          Fort_OnDestroy(*obj);
         else if (type == "BossRastok")
-          g_Seams.Boss_OnDead();
+          Boss_OnDead();
         else
           Monster_OnDead(*obj, unused, killerTowerType);
       }
@@ -129,9 +110,9 @@ void GameObject_OnDamage(const native::GameObjectPtr& obj, const std::string& at
   if (fort) GameObject_ClearFortHitMeTip();
   const int level = scene->GetLevelType();
   if (level == ELevelType::Fort && (fort || type == "FlyRastok"))
-    g_Seams.Fort_OnDamage(*obj);
+    Fort_OnDamage(*obj);
   else if (level == ELevelType::Boss && type == "BossRastok")
-    g_Seams.Boss_OnDamage(*obj);
+    Boss_OnDamage(*obj);
 }
 
 void GameObject_AttackBackAction(const native::GameObjectPtr& monster) {
@@ -202,5 +183,4 @@ void GameObject_OnLoad() {
   cb.GameObject_OnDead = GameObject_OnDead;
   cb.GameObject_OnDamage = GameObject_OnDamage;
   cb.GameObject_AttackBackAction = GameObject_AttackBackAction;
-  GameScene_Seams().GameObject_AttStatusUpdate = GameObject_AttStatusUpdate;
 }

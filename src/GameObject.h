@@ -27,26 +27,6 @@ inline constexpr int kHitMeZOrder = 10001;
 inline constexpr int kKnockBackSpinTag = 7301;
 inline constexpr int kKnockBackRiseTag = 7302;
 
-// ---- calls into the boss and fort levels' module ----
-// Each member stands for a function of that module; the default writes a log line naming the
-// call. The module replaces the members when it loads; tests replace them to observe the calls.
-// Objects are lent for the call only.
-struct GameObjectSeams {
-  std::function<void(GameObject& fort)> Fort_OnCreateFort;
-  // The fort or the flying boss was destroyed while the result was open.
-  std::function<void(GameObject& obj)> Fort_OnDestroy;
-  // A net was destroyed: its tower is freed and gets its tile back.
-  std::function<void(GameObject& net)> Fort_OnDestroyNet;
-  // The fort or the flying boss took damage on a fort level.
-  std::function<void(GameObject& obj)> Fort_OnDamage;
-  // The boss took damage on a boss level.
-  std::function<void(GameObject& boss)> Boss_OnDamage;
-  std::function<void()> Boss_OnDead;
-};
-GameObjectSeams& GameObject_Seams();
-// Back to the logging defaults.
-void GameObject_ResetSeams();
-
 // ---- battle layer callbacks ----
 
 void GameObject_OnInit(const native::GameObjectPtr& obj);

@@ -8,22 +8,25 @@
 #include "ChapterConfig.h"
 #include "ChapterInfoConfig.h"
 #include "Cheat.h"
+#include "CompLabel.h"
 #include "Enum.h"
 #include "Fruit.h"
+#include "GameInterface.h"
+#include "GameObject.h"
 #include "GsMgr.h"
 #include "GsMgrIntro.h"
+#include "Hud.h"
 #include "LangBridge.h"
 #include "Main.h"
 #include "Model.h"
+#include "Progress.h"
+#include "Quest.h"
 #include "Record.h"
-#include "ScreenCalls.h"
 #include "SoundConfig.h"
+#include "Stat.h"
+#include "TimeBack.h"
 #include "Tower.h"
 #include "Tutorial.h"
-#include "Ui/ChooseLevelUI.h"
-#include "Ui/CompLabel.h"
-#include "Ui/LevelSceneUI.h"
-#include "Ui/ResultUI.h"
 #include "Util.h"
 #include "audio/AudioEngine.h"
 #include "engine/Actions.h"
@@ -84,107 +87,6 @@ engine::ScheduleId& g_TouckTickScheduler = g_State.g_BattleTouch.g_TouckTickSche
 
 namespace {
 
-GameSceneSeams MakeDefaultSeams() {
-  GameSceneSeams s;
-  auto logOnly = [](const char* name) { return [name] { gamelog("%s", name); }; };
-  s.Stat_Init = logOnly("Stat:Init");
-  s.Quest_Init = logOnly("Quest:Init");
-  s.TimeBack_Init = logOnly("TimeBack:Init");
-  s.Stat_SetFightInfo = [](const std::string& a, int al, const std::string& e, int el) {
-    gamelog("Stat fight info %s %d %s %d", a.c_str(), al, e.c_str(), el);
-  };
-  s.GameInterface_UpdateHomeLife = logOnly("GameInterface.UpdateHomeLife");
-  s.GameInterface_UpdateMenuStatus = logOnly("GameInterface.UpdateMenuStatus");
-  s.GameInterface_GetEffectId = [] {
-    GameScene* scene = GsMgr::GetGameScene().get();
-    auto map = scene ? scene->GetTmxLayer() : nullptr;
-    if (!map) return 12;
-    for (int tag = 12; tag <= 112; ++tag)
-      if (!map->GetChildByTag(tag)) return tag;
-    return 112;
-  };
-  s.LevelSceneUI_SetPauseButtonEnabled = [](bool on) {
-    gamelog("LevelSceneUI pause button %s", on ? "enabled" : "disabled");
-  };
-  s.LevelSceneUI_SetMoney = [](int m) { gamelog("LevelSceneUI.SetMoney(%d)", m); };
-  s.LevelSceneUI_HideHud = logOnly("LevelSceneUI hide HUD");
-  s.Stat_OnGetMoney = [](int n) { gamelog("Stat:OnGetMoney(%d)", n); };
-  s.Stat_OnWin = logOnly("Stat:OnWin");
-  s.Quest_OnUseMoney = [](int n) { gamelog("Quest:OnUseMoney(%d)", n); };
-  s.Quest_OnMonsterAttack = [](int id) { gamelog("Quest:OnMonsterAttack(#%d)", id); };
-  s.Quest_Update = [](float) {};
-  s.Quest_OnMonsterClear = logOnly("Quest:OnMonsterClear");
-  s.Quest_IsAllComplete = [] { return true; };
-  s.GameObject_AttStatusUpdate = [](float) {};
-  s.ResultUI_Create = [](bool win, int ch, int lv, int star) {
-    ResultUI::Create(win, ch, lv, star);
-  };
-  s.Stat_OnCreateTower = [](const std::string& t) { gamelog("Stat:OnCreateTower(%s)", t.c_str()); };
-  s.Stat_OnTowerLevelup = [](int id, int lv) { gamelog("Stat:OnTowerLevelup(#%d, %d)", id, lv); };
-  s.Stat_OnDeleteTower = [](const std::string& t) { gamelog("Stat:OnDeleteTower(%s)", t.c_str()); };
-  s.Stat_OnTowerAttack = [](const std::string&) {};
-  s.GameScene_ShowAnimTowerRangeTips = [](int id) {
-    gamelog("GameScene_ShowAnimTowerRangeTips(#%d)", id);
-    if (GameObject* hero = ObjMgr::GetInstance().GetObject(id).get())
-      GameScene_ShowAnimTowerRangeTips(*hero, false);
-  };
-  s.GameScene_RemoveAnimTowerRangeTips = [](int id) {
-    gamelog("GameScene_RemoveAnimTowerRangeTips(#%d)", id);
-    if (GameObject* hero = ObjMgr::GetInstance().GetObject(id).get())
-      GameScene_RemoveAnimTowerRangeTips(*hero);
-  };
-  s.LevelSceneUI_CreateSkillBtn = logOnly("LevelSceneUI_CreateSkillBtn");
-  s.Model_ClearLvUpTip = [](int id) { Model_ClearLvUpTip(id); };
-  s.Stat_OnKillMonster = [](const std::string& t, int id) {
-    gamelog("Stat:OnKillMonster(%s, #%d)", t.c_str(), id);
-  };
-  s.LevelSceneUI_SetRound = [](int c, int t) { gamelog("LevelSceneUI.SetRound(%d, %d)", c, t); };
-  s.TimeBack_StartRecord = logOnly("TimeBack:StartRecord");
-  s.TimeBack_HasSnapshot = [] { return false; };
-  s.GsMgr_ShowTipWithText = [](const std::string& t) {
-    gamelog("GsMgr_ShowTipWithText(%s)", t.c_str());
-    GsMgr_ShowTipWithText(t);
-  };
-  s.GsMgr_ShowTip = [](const RichText& t) {
-    std::string text;
-    if (t.Context)
-      for (const RichSegment& seg : *t.Context) text += seg.Txt.value_or("");
-    gamelog("GsMgr_ShowTip(%s)", text.c_str());
-  };
-  s.OpenRequestUI = logOnly("OpenRequestUI");
-  s.GameScene_DoAction = GameScene_DoAction;
-  s.Fruit_OnSelected = [](int id) { Fruit_OnSelected(id); };
-  s.TryOut_CountDown = [] { TryOut_CountDown(); };
-  s.GameInterface_CheckMenuTips = [] { return false; };
-  auto atPoint = [](const char* name) {
-    return [name](engine::Vec2 p) { gamelog("%s(%.0f,%.0f)", name, p.x, p.y); };
-  };
-  s.GameInterface_BlockedTips = atPoint("GameInterface_BlockedTips");
-  s.GameInterface_SelectBuilding = [](engine::Vec2 p, native::Tile t) {
-    gamelog("GameInterface_SelectBuilding(%.0f,%.0f,%d,%d)", p.x, p.y, t.x, t.y);
-  };
-  s.GameInterface_BuildMenus = atPoint("GameInterface_BuildMenus");
-  s.GameInterface_MoveTower = atPoint("GameInterface_MoveTower");
-  s.GameInterface_OperateTower = atPoint("GameInterface_OperateTower");
-  s.GameInterface_OperateHome = atPoint("GameInterface_OperateHome");
-  s.GameInterface_OperateTowerByGesture = atPoint("GameInterface_OperateTowerByGesture");
-  s.GameInterface_UpdateMoveArrow = [](int id, engine::Vec2 p, float len) {
-    gamelog("GameInterface_UpdateMoveArrow(#%d,%.0f,%.0f,%.0f)", id, p.x, p.y, len);
-  };
-  s.GameInterface_RemoveMoveArrow = [] {};
-  s.Model_OnSelected = [](int id) {
-    GameObject* obj = ObjMgr::GetInstance().GetObject(id).get();
-    Model_OnSelected(obj ? obj->GetModel().get() : nullptr);
-  };
-  s.TutorialTooMuchMoney_Create = [](const RichText&, int placement) {
-    gamelog("TutorialTooMuchMoney_Create(%d)", placement);
-  };
-  s.TutorialTooMuchMoney_Del = logOnly("TutorialTooMuchMoney_Del");
-  return s;
-}
-
-GameSceneSeams g_Seams = MakeDefaultSeams();
-
 std::optional<TileKey> KeyOf(const GameScene& scene, engine::Vec2 p) {
   auto t = scene.GetTilePosByPoint(p);
   if (!t) return std::nullopt;
@@ -197,7 +99,7 @@ void OpenResult(bool win, int battle) {
   GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || battle != g_BattleSerial || g_ResultOpenedFor == battle) return;
   g_ResultOpenedFor = battle;
-  g_Seams.ResultUI_Create(win, scene->GetChapterId(), scene->GetLevel(), scene->GetStar());
+  ResultUI::Create(win, scene->GetChapterId(), scene->GetLevel(), scene->GetStar());
 }
 
 // A one-shot plain timer that dies with the battle scene.
@@ -227,13 +129,7 @@ void PlaySoundKey(const std::string& key) {
 
 }  // namespace
 
-GameSceneSeams& GameScene_Seams() { return g_Seams; }
-void GameScene_ResetSeams() { g_Seams = MakeDefaultSeams(); }
-
-void GameScene_Reset() {
-  g_State = {};
-  GameScene_ResetSeams();
-}
+void GameScene_Reset() { g_State = {}; }
 
 std::shared_ptr<RandomTable> GameScene_GetRandomTable(engine::Vec2 p) {
   GameScene* scene = GsMgr::GetGameScene().get();
@@ -251,9 +147,9 @@ void GameScene_BeforeInit(GameScene& scene) {
   g_GameStarted = false;  // until this battle's intro ends (a battle left by the menu kept it)
   g_PlaySoundTabel = {};
   g_RandomTowerRates.clear();
-  g_Seams.Stat_Init();
-  g_Seams.Quest_Init();
-  g_Seams.TimeBack_Init();
+  Stat::GetInstance().Init();
+  Quest::GetInstance().Init();
+  TimeBack::GetInstance().Init();
   g_FlyingFruit = {};
   Record& rec = Record::GetInstance();
   std::string hero = rec.GetUseTower();
@@ -264,7 +160,7 @@ void GameScene_BeforeInit(GameScene& scene) {
   scene.SetUseEquip(equip);
   scene.SetUseEquipLevel(equipLvl);
   scene.SetHoney(static_cast<int>(rec.GetData(ESaveNumType::Honey)));
-  g_Seams.Stat_SetFightInfo(hero, heroLvl, equip, equipLvl);
+  Stat::GetInstance().SetFightInfo(hero, heroLvl, equip, equipLvl);
 }
 
 void GameScene_OnInitBuilding(const native::BuildingPtr& building) {
@@ -400,7 +296,7 @@ void GameScene_OnInit(GameScene& scene) {
       g_BuildTowers.HideTowers.push_back(t);
     }
   }
-  g_Seams.GameInterface_UpdateHomeLife();
+  GameInterface::UpdateHomeLife();
   std::string homeName;
   if (data)
     if (auto home = data->GetChildByName("Home")) homeName = home->GetString("Name");
@@ -521,7 +417,7 @@ void ELevelTypeBossStartAnim() {
   if (!scene || GameScene_IsOnlyBoss() || scene->GetLevelType() != ELevelType::Boss) return;
   auto born = scene->GetBorn();
   if (!born) return;
-  g_Seams.LevelSceneUI_SetPauseButtonEnabled(false);
+  LevelSceneUI_SetPauseButtonEnabled(false);
   GameScene_SetPause(true);
   if (born->GetModel()) born->GetModel()->SetVisible(false);
   auto anim = CreatePlaneAnim();
@@ -542,14 +438,14 @@ void ELevelTypeBossStartAnim() {
     if (!box) return;
     box->RunAnim("Drop", -1, -1);
     box->SetFlip(g_bossTypeFlip);
-    g_bossTypePXTag = g_Seams.GameInterface_GetEffectId();
+    g_bossTypePXTag = GameInterface::GetEffectId();
     box->SetPosition(plane->GetPosition());
     map->AddChild(box, 2001, g_bossTypePXTag);
     std::weak_ptr<native::Model> weak = box;
     box->RunAction(engine::Sequence::Create(engine::MoveTo::Create(0.5f, born->GetPosition()),
                                             engine::CallFunc::Create([weak] {
                                               GameScene_SetPause(false);
-                                              g_Seams.LevelSceneUI_SetPauseButtonEnabled(true);
+                                              LevelSceneUI_SetPauseButtonEnabled(true);
                                               if (auto b = weak.lock())
                                                 b->RunAnim("pixiang", -1, -1);
                                             })));
@@ -630,7 +526,7 @@ void GameScene_CheckTowersLvUp() {
 void GameScene_OnAddMoney(int amount, int notEarned, float x, float y) {
   GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
-  g_Seams.LevelSceneUI_SetMoney(scene->GetMoney());
+  LevelSceneUI::SetMoney(scene->GetMoney());
   if (x > 0 && y > 0)
     if (auto node = Util::GetMoneyNode(ESaveNumType::Normal, amount))
       if (auto map = scene->GetTmxLayer()) {
@@ -639,23 +535,23 @@ void GameScene_OnAddMoney(int amount, int notEarned, float x, float y) {
         Util_RunMoneyAction(node);
       }
   GameScene_CheckTowersLvUp();
-  if (notEarned == 0) g_Seams.Stat_OnGetMoney(amount);
-  g_Seams.GameInterface_UpdateMenuStatus();
+  if (notEarned == 0) Stat::GetInstance().OnGetMoney(amount);
+  GameInterface::UpdateMenuStatus();
 }
 
 void GameScene_OnDecMoney(int amount) {
   GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
-  g_Seams.LevelSceneUI_SetMoney(scene->GetMoney());
+  LevelSceneUI::SetMoney(scene->GetMoney());
   GameScene_CheckTowersLvUp();
-  g_Seams.Quest_OnUseMoney(amount);
+  Quest::GetInstance().OnUseMoney(amount);
 }
 
 void GameScene_OnMonsterAttack(const native::GameObjectPtr& monster, int count) {
   (void)count;
   GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || !monster) return;
-  g_Seams.GameInterface_UpdateHomeLife();
+  GameInterface::UpdateHomeLife();
   if (auto map = scene->GetTmxLayer())
     if (auto fx = native::Effect::Create("monster_disappear")) {
       fx->SetPosition(monster->GetPosition());
@@ -666,7 +562,7 @@ void GameScene_OnMonsterAttack(const native::GameObjectPtr& monster, int count) 
     scene->SetSelectTargetId(0);
     Model_DisSelected();
   }
-  g_Seams.Quest_OnMonsterAttack(monster->GetObjectId());
+  Quest::GetInstance().OnMonsterAttack(monster->GetObjectId());
   auto born = scene->GetBorn();
   auto model = born ? born->GetModel() : nullptr;
   if (model) {
@@ -685,8 +581,8 @@ void GameScene_OnMonsterAttack(const native::GameObjectPtr& monster, int count) 
 void GameScene_OnUpdate(float dt) {
   GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
-  g_Seams.Quest_Update(dt);
-  g_Seams.GameObject_AttStatusUpdate(dt);
+  Quest::GetInstance().Update(dt);
+  GameObject_AttStatusUpdate(dt);
   if (scene->GetLevelType() == ELevelType::Boss) Boss_TimeUpdate();
 }
 
@@ -699,8 +595,8 @@ void GameScene_CheckIsWin() {
     return;
   }
   if (scene->GetObjectCount(native::EGameObjectType::Monster) > 0) return;
-  g_Seams.Quest_OnMonsterClear();
-  if (g_Seams.Quest_IsAllComplete()) {
+  Quest::GetInstance().OnMonsterClear();
+  if (Quest::GetInstance().IsAllComplete()) {
     gamelog("win");
     scene->SetResult(EResult::Win);
   } else {
@@ -716,7 +612,7 @@ void GameScene_OnResult() {
   gamelog("GameScene_OnResult");
   g_GameStarted = false;
   if (!scene) return;
-  g_Seams.LevelSceneUI_HideHud();
+  LevelSceneUI_HideHud();
   GsMgr_CloseTipUI();
   int battle = g_BattleSerial;
   if (scene->GetResult() == EResult::Win) {
@@ -764,7 +660,7 @@ void GameScene_EndStar() {
   } else {
     land();
   }
-  g_Seams.Stat_OnWin();
+  Stat::GetInstance().OnWin();
 }
 
 GameObject* GameScene_GetStar(engine::Vec2 p) {
@@ -852,9 +748,9 @@ void GameScene_DoAction() {
                                           segment("消灭所有怪物！", 18, purple)};
   host->RunAction(engine::Sequence::Create(
       engine::DelayTime::Create(1.8f),
-      engine::CallFunc::Create([hint] { g_Seams.TutorialTooMuchMoney_Create(hint, 2); }),
+      engine::CallFunc::Create([hint] { TutorialTooMuchMoney_Create(hint, true); }),
       engine::DelayTime::Create(10.f),
-      engine::CallFunc::Create([] { g_Seams.TutorialTooMuchMoney_Del(); })));
+      engine::CallFunc::Create([] { TutorialTooMuchMoney_Del(); })));
 }
 
 void GameScene_OnLoad() {

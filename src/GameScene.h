@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "CompLabel.h"
 #include "Native.h"
-#include "Ui/CompLabel.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Scheduler.h"
 #include "native/Building.h"
@@ -71,80 +71,6 @@ struct PlaySoundTable {
   bool touchSound = false;  // the entrance's touch sound is held back
 };
 extern PlaySoundTable& g_PlaySoundTabel;
-
-// ---- calls into modules that join later ----
-// Each member stands for a function of another module; the default writes a log line naming the
-// call (and answers a neutral value). The owning module replaces its member when it loads; tests
-// replace members to observe the calls.
-struct GameSceneSeams {
-  std::function<void()> Stat_Init, Quest_Init, TimeBack_Init;
-  std::function<void(const std::string& animalType, int animalLevel, const std::string& equipType,
-                     int equipLevel)>
-      Stat_SetFightInfo;
-  std::function<void()> GameInterface_UpdateHomeLife;
-  std::function<void()> GameInterface_UpdateMenuStatus;
-  // The first free effect tag 12..112 on the map; the default searches the map's children.
-  std::function<int()> GameInterface_GetEffectId;
-  std::function<void(bool enabled)> LevelSceneUI_SetPauseButtonEnabled;
-  std::function<void(int money)> LevelSceneUI_SetMoney;
-  std::function<void()> LevelSceneUI_HideHud;
-  std::function<void(int amount)> Stat_OnGetMoney;
-  std::function<void()> Stat_OnWin;
-  std::function<void(int amount)> Quest_OnUseMoney;
-  std::function<void(int monsterId)> Quest_OnMonsterAttack;
-  std::function<void(float dt)> Quest_Update;
-  std::function<void()> Quest_OnMonsterClear;
-  std::function<bool()> Quest_IsAllComplete;  // default true
-  std::function<void(float dt)> GameObject_AttStatusUpdate;
-  // The result screen: (won, chapter id, level id, goal).
-  std::function<void(bool win, int chapterId, int levelId, int star)> ResultUI_Create;
-  // Towers: the statistics' counts, the hero's aura tiles and skill button, the level-up tip.
-  std::function<void(const std::string& towerType)> Stat_OnCreateTower;
-  std::function<void(int towerId, int level)> Stat_OnTowerLevelup;
-  std::function<void(const std::string& towerType)> Stat_OnDeleteTower;
-  std::function<void(const std::string& towerType)> Stat_OnTowerAttack;
-  std::function<void(int heroId)> GameScene_ShowAnimTowerRangeTips;
-  std::function<void(int heroId)> GameScene_RemoveAnimTowerRangeTips;
-  std::function<void()> LevelSceneUI_CreateSkillBtn;
-  std::function<void(int objectId)> Model_ClearLvUpTip;
-  // Monsters and waves.
-  std::function<void(const std::string& killerTowerType, int monsterId)> Stat_OnKillMonster;
-  std::function<void(int cur, int total)> LevelSceneUI_SetRound;
-  std::function<void()> TimeBack_StartRecord;
-  std::function<bool()> TimeBack_HasSnapshot;  // default false
-  // A floating tip at the screen centre; the default shows it (GsMgr_ShowTipWithText).
-  std::function<void(const std::string& text)> GsMgr_ShowTipWithText;
-  // A floating rich-text tip at the screen centre.
-  std::function<void(const RichText& table)> GsMgr_ShowTip;
-  // The feedback form.
-  std::function<void()> OpenRequestUI;
-  std::function<void()> GameScene_DoAction;
-  // Takes the pick-up as a tap does.
-  std::function<void(int fruitId)> Fruit_OnSelected;
-  // The running try-out counts down one wave.
-  std::function<void()> TryOut_CountDown;
-  // The battle menus a touch hands over to (points are map points, mostly tile centres).
-  // True when a battle menu was open and is now closed; default false.
-  std::function<bool()> GameInterface_CheckMenuTips;
-  std::function<void(engine::Vec2 point)> GameInterface_BlockedTips;
-  std::function<void(engine::Vec2 point, native::Tile tile)> GameInterface_SelectBuilding;
-  std::function<void(engine::Vec2 point)> GameInterface_BuildMenus;
-  std::function<void(engine::Vec2 point)> GameInterface_MoveTower;
-  std::function<void(engine::Vec2 point)> GameInterface_OperateTower;
-  std::function<void(engine::Vec2 point)> GameInterface_OperateHome;
-  std::function<void(engine::Vec2 point)> GameInterface_OperateTowerByGesture;
-  std::function<void(int heroId, engine::Vec2 point, float length)> GameInterface_UpdateMoveArrow;
-  std::function<void()> GameInterface_RemoveMoveArrow;
-  // The selection marker on the object's model (Model_OnSelected of the Model module).
-  std::function<void(int objectId)> Model_OnSelected;
-  // The tutorial tip bubble of the money hint: shows `text` in the bubble's placement
-  // `placement`, and removes it.
-  std::function<void(const RichText& text, int placement)> TutorialTooMuchMoney_Create;
-  std::function<void()> TutorialTooMuchMoney_Del;
-};
-GameSceneSeams& GameScene_Seams();
-// Back to the logging defaults.
-void GameScene_ResetSeams();
 
 // ---- set-up and start animation (native callbacks) ----
 

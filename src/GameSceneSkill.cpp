@@ -10,14 +10,15 @@
 #include "ChapterInfoConfig.h"
 #include "Enum.h"
 #include "Fruit.h"
+#include "GameInterface.h"
 #include "GameScene.h"
 #include "GsMgr.h"
+#include "Hud.h"
 #include "LifeNode.h"
 #include "Main.h"
+#include "Progress.h"
 #include "Record.h"
 #include "Tower.h"
-#include "Ui/ChooseLevelUI.h"
-#include "Ui/LevelSceneUI.h"
 #include "Util.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
@@ -516,7 +517,7 @@ void Tower_OnSkillIsReady(const std::string& towerType) {
     const native::Tower* t = obj->GetTower();
     if (!t || t->GetTowerType() != towerType) continue;
     Tower_AddAnimSkillTip(*obj);
-    GameScene_Seams().GameInterface_UpdateMenuStatus();
+    GameInterface::UpdateMenuStatus();
   }
 }
 

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "Enum.h"
+#include "Fruit.h"
+#include "GameInterface.h"
 #include "GameScene.h"
 #include "Main.h"
 #include "Model.h"
@@ -130,7 +132,7 @@ void TrackTouch(const engine::Touch& touch, engine::Vec2 p) {
 bool CancelNettedHero() {
   if (!g_MovingTower || MovingHeroEnabled()) return false;
   GameScene_RemoveSpaceTips();
-  GameScene_Seams().GameInterface_RemoveMoveArrow();
+  GameInterface_RemoveMoveArrow();
   GameScene_ClearTouchStat();
   return true;
 }
@@ -149,15 +151,14 @@ bool GameScene_OnTouchBegan(const engine::Touch& touch) {
   if (!mp) return true;
   engine::Vec2 p = *mp;
   g_TouchCurPos = p;
-  GameSceneSeams& seams = GameScene_Seams();
-  if (seams.GameInterface_CheckMenuTips()) return true;
+  if (GameInterface::CheckMenuTips(scene)) return true;
   engine::Size pix = scene->GetSizePix();
   if (p.x < 0 || p.x > pix.width || p.y < 0 || p.y > pix.height) {
-    seams.GameInterface_BlockedTips(p);
+    GameInterface::BlockedTips(scene, p);
     return true;
   }
   if (GameObject* fruit = GameScene_GetFruitByPos(p)) {
-    seams.Fruit_OnSelected(fruit->GetObjectId());
+    Fruit_OnSelected(fruit->GetObjectId());
     return true;
   }
   if (GameObject* star = GameScene_GetStar(p)) {
@@ -185,7 +186,7 @@ bool GameScene_OnTouchBegan(const engine::Touch& touch) {
   if (GameObject* monster = GameScene_GetMonsterByPos(centre)) {
     DropCurrentTarget(*scene);
     scene->SetSelectTargetId(monster->GetObjectId());
-    seams.Model_OnSelected(monster->GetObjectId());
+    Model_OnSelected(monster->GetModel().get());
     SelectSound();
     return true;
   }
@@ -214,11 +215,11 @@ bool GameScene_OnTouchBegan(const engine::Touch& touch) {
     case EPhy::Block: {
       GameObject* b = GameScene_GetBuildingByTilePos(*tile);
       if (b && b->HasBuff(EBuffType::CantBeAttack)) {
-        seams.GameInterface_BlockedTips(centre);
+        GameInterface::BlockedTips(scene, centre);
       } else {
         DropCurrentTarget(*scene);
         SelectSound();
-        seams.GameInterface_SelectBuilding(centre, *tile);
+        GameInterface::SelectBuilding(scene, centre, *tile);
       }
       break;
     }
@@ -227,7 +228,7 @@ bool GameScene_OnTouchBegan(const engine::Touch& touch) {
       TrackTouch(touch, p);
       break;
     default:
-      seams.GameInterface_BlockedTips(centre);
+      GameInterface::BlockedTips(scene, centre);
   }
   return true;
 }
@@ -238,8 +239,7 @@ void GameScene_LongTouch() {
   auto map = scene ? scene->GetTmxLayer() : nullptr;
   GameObject* hero = MovingHero();
   if (!map || !hero || !g_TouchCurPos || map->GetChildByTag(EGameLayerTag::MoveArrow)) return;
-  GameScene_Seams().GameInterface_UpdateMoveArrow(hero->GetObjectId(), *g_TouchCurPos,
-                                                  Dist(*g_TouchCurPos, hero->GetPosition()));
+  GameInterface_UpdateMoveArrow(hero, *g_TouchCurPos, Dist(*g_TouchCurPos, hero->GetPosition()));
 }
 
 void GameScene_OnTouchMove(const engine::Touch& touch) {
@@ -250,8 +250,7 @@ void GameScene_OnTouchMove(const engine::Touch& touch) {
   g_TouchCurPos = *p;
   if (GameScene_IsSlideUp(*p) == ESlideAct::TimeOut)
     if (GameObject* hero = MovingHero())
-      GameScene_Seams().GameInterface_UpdateMoveArrow(hero->GetObjectId(), *p,
-                                                      Dist(*p, hero->GetPosition()));
+      GameInterface_UpdateMoveArrow(hero, *p, Dist(*p, hero->GetPosition()));
 }
 
 ESlideAct GameScene_IsSlideUp(engine::Vec2 point) {
@@ -263,11 +262,10 @@ ESlideAct GameScene_IsSlideUp(engine::Vec2 point) {
 
 void GameScene_OnTouchEnd(const engine::Touch& touch) {
   GameScene* scene = GsMgr::GetGameScene().get();
-  GameSceneSeams& seams = GameScene_Seams();
-  auto finish = [&seams] {
+  auto finish = [] {
     GameScene_ClearTouchStat();
     GameScene_RemoveSpaceTips();
-    seams.GameInterface_RemoveMoveArrow();
+    GameInterface_RemoveMoveArrow();
   };
   if (!scene || scene->IsCountDown()) {
     GameScene_ClearTouchStat();
@@ -284,20 +282,20 @@ void GameScene_OnTouchEnd(const engine::Touch& touch) {
     if (!moved) {
       if (kind == EPhy::Empty) {
         if (g_MovingTower)
-          seams.GameInterface_MoveTower(centre);
+          GameInterface::MoveTower(scene, centre);
         else
-          seams.GameInterface_BuildMenus(centre);
+          GameInterface::BuildMenus(scene, centre);
       } else if (kind == EPhy::Tower) {
-        seams.GameInterface_OperateTower(centre);
+        GameInterface::OperateTower(scene, centre);
       } else if (kind == EPhy::Block) {
         if (auto home = scene->GetHome(); home && Dist(centre, home->GetPosition()) < 10)
-          seams.GameInterface_OperateHome(centre);
+          GameInterface::OperateHome(scene, centre);
       }
     } else if (GameScene_IsSlideUp(p) == ESlideAct::IsUp) {
       auto bt = scene->GetTilePosByPoint(b);
-      seams.GameInterface_OperateTowerByGesture(bt ? scene->GetPointByTilePos(*bt) : b);
+      GameInterface::OperateTowerByGesture(scene, bt ? scene->GetPointByTilePos(*bt) : b);
     } else if (g_MovingTower && kind == EPhy::Empty) {
-      seams.GameInterface_MoveTower(centre);
+      GameInterface::MoveTower(scene, centre);
     }
   }
   finish();
@@ -307,7 +305,7 @@ void GameScene_OnTouchCancelled(const engine::Touch& touch) {
   (void)touch;
   GameScene_ClearTouchStat();
   GameScene_RemoveSpaceTips();
-  GameScene_Seams().GameInterface_RemoveMoveArrow();
+  GameInterface_RemoveMoveArrow();
 }
 
 void GameScene_ClearTouchStat() {

@@ -3,16 +3,16 @@
 #include <map>
 
 #include "Cheat.h"
-#include "ChooseLevelUI.h"
 #include "CompLabel.h"
 #include "Enum.h"
 #include "GameScene.h"
+#include "Hud.h"
 #include "LangBridge.h"
-#include "LevelSceneUI.h"
 #include "Main.h"
 #include "Model.h"
 #include "Native.h"
 #include "PayProcess.h"
+#include "Progress.h"
 #include "Quest.h"
 #include "Record.h"
 #include "TimeBack.h"
@@ -356,6 +356,9 @@ engine::Color3B GetDesColor2(const std::string& word) {
 }
 
 void GsMgr_OnLoad() {
-  for (const char* name : {"Enum", "LevelSceneUI", "DialogBox", "SoundConfig", "Record"})
+  // The intro and floating tips (with the story texts) are the second half of this module; the
+  // tutorial runner's current tutorial decides the popups' entrance.
+  for (const char* name :
+       {"Enum", "LevelSceneUI", "DialogBox", "GsMgrIntro", "SoundConfig", "Record", "Tutorial"})
     if (!Load(name)) return;
 }

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "GameScene.h"
+#include "Hud.h"
 #include "Main.h"
-#include "Ui/BuyUI.h"
 #include "Util.h"
 #include "engine/Clock.h"
 #include "host/Analytics.h"

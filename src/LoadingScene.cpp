@@ -1,8 +1,9 @@
 #include "LoadingScene.h"
 
-#include "ChooseLevelUI.h"
+#include "Hud.h"
 #include "Main.h"
 #include "Native.h"
+#include "Progress.h"
 #include "Util.h"
 #include "engine/TextureCache.h"
 

@@ -12,10 +12,7 @@
 #include "ButtonExten.h"
 #include "ChapterConfig.h"
 #include "ChapterInfoConfig.h"
-#include "ChapterPreViewUI.h"
 #include "Cheat.h"
-#include "ChooseLevelUI.h"
-#include "DayAward.h"
 #include "DialogBox.h"
 #include "DialogBox_Gift.h"
 #include "DialogBox_RePlaying.h"
@@ -27,10 +24,8 @@
 #include "GameScene.h"
 #include "GsMgr.h"
 #include "GsMgrIntro.h"
-#include "HelpLevelConfig.h"
+#include "Hud.h"
 #include "LangBridge.h"
-#include "LevelSceneUI.h"
-#include "LoginUI.h"
 #include "LoginUIConfig.h"
 #include "MenuStrings.h"
 #include "Model.h"
@@ -38,12 +33,9 @@
 #include "Monster.h"
 #include "MonsterCreater.h"
 #include "PayProcess.h"
+#include "Progress.h"
 #include "Quest.h"
-#include "QuestUI.h"
 #include "Record.h"
-#include "RegisterUI.h"
-#include "RequestUI.h"
-#include "ResultUI.h"
 #include "SoundConfig.h"
 #include "Stat.h"
 #include "StoryMsgs.h"
@@ -52,11 +44,6 @@
 #include "Tower.h"
 #include "TryOut.h"
 #include "Tutorial.h"
-#include "Ui/BuyUI.h"
-#include "Ui/EquipUI.h"
-#include "Ui/HeroUI.h"
-#include "Ui/ShopUI.h"
-#include "Ui/TreeUI.h"
 #include "Util.h"
 #include "anim/ArmatureDataManager.h"
 #include "engine/Clock.h"
@@ -438,11 +425,18 @@ void Main_RegisterModules() {
   RegisterModule("ChapterPreViewUI", nullptr, ChapterPreViewUI_Reset);
   RegisterModule("QuestUI", nullptr, QuestUI_Reset);
   RegisterModule("ResultUI", nullptr, ResultUI_Reset);
+  RegisterModule("Progress", nullptr, Progress_Reset);
 }
 
 bool Load(const std::string& name) { return LoadImpl(name, true); }
 bool Require(const std::string& name) { return LoadImpl(name, false); }
 bool IsModuleLoaded(const std::string& name) { return Loader().loaded.count(name) > 0; }
+std::vector<std::string> RegisteredModules() {
+  std::vector<std::string> names;
+  for (const auto& [name, module] : Loader().registry)
+    if (module.init) names.push_back(name);
+  return names;
+}
 
 void ReloadAll() {
   gamelog("-----------------ReloadAll begin-----------------------");

@@ -175,6 +175,8 @@ bool Load(const std::string& name);
 // The plain loader: the same without remembering the name, so ReloadAll never runs it again.
 bool Require(const std::string& name);
 bool IsModuleLoaded(const std::string& name);
+// The names of the registered modules that have a top level (the ones Load runs), in name order.
+std::vector<std::string> RegisteredModules();
 // Debug reload: every remembered module is forgotten and loaded again, in list order, once each.
 void ReloadAll();
 

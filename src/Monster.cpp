@@ -3,10 +3,12 @@
 #include <cstdlib>
 
 #include "Enum.h"
+#include "Fruit.h"
 #include "GameScene.h"
 #include "Main.h"
 #include "Record.h"
 #include "SoundConfig.h"
+#include "Stat.h"
 #include "Tower.h"
 #include "Tutorial.h"
 #include "Util.h"
@@ -82,7 +84,7 @@ void RegisterAutoOpen(int fruitId) {
         *elapsed += dt;
         if (*elapsed < 3.f) return;
         CancelAutoOpen();
-        if (ObjMgr::GetInstance().GetObject(fruitId)) GameScene_Seams().Fruit_OnSelected(fruitId);
+        if (ObjMgr::GetInstance().GetObject(fruitId)) Fruit_OnSelected(fruitId);
       },
       0, true, native::GsMgr::GetGameScene());
 }
@@ -112,7 +114,7 @@ void Monster_OnCreate(const native::MonsterPtr& monster) {
 
 void Monster_OnDead(GameObject& monster, int unused, const std::string& killerTowerType) {
   (void)unused;
-  GameScene_Seams().Stat_OnKillMonster(killerTowerType, monster.GetObjectId());
+  Stat::GetInstance().OnKillMonster(killerTowerType, monster.GetObjectId());
   PlaySoundKey("MonstorDie");
   auto extra = monster.GetExtraConfig();
   std::string drop = extra ? extra->GetString("Drop") : "";

@@ -3,10 +3,14 @@
 #include "Enum.h"
 #include "Fort.h"
 #include "GameScene.h"
+#include "GsMgrIntro.h"
+#include "Hud.h"
 #include "Main.h"
 #include "Monster.h"
 #include "SoundConfig.h"
+#include "TimeBack.h"
 #include "Tower.h"
+#include "TryOut.h"
 #include "Util.h"
 #include "engine/Actions.h"
 #include "native/Effect.h"
@@ -128,20 +132,19 @@ void MonsterCreater_OnOneRoundFinish(float secondsToNext, int unused) {
   (void)unused;
   GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene || secondsToNext < 1) return;
-  GameSceneSeams& seams = GameScene_Seams();
   const native::MonsterCreater* gen = scene->GetMonsterCreater();
   int cur = gen->GetCurRound(), total = gen->GetTotalRoundCount();
   bool fort = scene->GetLevelType() == ELevelType::Fort;
   if (cur == total - 1 && !fort) {
-    if (seams.TimeBack_HasSnapshot()) {
+    if (TimeBack::GetInstance().HasSnapshot()) {
       if (scene->GetLevelType() == ELevelType::Boss)
-        seams.GameScene_DoAction();
+        GameScene_DoAction();
       else
-        seams.GsMgr_ShowTipWithText("最后一波了！坚持住！");
+        GsMgr_ShowTipWithText("最后一波了！坚持住！");
     }
   } else {
     int n = total * gen->GetLoopCount() + cur + 1;
-    seams.GsMgr_ShowTipWithText("第" + std::to_string(n) + "波开始");
+    GsMgr_ShowTipWithText("第" + std::to_string(n) + "波开始");
     if (auto born = BornModel()) {
       born->RemoveChildByTag(native::Model::kHpTag);
       if (auto count = Util_CreateCountDownNode(secondsToNext, 0.7f))
@@ -163,15 +166,14 @@ void MonsterCreater_OnOneRoundFinish(float secondsToNext, int unused) {
 void MonsterCreater_OnRoundChanged(int wave) {
   GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return;
-  GameSceneSeams& seams = GameScene_Seams();
   const native::MonsterCreater* gen = scene->GetMonsterCreater();
-  seams.LevelSceneUI_SetRound(gen->GetCurRound(), gen->GetTotalRoundCount());
-  if (scene->GetLevelType() != ELevelType::Boss) seams.TimeBack_StartRecord();
+  LevelSceneUI::SetRound(gen->GetCurRound(), gen->GetTotalRoundCount());
+  if (scene->GetLevelType() != ELevelType::Boss) TimeBack::GetInstance().StartRecord();
   for (const auto& obj : scene->GetObjectTable(native::EGameObjectType::Tower))
     if (native::Tower* t = obj->GetTower()) Tower_OnRoundChanged(*t, wave);
   Util_ReplayTips(false);
   Util_UseSkillTips(false);
-  seams.TryOut_CountDown();
+  TryOut_CountDown();
 }
 
 void MonsterCreater_OnLoad() {

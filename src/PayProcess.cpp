@@ -4,22 +4,17 @@
 #include <map>
 
 #include "ChapterConfig.h"
-#include "ChapterPreViewUI.h"
 #include "DialogBox_Gift.h"
 #include "DialogBox_RePlaying.h"
 #include "Enum.h"
 #include "GameScene.h"
 #include "GsMgr.h"
+#include "Hud.h"
 #include "Main.h"
+#include "MallConfig.h"
 #include "PackageConfig.h"
-#include "ScreenCalls.h"
 #include "Tili.h"
 #include "TimeBack.h"
-#include "Ui/BuyUI.h"
-#include "Ui/ChooseLevelUI.h"
-#include "Ui/LevelSceneUI.h"
-#include "Ui/MallConfig.h"
-#include "Ui/ResultUI.h"
 #include "Util.h"
 #include "engine/Clock.h"
 #include "native/GsMgr.h"
@@ -48,17 +43,9 @@ bool& g_ShopUIRestartCount = g_State.g_ShopUIRestartCount;
 std::optional<Record::RegisterState>& g_RegisterUseData = g_State.g_RegisterUseData;
 std::weak_ptr<engine::Node>& g_Root = g_State.g_Root;
 
-void PayProcess_Reset() {
-  g_State = {};
-  PayProcess_ResetSeams();
-}
+void PayProcess_Reset() { g_State = {}; }
 
 namespace {
-
-PaySeams& Seams() {
-  static PaySeams s;
-  return s;
-}
 
 bool InBattle() { return native::GsMgr::GetGameScene() != nullptr; }
 
@@ -190,9 +177,7 @@ void BuyBack(int giftType) {
   if (giftType == EGiftType::NewPlayer) r.SetBuyFirstGift();
   if (giftType == EGiftType::OnlineGift) r.SetOnLineGift();
   if (giftType == EGiftType::LevelGift) r.SetLevelGift();
-  if (Seams().BuyUI_GiftUICreate) {
-    if (engine::NodePtr list = Seams().BuyUI_GiftUICreate()) GsMgr_CreateTipUI(list, "GiftUI");
-  }
+  if (engine::NodePtr list = BuyUI::GiftUICreate()) GsMgr_CreateTipUI(list, "GiftUI");
   GiftOverlay(PayRow(*row, "\n"));
 }
 
@@ -229,7 +214,7 @@ void BuyGift() {
     return;
   }
   const PackageConfigRow& row = *g_GiftpackData;
-  if (Seams().addPackageData) Seams().addPackageData(row.packageType, ReadInt(row.number), row);
+  addPackageData(row.packageType, ReadInt(row.number), &row);
   G_CloseWindow();
 }
 
@@ -237,8 +222,7 @@ void BuyRegister() {
   R().setBuyRegister(1);
   engine::NodePtr root = g_Root.lock();
   if (g_RegisterUseData && root) {
-    if (Seams().RegisterUI_ClickRegister)
-      Seams().RegisterUI_ClickRegister(*g_RegisterUseData, root);
+    RegisterUI::ClickRegister(*g_RegisterUseData, root);
     g_RegisterUseData.reset();
     g_Root.reset();
   }
@@ -263,7 +247,7 @@ void BuyReStart() {
   R().SetAuthorityRestart(1, Now(), kThirtyDays);
   if (g_ShopUIBuyRestart) {
     g_ShopUIBuyRestart = false;
-    if (Seams().ShopUI_reStart) Seams().ShopUI_reStart();
+    BuyUI::reStart();
   } else {
     ReplayCurrentWave();
     G_CloseWindow();
@@ -275,7 +259,7 @@ void BuyNoDelTili() {
   R().AddNoDelTili();
   if (g_ShopUIBuyTili) {
     g_ShopUIBuyTili = false;
-    if (Seams().ShopUI_noDelTili) Seams().ShopUI_noDelTili();
+    BuyUI::noDelTili();
   } else {
     BuyUI::BuyTiliClose(nullptr, ui::TouchEventType::Ended);
     g_ChangeTili = true;
@@ -322,8 +306,7 @@ void BuyUnLockChapter() {
     gamelog("Pay.BuyUnLockChapter: no chapter chosen");
     return;
   }
-  if (Seams().ChooseLevelUI_OnBuyUnlockChapter)
-    Seams().ChooseLevelUI_OnBuyUnlockChapter(*g_UnLockChapter);
+  ChooseLevelUI_OnBuyUnlockChapter(g_UnLockChapter);
 }
 
 void BuyMonthItem() {
@@ -378,27 +361,6 @@ void BuyGoods(int goodsId) {
 
 void BuyMonthGoods() { Pay::BuyMonthItem(); }
 
-PaySeams& PayProcess_Seams() { return Seams(); }
-
-void PayProcess_ResetSeams() {
-  PaySeams& s = Seams();
-  s.BuyUI_GiftUICreate = []() -> engine::NodePtr {
-    gamelog("BuyUI.GiftUICreate");
-    return nullptr;
-  };
-  s.ChooseLevelUI_OnBuyUnlockChapter = [](const ChapterRow& c) {
-    ::ChooseLevelUI_OnBuyUnlockChapter(&c);
-  };
-  s.addPackageData = [](int type, std::optional<int> number, const PackageConfigRow&) {
-    gamelog("addPackageData(%d, %s)", type, number ? std::to_string(*number).c_str() : "nil");
-  };
-  s.RegisterUI_ClickRegister = [](const Record::RegisterState& st, const engine::NodePtr&) {
-    gamelog("RegisterUI.ClickRegister(loop %d, day %d)", st.loop, st.numberDay);
-  };
-  s.ShopUI_reStart = [] { gamelog("ShopUI.reStart"); };
-  s.ShopUI_noDelTili = [] { gamelog("ShopUI.noDelTili"); };
-}
-
 void PayProcess_OnLoad() {
   g_buybackFun.reset();
   g_UnLockChapter = nullptr;
@@ -407,5 +369,4 @@ void PayProcess_OnLoad() {
   g_ShopUIRestartCount = false;
   g_RegisterUseData.reset();
   g_Root.reset();
-  PayProcess_ResetSeams();
 }

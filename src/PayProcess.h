@@ -78,25 +78,7 @@ inline constexpr const char* kGiftAnimFile = "res/anim/gift/gift.ExportJson";
 inline constexpr const char* kGiftAnimArmature = "gift";
 inline constexpr int64_t kThirtyDays = 2592000;
 
-// Calls into screens that join later. Each default writes a log line naming the call; the owning
-// module replaces its member when it loads; tests replace members to observe the calls.
-struct PaySeams {
-  // The gift-list popup's root (nothing: no popup is opened).
-  std::function<engine::NodePtr()> BuyUI_GiftUICreate;
-  std::function<void(const ChapterRow& chapter)> ChooseLevelUI_OnBuyUnlockChapter;
-  // Grants a drop-gift package (its kind, its number when it reads as one, the row).
-  std::function<void(int packageType, std::optional<int> number, const PackageConfigRow& row)>
-      addPackageData;
-  std::function<void(const Record::RegisterState& state, const engine::NodePtr& panel)>
-      RegisterUI_ClickRegister;
-  // The shop's unlimited-restart and unlimited-stamina cards.
-  std::function<void()> ShopUI_reStart;
-  std::function<void()> ShopUI_noDelTili;
-};
-PaySeams& PayProcess_Seams();
-void PayProcess_ResetSeams();
-
-// Clears the context globals and the seams (load, tests).
+// Clears the context globals (load, tests).
 void PayProcess_OnLoad();
 // Back to the module's first state (the game's one reset calls it).
 void PayProcess_Reset();

@@ -5,15 +5,17 @@
 #include <cmath>
 #include <cstdio>
 
+#include "CompLabel.h"
+#include "DialogBox_RePlaying.h"
 #include "Enum.h"
 #include "GameScene.h"
+#include "GsMgrIntro.h"
+#include "Hud.h"
 #include "Main.h"
 #include "Record.h"
 #include "Stat.h"
 #include "TimeBack.h"
 #include "Tower.h"
-#include "Ui/CompLabel.h"
-#include "Ui/QuestUI.h"
 #include "Util.h"
 #include "engine/Actions.h"
 #include "engine/LabelBMFont.h"
@@ -289,7 +291,7 @@ void Quest::OnQuestFailed(size_t index) {
       only = false;
   GameScene* scene = Scene();
   if (!scene || scene->GetLevelType() == ELevelType::Boss) return;
-  if (only) TimeBack_Seams().DialogBox_RePlaying_Auto(2);
+  if (only) DialogBox_RePlaying_Auto(*scene, 2);
 }
 
 void Quest::ShowFailText(const QuestRecord& record) {
@@ -967,12 +969,4 @@ std::optional<std::string> Quest::GetProgressText(const QuestRecord& r) const {
   }
 }
 
-void Quest_OnLoad() {
-  GameSceneSeams& s = GameScene_Seams();
-  s.Quest_Init = [] { Quest::GetInstance().Init(); };
-  s.Quest_OnUseMoney = [](int n) { Quest::GetInstance().OnUseMoney(n); };
-  s.Quest_OnMonsterAttack = [](int id) { Quest::GetInstance().OnMonsterAttack(id); };
-  s.Quest_Update = [](float dt) { Quest::GetInstance().Update(dt); };
-  s.Quest_OnMonsterClear = [] { Quest::GetInstance().OnMonsterClear(); };
-  s.Quest_IsAllComplete = [] { return Quest::GetInstance().IsAllComplete(); };
-}
+void Quest_OnLoad() {}

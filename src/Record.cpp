@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "ChapterConfig.h"
-#include "ChooseLevelUI.h"
 #include "Enum.h"
 #include "GsMgrIntro.h"
-#include "LevelSceneUI.h"
+#include "Hud.h"
 #include "Main.h"
+#include "Progress.h"
 #include "Util.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"

@@ -5,6 +5,7 @@
 #include "Enum.h"
 #include "GameInterface.h"
 #include "GameScene.h"
+#include "GsMgrIntro.h"
 #include "Main.h"
 #include "Quest.h"
 #include "TimeBack.h"
@@ -97,7 +98,7 @@ void Stat::OnDestroyBuilding(const GameObject& building) {
   RefreshStrip();
   const std::string& name = building.GetTypeName();
   if (Quest::HasAllBuildingClear() && name != "Fort" && name != "Net" && name != "Net2") {
-    GameScene_Seams().GsMgr_ShowTipWithText("障碍物已被清空");
+    GsMgr_ShowTipWithText("障碍物已被清空");
     if (GameScene* scene = GsMgr::GetGameScene().get())
       m_FightInfo.m_ClearBuildingTime = scene->GetRunningTime();
   }
@@ -228,22 +229,4 @@ void Stat::UpdateMaxTowerCount() {
   Quest::GetInstance().OnUpdateMaxTowerCount();
 }
 
-void Stat_OnLoad() {
-  GameSceneSeams& s = GameScene_Seams();
-  s.Stat_Init = [] { Stat::GetInstance().Init(); };
-  s.Stat_SetFightInfo = [](const std::string& a, int al, const std::string& e, int el) {
-    Stat::GetInstance().SetFightInfo(a, al, e, el);
-  };
-  s.Stat_OnGetMoney = [](int n) { Stat::GetInstance().OnGetMoney(n); };
-  s.Stat_OnWin = [] { Stat::GetInstance().OnWin(); };
-  s.Stat_OnCreateTower = [](const std::string& t) { Stat::GetInstance().OnCreateTower(t); };
-  s.Stat_OnTowerLevelup = [](int id, int lv) { Stat::GetInstance().OnTowerLevelup(id, lv); };
-  s.Stat_OnDeleteTower = [](const std::string& t) { Stat::GetInstance().OnDeleteTower(t); };
-  s.Stat_OnTowerAttack = [](const std::string& t) { Stat::GetInstance().OnTowerAttack(t); };
-  s.Stat_OnKillMonster = [](const std::string& t, int id) {
-    Stat::GetInstance().OnKillMonster(t, id);
-  };
-  GameInterface_Seams().Stat_GetBuildTowerCount = [](const std::string& t) {
-    return Stat::GetInstance().GetBuildTowerCount(t);
-  };
-}
+void Stat_OnLoad() {}

@@ -107,7 +107,6 @@ class Stat : public StatState {
 // "FightInfo.txt": the file of the fight reports in the data folder.
 inline constexpr const char* kFightInfoFile = "FightInfo.txt";
 
-// Installs the battle callbacks' statistics calls.
 void Stat_OnLoad();
 // Back to the module's first state: the statistics of no battle (the game's one reset calls it).
 void Stat_Reset();

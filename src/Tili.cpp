@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "ChooseLevelUI.h"
 #include "Enum.h"
+#include "Hud.h"
 #include "Main.h"
 #include "Record.h"
 #include "engine/Actions.h"

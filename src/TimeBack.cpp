@@ -10,11 +10,11 @@
 #include "Fort.h"
 #include "Fruit.h"
 #include "GameInterface.h"
+#include "Hud.h"
 #include "Main.h"
 #include "Model.h"
 #include "Record.h"
 #include "Tower.h"
-#include "Ui/LevelSceneUI.h"
 #include "Util.h"
 #include "native/Bullet.h"
 #include "native/Model.h"
@@ -27,19 +27,6 @@ namespace {
 
 using Kind = native::EGameObjectType;
 using native::GameObjectPtr;
-
-TimeBackSeams MakeDefaultSeams() {
-  TimeBackSeams s;
-  s.Restart = [] {
-    gamelog("TimeBack:Restart");
-    return false;
-  };
-  s.DialogBox_RePlaying_Auto = [](int reason) { gamelog("DialogBox_RePlaying_Auto(%d)", reason); };
-  s.Fort_OnTimeback = [] { Fort_OnTimeback(); };
-  return s;
-}
-
-TimeBackSeams g_TimeBackSeams = MakeDefaultSeams();
 
 constexpr const char* kBombTower = "Bomb";
 
@@ -112,8 +99,7 @@ void ApplyTowerRecord(native::Tower& t, const TimeBackTower& r) {
 // they still show as they would be shown).
 void StandTower(GameScene& scene, GameObject& obj, const native::Tower& t, bool auraShows = false) {
   if (t.IsEnable()) scene.SetPhyProp(EPhy::Tower, obj.GetFixPosition());
-  if (t.IsAnimal() && !auraShows)
-    GameScene_Seams().GameScene_ShowAnimTowerRangeTips(obj.GetObjectId());
+  if (t.IsAnimal() && !auraShows) GameScene_ShowAnimTowerRangeTips(obj, false);
 }
 
 void RestoreHeroItems(native::Tower& t, const TimeBackScene& snap, const TimeBackAnimal& a) {
@@ -147,18 +133,12 @@ void RemoveSceneEffects(std::vector<int>& tags) {
 
 }  // namespace
 
-TimeBackSeams& TimeBack_Seams() { return g_TimeBackSeams; }
-void TimeBack_ResetSeams() { g_TimeBackSeams = MakeDefaultSeams(); }
-
 TimeBack& TimeBack::GetInstance() {
   static TimeBack t;
   return t;
 }
 
-void TimeBack_Reset() {
-  TimeBack::GetInstance() = TimeBack{};
-  TimeBack_ResetSeams();
-}
+void TimeBack_Reset() { TimeBack::GetInstance() = TimeBack{}; }
 
 void TimeBack::Init() {
   Clear();
@@ -507,8 +487,7 @@ GameObjectPtr TimeBack_CreateGameObject(GameScene& scene, const TimeBackScene& s
   if (r.ObjectType == Kind::Tower && tower && tower->Animal)
     if (native::Tower* t = obj->GetTower()) RestoreHeroItems(*t, snap, *tower->Animal);
   // A pick-up that was being taken at the snapshot is taken again.
-  if (r.ObjectType == Kind::Fruit && r.m_ExtraArg[0] == 1)
-    GameScene_Seams().Fruit_OnSelected(obj->GetObjectId());
+  if (r.ObjectType == Kind::Fruit && r.m_ExtraArg[0] == 1) Fruit_OnSelected(obj->GetObjectId());
   return obj;
 }
 
@@ -555,7 +534,7 @@ void TimeBack_UpdateGameObject(GameScene& scene, GameObject& obj, const TimeBack
       }
     obj.SetPosition({static_cast<float>(obj.GetHP()), static_cast<float>(obj.GetMaxHP())});
     obj.SetExtraArg(0, 0);
-    GameScene_Seams().Fruit_OnSelected(obj.GetObjectId());
+    Fruit_OnSelected(obj.GetObjectId());
   }
   obj.ClearBuffs();
   AddBuffs(obj, snap, r);
@@ -592,7 +571,7 @@ bool TimeBack::Restart() {
   scene->SetLife(*snap.m_Life, *snap.m_Life == Record::GetInstance().getTree().life);
   GameInterface::UpdateHomeLife();
   scene->SetMoney(snap.m_Money);
-  GameScene_Seams().LevelSceneUI_SetMoney(snap.m_Money);
+  LevelSceneUI::SetMoney(snap.m_Money);
   scene->SetRunningTime(snap.m_RunningTime);
   g_BuildTowers = BuildTowers{Towers, HideTowers, TowerLimit};
   scene->GetMonsterCreater()->OnTimeBack(m_CurRound, m_LoopCount, m_HPBase2);
@@ -602,9 +581,6 @@ bool TimeBack::Restart() {
       model->RunAnim("I", -1, -1);
     }
 
-  // The objects on the map, in table order; heroes leave their tile and aura until they stand
-  // again. Those without a record go (in table order), "Bomb" bullets too (their records make
-  // them again); the rest are kept by id.
   // The objects on the map by id, matched with the records by id. Heroes leave their tile and
   // aura until they stand again; a hero that stands where, and as, it was recorded keeps its
   // aura tiles, which would be shown again just as they are.
@@ -632,7 +608,7 @@ bool TimeBack::Restart() {
           tr->m_Level == t->GetLevel() && Str(tr->m_TowerType) == t->GetTowerType())
         auraShows[j] = true;
       else
-        GameScene_Seams().GameScene_RemoveAnimTowerRangeTips(id);
+        GameScene_RemoveAnimTowerRangeTips(*obj);
     }
     if (!r)
       gone.push_back(obj->shared_from_this());
@@ -653,7 +629,7 @@ bool TimeBack::Restart() {
         Building_SetPhyProp(*obj, EPhy::Empty);
         break;
       case Kind::Tower:
-        GameScene_Seams().Model_ClearLvUpTip(obj->GetObjectId());
+        Model_ClearLvUpTip(obj->GetObjectId());
         scene->SetPhyProp(EPhy::Empty, obj->GetFixPosition());
         break;
       case Kind::Object:
@@ -685,7 +661,7 @@ bool TimeBack::Restart() {
   quest.OnTimeBack();
 
   const int levelType = scene->GetLevelType();
-  if (levelType == ELevelType::Fort) TimeBack_Seams().Fort_OnTimeback();
+  if (levelType == ELevelType::Fort) Fort_OnTimeback();
   if (levelType == ELevelType::Boss) {
     if (auto hp = ui::As<ui::LoadingBar>(ui::FindNodeByPath(LevelSceneUI::Get(), "Image_Up/Hp")))
       hp->SetPercent(100);
@@ -710,9 +686,4 @@ bool TimeBack::Restart() {
 
 void TimeBack_OnLoad() {
   if (!Load("Enum")) return;
-  GameSceneSeams& s = GameScene_Seams();
-  s.TimeBack_Init = [] { TimeBack::GetInstance().Init(); };
-  s.TimeBack_StartRecord = [] { TimeBack::GetInstance().StartRecord(); };
-  s.TimeBack_HasSnapshot = [] { return TimeBack::GetInstance().HasSnapshot(); };
-  g_TimeBackSeams.Restart = [] { return TimeBack::GetInstance().Restart(); };
 }

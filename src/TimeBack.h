@@ -216,22 +216,6 @@ native::GameObjectPtr TimeBack_CreateGameObject(GameScene& scene, const TimeBack
 void TimeBack_UpdateGameObject(GameScene& scene, GameObject& obj, const TimeBackScene& snap,
                                const TimeBackObject& record, bool auraShows = false);
 
-// Calls into the rewind's neighbours. Each default writes a log line naming the call; the rewind
-// and the replay alert install the real ones when they load; tests replace members to observe.
-struct TimeBackSeams {
-  // The rewind as its callers ask for it (the HUD, the replay alert, the goods grants): true
-  // when the battle was put back. The default rewinds nothing and answers false.
-  std::function<bool()> Restart;
-  // The replay alert after a failed goal: reason 2 is a failed quest.
-  std::function<void(int reason)> DialogBox_RePlaying_Auto;
-  // Fort levels: the fort's part of a restore (aim tip, HUD bar).
-  std::function<void()> Fort_OnTimeback;
-};
-TimeBackSeams& TimeBack_Seams();
-// Back to the logging defaults.
-void TimeBack_ResetSeams();
-
-// Installs the rewind into the battle's seams.
 void TimeBack_OnLoad();
 // Back to the module's first state: no snapshot, no rewinds counted, the seams' defaults (the
 // game's one reset calls it).

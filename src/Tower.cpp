@@ -7,11 +7,13 @@
 #include "Enum.h"
 #include "Fruit.h"
 #include "GameScene.h"
+#include "HeroConfig.h"
+#include "Hud.h"
 #include "Main.h"
 #include "Model.h"
+#include "Progress.h"
 #include "Record.h"
-#include "Ui/ChooseLevelUI.h"
-#include "Ui/HeroConfig.h"
+#include "Stat.h"
 #include "Util.h"
 #include "engine/Actions.h"
 #include "engine/Random.h"
@@ -156,12 +158,11 @@ void Tower_RefreshAOEBuff(native::Tower& hero) {
 
 void Tower_OnBuild(native::Tower& tower, bool showEffect, bool isChange) {
   if (showEffect) Tower_ShowBuildEffect(tower, isChange);
-  GameSceneSeams& seams = GameScene_Seams();
-  seams.Stat_OnTowerLevelup(tower.GetObjectId(), tower.GetLevel());
-  seams.Stat_OnCreateTower(tower.GetTowerType());
+  Stat::GetInstance().OnTowerLevelup(tower.GetObjectId(), tower.GetLevel());
+  Stat::GetInstance().OnCreateTower(tower.GetTowerType());
   if (tower.IsAnimal()) {
     Tower_RefreshAOEBuff(tower);
-    seams.LevelSceneUI_CreateSkillBtn();
+    LevelSceneUI_CreateSkillBtn();
     return;
   }
   GameScene* scene = GsMgr::GetGameScene().get();
@@ -185,7 +186,7 @@ void Tower_ShowBuildEffect(native::Tower& tower, bool isChange) {
     if (auto m = obj->GetModel())
       if (auto body = m->GetSprite()) body->SetVisible(true);
     Tower_CheckLvUpTip(*obj);
-    if (Tower_IsAnimal(t->GetTowerType())) GameScene_Seams().GameScene_ShowAnimTowerRangeTips(id);
+    if (Tower_IsAnimal(t->GetTowerType())) GameScene_ShowAnimTowerRangeTips(*obj, false);
   });
   ReplaceModelEffect(*model, kTowerBuildEffectTag, isChange ? "Change" : "build", cb);
   // A hero whose skill can still be raised gets the upgrade hint at once (not in a try-out).
@@ -222,7 +223,7 @@ void Tower_LevelUp(GameObject& towerObj) {
     Util_PlaySoundEffect("shengji.wav");
     MarkStamina();
   }
-  GameScene_Seams().Stat_OnTowerLevelup(t->GetObjectId(), t->GetLevel());
+  Stat::GetInstance().OnTowerLevelup(t->GetObjectId(), t->GetLevel());
 }
 
 void Tower_CheckLvUpTip(GameObject& towerObj) {
@@ -232,7 +233,7 @@ void Tower_CheckLvUpTip(GameObject& towerObj) {
   if (t->GetLevel() < 3 && Tower_GetLvUpMoney(towerObj) <= scene->GetMoney())
     Model_OnLvUpTip(&towerObj);
   else
-    GameScene_Seams().Model_ClearLvUpTip(towerObj.GetObjectId());
+    Model_ClearLvUpTip(towerObj.GetObjectId());
 }
 
 void Tower_OnRoundChanged(native::Tower& tower, int wave) {
@@ -352,7 +353,7 @@ void Tower_OnRemove(native::Tower& tower) {
       if (GameObject* obj = ObjMgr::GetInstance().GetObject(id).get())
         if (native::Tower* t = obj->GetTower()) t->OnOtherTowerRemove(tower.GetGameObject());
   if (Tower_IsAnimal(tower.GetTowerType()))
-    GameScene_Seams().GameScene_RemoveAnimTowerRangeTips(tower.GetObjectId());
+    GameScene_RemoveAnimTowerRangeTips(tower.GetGameObject());
 }
 
 int Tower_Create(const std::string& type, int level, engine::Vec2 point) {
@@ -373,11 +374,11 @@ void Tower_Remove(native::Tower& tower) {
   if (!scene) return;
   // The object stays readable for the rest of this step after its removal.
   native::GameObjectPtr obj = tower.GetGameObject().shared_from_this();
-  GameScene_Seams().Model_ClearLvUpTip(obj->GetObjectId());
+  Model_ClearLvUpTip(obj->GetObjectId());
   scene->RemoveObject(obj);
   Tower_OnRemove(tower);
   scene->SetPhyProp(EPhy::Empty, obj->GetPosition());
-  GameScene_Seams().Stat_OnDeleteTower(tower.GetTowerType());
+  Stat::GetInstance().OnDeleteTower(tower.GetTowerType());
 }
 
 // ---- battle layer callbacks ----
@@ -415,7 +416,7 @@ void Tower_InitOnBuild(native::Tower& tower) {
 }
 
 void Tower_OnAttack(native::Tower& tower) {
-  GameScene_Seams().Stat_OnTowerAttack(tower.GetTowerType());
+  Stat::GetInstance().OnTowerAttack(tower.GetTowerType());
   auto bullet = tower.GetBulletConfig();
   std::string sound = bullet ? bullet->GetString("Sound") : "";
   if (sound.empty() || sound == " ") return;

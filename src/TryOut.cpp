@@ -1,18 +1,17 @@
 #include "TryOut.h"
 
+#include "CompLabel.h"
 #include "Enum.h"
 #include "Fruit.h"
 #include "GameScene.h"
 #include "GsMgr.h"
+#include "HeroConfig.h"
+#include "Hud.h"
 #include "Main.h"
 #include "ModelAnimation.h"
 #include "PayProcess.h"
+#include "Progress.h"
 #include "Record.h"
-#include "ScreenCalls.h"
-#include "Ui/ChooseLevelUI.h"
-#include "Ui/CompLabel.h"
-#include "Ui/HeroConfig.h"
-#include "Ui/ResultUI.h"
 #include "Util.h"
 #include "engine/Sprite.h"
 #include "native/GsMgr.h"
@@ -156,9 +155,7 @@ void tryOutBtn_OnWork() {
   const bool hero = TryOut_IsHero(offer.tried);
   const std::string prev = hero ? scene->GetUseTower() : scene->GetUseEquip();
   g_TryOutInfo = TryOutInfo{prev, offer.tried, offer.waves, hero ? 2 : 0};
-  FruitSeams& seams = Fruit_Seams();
-  const bool swapped =
-      hero ? seams.Tower_ChangeBear(offer.tried, 1) : seams.Tower_ChangeEquip(offer.tried, 1);
+  const bool swapped = hero ? Tower_ChangeBear(offer.tried, 1) : Tower_ChangeEquip(offer.tried, 1);
   if (!swapped) {
     gamelog("tryOutBtn_OnWork: the swap to %s was refused", offer.tried.c_str());
     g_TryOutInfo.reset();
@@ -184,11 +181,10 @@ void CreateTryOutIsBuyUI(const std::string& prevType, const std::string& triedTy
   const bool hero = TryOut_IsHero(triedType);
   const HeroRow* row = RowOf(triedType);
   Record& rec = Record::GetInstance();
-  FruitSeams& seams = Fruit_Seams();
   if (scene && hero && scene->GetUseTower() != prevType)
-    seams.Tower_ChangeBear(prevType, rec.GetSkillLvl(prevType));
+    Tower_ChangeBear(prevType, rec.GetSkillLvl(prevType));
   if (scene && !hero && scene->GetUseEquip() != prevType)
-    seams.Tower_ChangeEquip(prevType, rec.GetEquipLvl(prevType));
+    Tower_ChangeEquip(prevType, rec.GetEquipLvl(prevType));
 
   ui::WidgetPtr root = LoadPopup();
   if (!root) return;
@@ -241,24 +237,27 @@ void TryOut_Buy(const std::string& prevType, const std::string& triedType) {
     return;
   }
   Record& rec = Record::GetInstance();
-  FruitSeams& seams = Fruit_Seams();
   if (row->buyDiamond) {
     const int price = *row->buyDiamond;
     if (rec.GetData(ESaveNumType::Diamond) < price) {
-      seams.BuyUI_BuyDiamond(BuyDiamondOptions{
-          [](const std::string& a, const std::string& b) { CreateTryOutIsBuyUI(a, b); }, prevType,
-          triedType});
+      PopupOptions reopen;
+      reopen.closeFun = [](const std::string& a, const std::string& b) {
+        CreateTryOutIsBuyUI(a, b);
+      };
+      reopen.closeFunArg = prevType;
+      reopen.closeFunArg2 = triedType;
+      BuyUI::BuyDiamond(reopen);
       return;
     }
     if (!rec.DelData(ESaveNumType::Diamond, price)) return;
     if (hero) {
       rec.AddHero(triedType);
       PlayBearSound();
-      seams.Tower_ChangeBear(triedType, 1);
+      Tower_ChangeBear(triedType, 1);
       HeroUI::ShowTips(triedType);
     } else {
       rec.AddEquip(triedType);
-      seams.Tower_ChangeEquip(triedType, 1);
+      Tower_ChangeEquip(triedType, 1);
       EquipUI::ShowTips(triedType);
     }
     GameScene_SetPause(false);

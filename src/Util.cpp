@@ -12,15 +12,13 @@
 #include "Fruit.h"
 #include "GameScene.h"
 #include "GsMgr.h"
+#include "Hud.h"
 #include "LangBridge.h"
-#include "LevelSceneUI.h"
 #include "LifeNode.h"
 #include "Main.h"
 #include "MenuStrings.h"
 #include "Native.h"
-#include "NoviceGiftUI.h"
 #include "Record.h"
-#include "RegisterUI.h"
 #include "SoundConfig.h"
 #include "Tutorial.h"
 #include "audio/AudioEngine.h"
@@ -916,6 +914,7 @@ void Util_OnLoad() {
   Load("SoundConfig");
   Require("MenuStrings");
   Load("ButtonExten");
+  Load("ModelAnimation");
   // The battle layer asks the game for HP bars and sets their percent.
   native::Callbacks& cb = native::GetCallbacks();
   cb.Util_AddHpBar = [](const native::GameObjectPtr& obj, engine::Node* parent) {

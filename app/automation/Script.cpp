@@ -181,6 +181,11 @@ bool ScriptRunner::LoadText(std::string_view text, const std::string& name) {
         return usage("press X Y SECONDS", kSecondsNote);
       c.from = c.to = Vec2(n[0], n[1]);
       c.seconds = n[2];
+    } else if (word == "down" || word == "move" || word == "up") {
+      c.kind = word == "down" ? Kind::Down : word == "move" ? Kind::Move : Kind::Up;
+      if (!ParseNumbers(rest, 2, n))
+        return usage(word == "down" ? "down X Y" : word == "move" ? "move X Y" : "up X Y");
+      c.from = c.to = Vec2(n[0], n[1]);
     } else if (word == "key") {
       c.kind = Kind::Key;
       const auto words = Words(rest);

@@ -147,6 +147,13 @@ bool ScriptRunner::Execute(const Command& c, Frontend& frontend, bool& quit) {
              Touch(TouchPhase::Ended, c.from, frontend, c);
     }
 
+    case Kind::Down:
+      return Touch(TouchPhase::Began, c.from, frontend, c);
+    case Kind::Move:
+      return Touch(TouchPhase::Moved, c.from, frontend, c);
+    case Kind::Up:
+      return Touch(TouchPhase::Ended, c.from, frontend, c);
+
     case Kind::Key:
       director.QueueKey(c.key, true);
       director.QueueKey(c.key, false);

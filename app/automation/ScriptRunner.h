@@ -13,6 +13,9 @@
 //   drag X1 Y1 X2 Y2 SECONDS  a finger down at the first point, moved to the second over SECONDS
 //                             (one move a frame), then lifted
 //   press X Y SECONDS         a finger held at a point for SECONDS, then lifted
+//   down X Y                  a finger put down at a point, and left there
+//   move X Y                  the finger that is down moved to a point
+//   up X Y                    the finger that is down lifted at a point
 //   key NAME                  press and release a key: back (or escape), menu, enter, space,
 //                             backspace, left, right, up, down, f1 .. f12 (any case)
 //   expect PATH               the node at PATH exists and is visible in the tree
@@ -27,8 +30,9 @@
 //   quit                      stop here with success
 //
 // A tap, touch, drag or press goes through Director::QueueTouch like a finger: the touch begins on
-// one frame and ends on a later one. A key goes through Director::QueueKey. Time passes only
-// through the director's frames of 1/60 s.
+// one frame and ends on a later one. Down, move and up are one phase of a touch each, on a frame
+// of its own, so that a script can look at the screen while a finger is down. A key goes through
+// Director::QueueKey. Time passes only through the director's frames of 1/60 s.
 //
 // The whole script is checked before anything runs: an unknown command or a malformed line stops
 // the run at once. A failed expectation, a tap on a widget that is missing or hidden, a file that
@@ -96,6 +100,9 @@ struct Command {
     Touch,
     Drag,
     Press,
+    Down,
+    Move,
+    Up,
     Key,
     Expect,
     ExpectText,

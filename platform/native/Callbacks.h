@@ -105,7 +105,8 @@ struct Callbacks {
   std::function<void()> GameScene_OnResult;
   std::function<void(GameScene&)> DialogBox_RePlaying;
   std::function<void()> Tutorial_Run;
-  std::function<void(engine::Node& widget)> GameInterface_WidgetGlobalTouchEndedEvent;
+  // (The button sound after any widget's touch end goes through the widget toolkit's global
+  // hook, ui::SetGlobalTouchEndedHook, not through this table.)
 
   // ---- hooks of the game's widgets (not traced) ----
   // Sets an HP bar made by Util_AddHpBar to `percent` (0..100).
@@ -116,6 +117,8 @@ struct Callbacks {
 Callbacks& GetCallbacks();
 // Replaces the whole table.
 void SetCallbacks(Callbacks callbacks);
+// The names of the members of `callbacks` that are empty, in declaration order.
+std::vector<std::string> EmptyCallbacks(const Callbacks& callbacks);
 
 struct TraceEntry {
   std::string name;

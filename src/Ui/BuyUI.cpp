@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "CompLabel.h"
 #include "Enum.h"
 #include "Fruit.h"
 #include "GameScene.h"
@@ -12,7 +13,6 @@
 #include "MallConfig.h"
 #include "Record.h"
 #include "Tili.h"
-#include "Ui/CompLabel.h"
 #include "Util.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
@@ -269,13 +269,11 @@ void BuyUI_BuyTili() { BuyUI::BuyTili(); }
 void BuyUI_OnLoad() {
   g_TiliTabel.reset();
   g_tiliPopup.reset();
-  Fruit_Seams().BuyUI_BuyDiamond = [](const BuyDiamondOptions& o) {
-    PopupOptions options;
-    options.closeFun = o.closeFun;
-    options.closeFunArg = o.closeFunArg;
-    options.closeFunArg2 = o.closeFunArg2;
-    BuyUI::BuyDiamond(options);
-  };
+}
+
+engine::NodePtr BuyUI::GiftUICreate() {
+  gamelog("BuyUI::GiftUICreate: the gift list is not built yet");
+  return nullptr;
 }
 
 namespace BuyUI {

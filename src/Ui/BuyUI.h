@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "Hud.h"
 #include "PayProcess.h"
 #include "engine/Node.h"
 #include "ui/Widget.h"
@@ -26,9 +27,6 @@ inline constexpr int kTiliGainTag = 100;
 inline constexpr int kBuyTextTag = 10;
 
 namespace BuyUI {
-// Builds the cookie refill popup and opens it (no popup name, default entrance); nothing opens
-// when the layout cannot be loaded.
-void BuyDiamond(std::optional<PopupOptions> options = std::nullopt);
 // Builds the stamina popup and opens it the same way.
 void BuyTili(std::optional<PopupOptions> options = std::nullopt);
 // The gift list, the pack offers and the month-pack offer (not built yet: each writes a log
@@ -41,22 +39,10 @@ bool BuyMonthGift(std::optional<PopupOptions> options = std::nullopt);
 // battle and holds the stamina refresh (g_TiliUpdate false).
 ui::WidgetPtr InitDiamond(std::optional<PopupOptions> options = std::nullopt);
 ui::WidgetPtr InitTili(std::optional<PopupOptions> options = std::nullopt);
-// The stamina popup's close routine; acts on Ended only: releases the stamina refresh, closes the
-// popup, resumes a battle, then runs g_TiliTabel's firstCloseFun or else its closeFun.
-void BuyTiliClose(ui::Widget* sender, ui::TouchEventType type);
 }  // namespace BuyUI
 
-// Host-callable: an activity reward "type^value" (type an ESaveNumType number 2..5). Queued and
-// granted 0.1 s later.
-void ActiveCallBack(const std::string& text);
 // Rewards waiting for the one-shot grant (tests).
 size_t BuyUI_PendingActiveRewards();
-// Back to the module's first state: no rewards queued, no stamina popup remembered (the game's one
-// reset calls it, after the director dropped the timers).
-void BuyUI_Reset();
 
 // The stamina popup without options (the callers that pass no record).
 void BuyUI_BuyTili();
-
-// Installs the cookie popup into the battle's try-out seam.
-void BuyUI_OnLoad();

@@ -8,17 +8,8 @@
 #include <string>
 
 #include "ChapterConfig.h"
+#include "Hud.h"
 #include "engine/Geometry.h"
-
-// The chapter whose opening goods were asked for last (read by the goods-1013 grant); nothing at
-// start-up. Keeps its value after the grant.
-extern const ChapterRow*& g_UnLockChapter;
-// Back to the module's first state (the game's one reset calls it).
-void ChapterPreViewUI_Reset();
-
-// Completes an opening by goods: records the open mark 2 for the chapter (saved at once) and
-// switches the level-choice screen to it. Nothing for no chapter.
-void ChooseLevelUI_OnBuyUnlockChapter(const ChapterRow* row);
 
 inline constexpr const char* kChapterPreviewLayout = "ui/ChooseSection.json";
 inline constexpr const char* kChapterPreviewName = "ChapterPreViewUI";

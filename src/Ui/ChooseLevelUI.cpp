@@ -40,10 +40,6 @@ struct ChooseLevelUIState {
   bool g_AutoShowPreView = false;
   // A chapter switch is running (chapter taps are ignored until it ends).
   bool s_changingChapter = false;
-  // The campaign.
-  Progress g_Progress;
-  bool g_OpenAllLevels = false;
-  int g_ShowLvUpTipLevel = 1;
   int g_ChapterSuggestShow = 2;
 };
 ChooseLevelUIState g_State;
@@ -55,9 +51,6 @@ ui::WidgetPtr& g_ChooseLvUiWidget = g_State.g_ChooseLvUiWidget;
 bool& g_IsShowLv = g_State.g_IsShowLv;
 bool& g_IsShowStar = g_State.g_IsShowStar;
 bool& g_AutoShowPreView = g_State.g_AutoShowPreView;
-Progress& g_Progress = g_State.g_Progress;
-bool& g_OpenAllLevels = g_State.g_OpenAllLevels;
-int& g_ShowLvUpTipLevel = g_State.g_ShowLvUpTipLevel;
 int& g_ChapterSuggestShow = g_State.g_ChapterSuggestShow;
 
 void ChooseLevelUI_Reset() {

@@ -10,13 +10,11 @@
 
 #include "ChapterConfig.h"
 #include "ChapterPreViewUI.h"
+#include "Hud.h"
+#include "Progress.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "ui/Widget.h"
-
-// The level-choice screen's root widget while the screen exists, nothing otherwise. Every refresh
-// of the screen tests it first.
-extern ui::WidgetPtr& g_ChooseLvUiWidget;
 
 // One-shot entry flags of the screen: the new-level walk, the new-star flight, the automatic
 // level preview. Reset at every build, then set from Create's arguments.
@@ -47,15 +45,6 @@ struct LevelButtonProp {
   bool LastLv = false;  // the newest open level: a larger touch circle
   bool isOpened = true;
 };
-
-namespace ChooseLevelUI {
-// A new scene that builds the level-choice screen when it is entered. The first argument is
-// ignored; each flag is set only when its argument is given.
-engine::ScenePtr Create(std::optional<bool> ignored = std::nullopt,
-                        std::optional<bool> autoShowPreView = std::nullopt,
-                        std::optional<bool> showOpenLv = std::nullopt,
-                        std::optional<bool> showStar = std::nullopt);
-}  // namespace ChooseLevelUI
 
 // Builds the chapter's map into the screen layout (replacing the old one) and makes it the
 // chapter of g_Progress; nothing given: the chapter of g_Progress. The hero, the decorations of
@@ -91,13 +80,6 @@ void ChooseLevelUI_ShowLevelPreView(const LevelRow& row);
 void ChooseLevelUI_ShowChapterPreView(const ChapterRow& row);
 // The screen layout on the running scene (tag and order ESceneTag::UI), or nothing.
 engine::NodePtr ChooseLevelUI_GetLayout();
-
-// Redraws the cookie balance (on `widget`, or the screen's own when nothing is given).
-void ChooseLevelUI_UpdateTreasure(engine::Node* widget = nullptr);
-// Redraws the upgrade badges of the hero, equipment and life-tree buttons.
-void ChooseLevelUI_UpdateUpInfo();
-// Replaces the hero model on the chapter map by the hero and equipment in use.
-void ChooseLevelUI_UpdateHeroModel();
 
 // ---- entry popups, buttons, statistics, badges ----
 
@@ -150,45 +132,15 @@ engine::NodePtr ChooseLevelUI_CreateAchievemenUI();
 // Opens the statistics popup with the "achievemenUI" entrance.
 void OpenAchievemenUI();
 
-void ChooseLevelUI_OnLoad();
-// Back to the module's first state: no screen, no progress, the preview's first state (the game's
-// one reset calls it).
-void ChooseLevelUI_Reset();
-// The level preview's part of ChooseLevelUI_Reset.
+// The level preview's part of ChooseLevelUI_Reset (Hud.h).
 void ChooseLevelUI_ResetPreview();
 
 // ---- campaign state and progress rules ----
 
-// The level being chosen or played. Chapter and Level point at rows of g_Chapters (compared by
-// identity); Star is the chosen goal 1..3. Empty when the module loads and after the save
-// record's ResetChapters.
-struct Progress {
-  const ChapterRow* Chapter = nullptr;
-  const LevelRow* Level = nullptr;
-  std::optional<int> Star;
-};
-extern Progress& g_Progress;
-// Debug switch: every chapter open, every level offered, the star gate lifted.
-extern bool& g_OpenAllLevels;
-// Upgrade tips show only in levels whose id is greater than this.
-extern int& g_ShowLvUpTipLevel;
+// g_Progress, g_OpenAllLevels and g_ShowLvUpTipLevel live in Progress.h.
 // The chapter preview appends its level advice up to this many chapters past the last one
 // opened in a row; -1 always.
 extern int& g_ChapterSuggestShow;
-
-// Open states of a chapter.
-namespace EChapterOpenState {
-inline constexpr int Open = 0;
-inline constexpr int TooFewStars = 1;    // the preview offers the chapter-opening goods
-inline constexpr int PrevNotPassed = 2;  // the preview names the chapter to pass first
-inline constexpr int Unlockable = 3;     // the preview offers the free unlock
-}  // namespace EChapterOpenState
-
-// The open state of a chapter, decided in this order: no NeedStarsToOpen or g_OpenAllLevels ->
-// Open; no previous chapter -> Open; previous chapter (other than chapter 1) not passed ->
-// PrevNotPassed; an open mark in the save record -> Open; the previous chapter's stars reach
-// NeedStarsToOpen -> Unlockable; else TooFewStars. Stored in row.OpenState and logged.
-int ChooseLevelUI_GetChapterOpenState(const ChapterRow& row);
 
 // How many levels the chapter map offers: positions 1 .. min(next position, level count), all
 // of them while g_OpenAllLevels.
@@ -246,13 +198,9 @@ std::string ChooseLevelUI_QuestText(const LevelPreviewData::QuestRecord& record)
 // Position in HeroConfig of the hero the preview's panel shows (1-based, kept between previews).
 extern int& g_SelectIndex;
 extern bool& g_isShowBuy;
-extern bool& g_isLevelPreView;
-extern engine::NodePtr& g_ChooseBuyHeroNode;
 inline constexpr const char* kLevelPreviewLayout = "ui/ChooseLevelTip.json";
 inline constexpr const char* kLevelPreviewName = "ChooseUI";
 inline constexpr int kPreviewBackdropTag = 9999;
 
-// Fills the preview's hero panel (its "Center"); `first` when the preview opens.
-void ChooseLevelUI_UpdateHeroInfo(const engine::NodePtr& panel, bool first = false);
 // Selects goal g in the open preview; ignored above the highest choosable goal.
 void ChooseLevelUI_SelectGoal(int goal);

@@ -48,7 +48,6 @@ struct PreviewState {
 struct ChooseLevelPreviewState {
   int g_SelectIndex = 1;
   bool g_isShowBuy = false;
-  bool g_isLevelPreView = false;
   engine::NodePtr g_ChooseBuyHeroNode;
   PreviewState open;
 };
@@ -58,7 +57,6 @@ ChooseLevelPreviewState g_State;
 
 int& g_SelectIndex = g_State.g_SelectIndex;
 bool& g_isShowBuy = g_State.g_isShowBuy;
-bool& g_isLevelPreView = g_State.g_isLevelPreView;
 engine::NodePtr& g_ChooseBuyHeroNode = g_State.g_ChooseBuyHeroNode;
 
 void ChooseLevelUI_ResetPreview() { g_State = {}; }
@@ -265,8 +263,6 @@ void StartBattle(const std::string& hero) {
 }
 
 }  // namespace
-
-void ClearLevelPreView() { g_isLevelPreView = false; }
 
 LevelPreviewData ChooseLevelUI_ReadLevelData(int levelId) {
   LevelPreviewData out;

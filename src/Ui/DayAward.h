@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "Hud.h"
 #include "RegisterConfig.h"
 #include "engine/Node.h"
 #include "ui/Widget.h"
@@ -39,6 +40,4 @@ std::string DayAward_FormatLeft(int64_t seconds);
 // The label of a reward cell for award day `day` (1..7); Bear2's name, or "×9800" when owned.
 std::string DayAward_CellLabel(int day);
 
-void DayAward_OnLoad();
-// Back to the module's first state (the game's one reset calls it).
-void DayAward_Reset();
+// DayAward_OnLoad and DayAward_Reset (the game's one reset) are declared in Hud.h.

@@ -18,7 +18,7 @@
 
 #include "ButtonExten.h"
 #include "HeroUI.h"
-#include "ScreenCalls.h"
+#include "Hud.h"
 #include "engine/Node.h"
 #include "ui/Widget.h"
 
@@ -77,7 +77,5 @@ void UpdateInfoUI(const engine::NodePtr& center, int row, const engine::NodePtr&
 
 }  // namespace EquipUI
 
-// The module's top level: nothing to set up.
-void EquipUI_OnLoad();
-// Forgets the module's state (the panel built last).
-void EquipUI_Reset();
+// EquipUI_OnLoad (nothing to set up) and EquipUI_Reset (the panel built last forgotten) are
+// declared in Hud.h.

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CompLabel.h"
+#include "Hud.h"
 
 // The whole table: an object keyed by chapter id text, each an object keyed by level id text.
 const nlohmann::ordered_json& HelpLevelConfig();
@@ -19,5 +20,3 @@ const nlohmann::ordered_json* HelpLevelConfig_Find(int chapterId, int levelId);
 // A tip table as a rich-text table. Keys of the wrong type are left out (with a log line per
 // table), so a broken entry still gives a table.
 RichText HelpLevelConfig_ToRichText(const nlohmann::ordered_json& tips);
-
-void HelpLevelConfig_OnLoad();

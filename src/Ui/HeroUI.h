@@ -25,7 +25,7 @@
 
 #include "ButtonExten.h"
 #include "HeroConfig.h"
-#include "ScreenCalls.h"
+#include "Hud.h"
 #include "engine/Node.h"
 #include "ui/Widget.h"
 
@@ -158,7 +158,5 @@ int BoundLevel(int level, int top, const std::string& type);
 
 }  // namespace HeroUI
 
-// The module's top level: nothing to set up.
-void HeroUI_OnLoad();
-// Forgets the module's state (the panel built last).
-void HeroUI_Reset();
+// HeroUI_OnLoad (nothing to set up) and HeroUI_Reset (the panel built last forgotten) are declared
+// in Hud.h.

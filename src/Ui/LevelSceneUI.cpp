@@ -11,10 +11,12 @@
 #include "Fruit.h"
 #include "GameScene.h"
 #include "GsMgr.h"
+#include "GsMgrIntro.h"
 #include "Main.h"
 #include "Native.h"
 #include "PayProcess.h"
 #include "Record.h"
+#include "RequestUI.h"
 #include "TimeBack.h"
 #include "Tower.h"
 #include "Util.h"
@@ -238,7 +240,7 @@ engine::NodePtr Create() {
   if (auto request = ui::As<ui::Widget>(Child(down, "Button_Request"))) {
     request->SetVisible(g_ShowLevelRequestBtn);
     request->AddTouchEventListener(OnTap([] {
-      GameScene_Seams().OpenRequestUI();
+      OpenRequestUI();
       GameScene_SetPause(true);
     }));
   }
@@ -631,7 +633,7 @@ void LevelSceneUI_CheckRestartNumber(std::optional<int> fromLoss) {
 void LevelSceneUI_PrewaveReal(bool takeCard) {
   Record& rec = Record::GetInstance();
   // A card pays only for a rewind that happened.
-  if (TimeBack_Seams().Restart()) {
+  if (TimeBack::GetInstance().Restart()) {
     LevelSceneUI_RestartTips();
     if (takeCard) rec.DelData(ESaveNumType::RestartNumber, 1);
   }
@@ -678,7 +680,7 @@ void LevelSceneUI_RestartTips() {
   const native::MonsterCreater* waves = scene ? scene->GetMonsterCreater() : nullptr;
   if (!waves) return;
   const int wave = waves->GetTotalRoundCount() * waves->GetLoopCount() + waves->GetCurRound() + 1;
-  GameScene_Seams().GsMgr_ShowTipWithText("重玩第" + std::to_string(wave) + "波");
+  GsMgr_ShowTipWithText("重玩第" + std::to_string(wave) + "波");
 }
 
 void LevelSceneUI_ResidueBearTips(int n) {
@@ -692,34 +694,21 @@ void LevelSceneUI_ResidueBearTips(int n) {
   table.Context = std::vector<RichSegment>{icon, text};
   table.Scale = 0.8f;
   table.Wrap = 680;
-  GameScene_Seams().GsMgr_ShowTip(table);
+  GsMgr_ShowTip(table);
+}
+
+void LevelSceneUI_SetPauseButtonEnabled(bool enabled) {
+  engine::NodePtr hud = LevelSceneUI::Get();
+  engine::NodePtr up = hud ? hud->GetChildByName("Image_Up") : nullptr;
+  if (auto button = ui::As<ui::Widget>(Child(up, "Button_Pause"))) button->SetEnabled(enabled);
+}
+
+void LevelSceneUI_HideHud() {
+  if (engine::NodePtr hud = LevelSceneUI::Get()) hud->SetVisible(false);
 }
 
 void LevelSceneUI_OnLoad() {
   Load("Enum");
   Load("Util");
   Require("RequestUI");  // the request button's form
-  GameSceneSeams& s = GameScene_Seams();
-  s.LevelSceneUI_SetMoney = [](int m) {
-    gamelog("LevelSceneUI.SetMoney(%d)", m);
-    LevelSceneUI::SetMoney(m);
-  };
-  s.LevelSceneUI_SetRound = [](int c, int t) {
-    gamelog("LevelSceneUI.SetRound(%d, %d)", c, t);
-    LevelSceneUI::SetRound(c, t);
-  };
-  s.LevelSceneUI_SetPauseButtonEnabled = [](bool on) {
-    gamelog("LevelSceneUI pause button %s", on ? "enabled" : "disabled");
-    engine::NodePtr hud = LevelSceneUI::Get();
-    engine::NodePtr up = hud ? hud->GetChildByName("Image_Up") : nullptr;
-    if (auto button = ui::As<ui::Widget>(Child(up, "Button_Pause"))) button->SetEnabled(on);
-  };
-  s.LevelSceneUI_HideHud = [] {
-    gamelog("LevelSceneUI hide HUD");
-    if (engine::NodePtr hud = LevelSceneUI::Get()) hud->SetVisible(false);
-  };
-  s.LevelSceneUI_CreateSkillBtn = [] {
-    gamelog("LevelSceneUI_CreateSkillBtn");
-    LevelSceneUI_CreateSkillBtn();
-  };
 }

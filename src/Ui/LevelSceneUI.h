@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "Hud.h"
 #include "engine/Node.h"
 
 namespace LevelSceneUI {
@@ -33,7 +34,6 @@ inline constexpr int kMoneyCounterTag = 3;     // on "Image_Up": the clipping no
 inline constexpr int kMoneyHolderTag = 3;      // in the clipping node: the columns' holder
 inline constexpr int kCoinTag = 5;             // on "Image_Up"
 inline constexpr int kHoneyAddTag = 1122;      // on "Image_Down": the blinking buy-honey button
-inline constexpr int kSkillButtonTag = 1;      // on "Panel_Skill"
 inline constexpr int kFreeMarkTag = 2;         // on the skill button during a free try-out use
 inline constexpr int kBadgeNumberTag = 1;      // on "Image_Dian1"
 inline constexpr int kRoundTextTag = 1;        // on "Label_CurRound": the bitmap-font text
@@ -50,22 +50,6 @@ inline constexpr float kTiliActionDelay = 0.8f;
 inline constexpr float kMoneyRollSeconds = 0.09f;
 inline constexpr float kMoneyGlyphStep = 40;
 
-// Builds the HUD for the running battle (or an empty battle state when none runs) and returns its
-// root; the caller adds it to the scene.
-engine::NodePtr Create();
-// The running scene's HUD, or nothing.
-engine::NodePtr Get();
-// Rolls the money counter of `hud` (absent: Get()) to `money` (below 0 reads as 0).
-void SetMoney(int64_t money, engine::Node* hud = nullptr);
-// Writes "current/total" on the wave label; nothing on fort levels.
-void SetRound(int current, int total, engine::Node* hud = nullptr);
-// Shows the record's honey on `hud` (absent: Get()), hands it to the battle scene and rebuilds the
-// skill button; with the effect flag the gain ("AddHoney", true) or spend ("DecHoney", false)
-// effect plays over the badge. Nothing at all outside a battle.
-void SetHoney(std::optional<bool> effect = std::nullopt, engine::Node* hud = nullptr);
-// The pause mirror: the battle's timers and objects follow the scene's pause flag (held while
-// the Bear5 time stop runs), and the HUD shows the pause state.
-void SetPause();
 // Opens the in-game menu (it pauses the battle).
 void ChoseMenu();
 }  // namespace LevelSceneUI
@@ -76,28 +60,15 @@ extern int& g_MoneyBit;
 // Builds the money counter with `digits` columns on the top bar, 80 px right of `anchor`.
 void LevelSceneUILoadScorllMoney(const engine::NodePtr& topBar, const engine::NodePtr& anchor,
                                  int digits);
-// Rebuilds the hero skill button in "Panel_Skill" of `down` (absent: the HUD's bottom bar).
-void LevelSceneUI_CreateSkillBtn(engine::Node* down = nullptr);
-// Called when honey was gained; the count is not used. Shows the gain effect.
-void LevelSceneUI_OnHoneyBuy(int count);
-// The wave-replay entry: free while an unlimited-restart period has a whole day left, else with a
-// restart card, else the card offer. `fromLoss` 1: asked by the replay alert after a loss.
-void LevelSceneUI_Prewave(std::optional<int> fromLoss = std::nullopt);
 // Replays with a card when one is left, else opens the card offer.
 void LevelSceneUI_CheckRestartNumber(std::optional<int> fromLoss = std::nullopt);
 // Rewinds the wave, shows the replay tip, takes a card when asked and rewrites the card count.
 void LevelSceneUI_PrewaveReal(bool takeCard = false);
 // Boss levels: pauses and asks before the replay.
 void LevelSceneUI_BossPrewave();
-// The floating tip naming the replayed wave.
-void LevelSceneUI_RestartTips();
 // A floating tip of the bear icon, "-" and n.
 void LevelSceneUI_ResidueBearTips(int n);
 
 // True while an unlimited-restart period has at least one whole day left; a period with less is
 // cleared here.
 bool LevelSceneUI_IsRestartPeriodRunning();
-
-void LevelSceneUI_OnLoad();
-// Back to the module's first state (the game's one reset calls it).
-void LevelSceneUI_Reset();

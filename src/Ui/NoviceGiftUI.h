@@ -1,8 +1,4 @@
-// The novice gift popup.
+// The novice gift popup. What the modules call here (openNoviceGiftUI) is declared in Hud.h.
 #pragma once
 
-#include "engine/Node.h"
-
-// Opens the novice gift popup (and then sets g_IsClick to 2). It opens nothing while
-// g_IsOpenNoviceGiftUI or g_ShowAGift is false or the record's drop-gift flag is off.
-void openNoviceGiftUI(engine::Node* parent = nullptr);
+#include "Hud.h"

@@ -9,6 +9,7 @@
 // (shown when achieved), "Image_un<i>" (running) and "Image_unful<i>" (failed or broken).
 #pragma once
 
+#include "Hud.h"
 #include "engine/Node.h"
 
 namespace QuestUI {
@@ -31,11 +32,4 @@ inline constexpr int kStarZ = 1001;
 // cannot be read.
 engine::NodePtr Create();
 
-// Opens the panel as the battle's popup with the "questUI" entrance. False when it cannot be
-// built.
-bool Open();
-
 }  // namespace QuestUI
-
-// Back to the module's first state: no panel noted (the game's one reset calls it).
-void QuestUI_Reset();

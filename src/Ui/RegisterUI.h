@@ -1,14 +1,12 @@
-// The daily sign-in popup: one reward of RegisterConfig per calendar day, in loops of seven.
+// The daily sign-in popup: one reward of RegisterConfig per calendar day, in loops of seven. What
+// the modules call here (ClickRegister, g_IsClick, RegisterUI_Reset) is declared in Hud.h.
 #pragma once
 
+#include "Hud.h"
 #include "Record.h"
 #include "RegisterConfig.h"
 #include "engine/Node.h"
 #include "ui/Widget.h"
-
-// 0 at first; 1 once the sign-in popup opened by itself; 2 once the player opened it with its
-// button or the novice-gift popup opened.
-extern int& g_IsClick;
 
 inline constexpr const char* kRegisterLayout = "ui/Gift_bag.json";
 // Child tags on a day slot ("award_1" .. "award_7").
@@ -31,15 +29,10 @@ void InitUi(const engine::NodePtr& center);
 // taken, or the stamp lies ahead of today (a clock set back). A missing stamp counts as taken
 // today and is rewritten to today, so the sign-in opens again the next day.
 bool IsTodayRegister();
-// Closes the popup and takes today's reward (the very first take skips the day test); a taken
-// day answers with the tip " 今日已获取 ".
-void ClickRegister(const Record::RegisterState& state, const engine::NodePtr& panel);
+// ClickRegister (Hud.h): closes the popup and takes today's reward (the very first take skips
+// the day test); a taken day answers with the tip " 今日已获取 ".
 // Advances the sign-in record (the seventh day starts the next loop) and grants the day's reward.
 void GiveEveryDayCommodity(const Record::RegisterState& state);
 // Grants one row (source Buy) with its item-gain overlay and redraws the level choice's cookies.
 void SaveCommodity(const RewardRow& row);
 }  // namespace RegisterUI
-
-void RegisterUI_OnLoad();
-// Back to the module's first state (the game's one reset calls it).
-void RegisterUI_Reset();

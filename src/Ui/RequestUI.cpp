@@ -9,6 +9,7 @@
 #include "CompLabel.h"
 #include "GameScene.h"
 #include "GsMgr.h"
+#include "GsMgrIntro.h"
 #include "LangBridge.h"
 #include "Main.h"
 #include "Util.h"
@@ -74,11 +75,11 @@ void OnSend(const std::weak_ptr<engine::Node>& form) {
   const std::string contentText = content ? content->GetString() : "";
   const std::string phoneText = phone ? phone->GetString() : "";
   if (phoneText.empty()) {
-    GameScene_Seams().GsMgr_ShowTipWithText(RequestUI::kNoPhoneTip);
+    GsMgr_ShowTipWithText(RequestUI::kNoPhoneTip);
     return;
   }
   if (contentText.empty()) {
-    GameScene_Seams().GsMgr_ShowTipWithText(RequestUI::kNoContentTip);
+    GsMgr_ShowTipWithText(RequestUI::kNoContentTip);
     return;
   }
   CallOnlineService(phoneText, contentText);
@@ -173,13 +174,10 @@ void CallOnlineService(const std::string& phone, const std::string& content) {
                          const bool confirmed = status >= 200 && status < 300 && !reply.empty();
                          gamelog("CallOnlineService: status %d, a reply of %zu bytes%s", status,
                                  reply.size(), confirmed ? "" : "; no confirmation");
-                         if (confirmed)
-                           GameScene_Seams().GsMgr_ShowTipWithText(RequestUI::kSentTip);
+                         if (confirmed) GsMgr_ShowTipWithText(RequestUI::kSentTip);
                        });
 }
 
 void RequestUI_Reset() { RequestUI::Shutdown(); }
 
-void RequestUI_OnLoad() {
-  GameScene_Seams().OpenRequestUI = [] { OpenRequestUI(); };
-}
+void RequestUI_OnLoad() {}

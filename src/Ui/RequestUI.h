@@ -76,8 +76,7 @@ bool OpenRequestUI();
 // a non-empty reply shows the confirmation tip; any other answer (or none at all) nothing.
 void CallOnlineService(const std::string& phone, const std::string& content);
 
-// The module's top level: the HUD's request button reaches the form through
-// GameScene_Seams().OpenRequestUI.
+// The module's top level; the HUD's request button opens the form with OpenRequestUI.
 void RequestUI_OnLoad();
 // Back to the module's first state: no request in flight, the default transport (the game's one
 // reset calls it).

@@ -6,14 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Hud.h"
 #include "engine/Node.h"
-
-// Set by the result screen and the try-out end offer; while it is true, a grant of goods 1005,
-// 1006, 1011, 1012, 1016 or 1017 closes the current popup and resumes the battle.
-extern std::optional<bool>& g_isResultUI;
-
-// Back to the module's first state (the game's one reset calls it).
-void ResultUI_Reset();
 
 namespace ResultUI {
 
@@ -30,9 +24,6 @@ struct Built {
 // Records the outcome and builds the layout, reading the battle scene while it still exists.
 // Without level data it logs "levelData is nil", records nothing and gives no layout.
 Built Init(bool win, int chapterId, int levelId, int goal);
-// Records, shows the screen (replacing the battle) and starts the reward cards. Without a battle
-// to record it leaves for the level-choice screen.
-void Create(bool win, int chapterId, int levelId, int goal);
 
 // The counter's next value on its way to `amount`.
 int NextCount(int counter, int amount);

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "ButtonExten.h"
+#include "CompLabel.h"
 #include "GsMgr.h"
 #include "LangBridge.h"
 #include "Main.h"
 #include "MallConfig.h"
 #include "PayProcess.h"
 #include "Record.h"
-#include "Ui/CompLabel.h"
 #include "Ui/GridLayOut.h"
 #include "Util.h"
 #include "engine/Clock.h"
@@ -287,7 +287,4 @@ void ShopUI_Open() {
     GsMgr_CreateTipUI(root, std::string(kShopPopupName), nullptr, TipUIConfig("shopUI"));
 }
 
-void ShopUI_OnLoad() {
-  PayProcess_Seams().ShopUI_reStart = [] { BuyUI::reStart(); };
-  PayProcess_Seams().ShopUI_noDelTili = [] { BuyUI::noDelTili(); };
-}
+void ShopUI_OnLoad() {}

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "Hud.h"
 #include "engine/Node.h"
 #include "ui/Widget.h"
 
@@ -37,10 +38,6 @@ namespace BuyUI {
 ui::WidgetPtr ShopUICreate();
 // Rebuilds the card row in `center`'s "ScrollView"; nothing without it.
 void ShopUIInitDate(const ui::WidgetPtr& center);
-// Rebuild the state part of the unlimited-stamina / unlimited-restart card. Without a card they
-// take card 3 / 4 of the open popup's grid (GetLayerOut) and do nothing when it is not there.
-void noDelTili(const engine::NodePtr& card = nullptr);
-void reStart(const engine::NodePtr& card = nullptr);
 // The open popup's card grid ("Center" > "ScrollView" > tag kShopGridTag), or nothing.
 engine::NodePtr GetLayerOut();
 // The touch handler of every buy button; acts on Ended, by the button's ShopBuyProp.
@@ -53,6 +50,3 @@ int ShopUI_RestartDays();
 
 // Builds the shop and opens it as the popup "ShopUI" with the entrance of TipUIConfig "shopUI".
 void ShopUI_Open();
-
-// Installs the two privilege-card redraws into the goods grants' seams.
-void ShopUI_OnLoad();

@@ -274,6 +274,4 @@ void createTreeButtonLabel(const engine::NodePtr& button, const std::string& tex
 
 }  // namespace TreeUI
 
-void TreeUI_OnLoad() {
-  GameInterface_Seams().OpenTreeUI = [] { TreeUI::OpenTreeUI(); };
-}
+void TreeUI_OnLoad() {}

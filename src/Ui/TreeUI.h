@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "Hud.h"
 #include "engine/Node.h"
 #include "ui/Widget.h"
 
@@ -34,10 +35,6 @@ inline constexpr float kTipScale = 1.4f;
 // The tree model's armature and movement.
 inline constexpr const char* kArmature = "home";
 inline constexpr const char* kMovement = "home_4";
-
-// Builds the popup and opens it under "treeUI" with its entrance; any other popup closes. Nothing
-// opens (with a log line) when the popup cannot be built.
-void OpenTreeUI();
 
 // The popup's root: pauses a running battle, loads the layout, wires the close button, fills the
 // panel and starts the face effect. Nothing (logged, the battle untouched) when the layout or its
@@ -66,6 +63,3 @@ void createTreeButtonLabel(const engine::NodePtr& button, const std::string& tex
 std::string UpgradeCaption(int levelMoney);
 
 }  // namespace TreeUI
-
-// Installs the popup into the battle's home menu.
-void TreeUI_OnLoad();

@@ -301,6 +301,20 @@ TEST_F(ScriptTest, PointsAreFromTheTopLeftAndHoldsLastTheirTime) {
   ASSERT_EQ(Run("press 480 440 0.5"), 0);
   EXPECT_TRUE(PopupOpen());
   EXPECT_EQ(endedAt - beganAt, 30u);
+  ASSERT_EQ(Run("tap Button_Close"), 0) << runner.GetError();
+
+  // A finger put down stays down across other lines until it is lifted.
+  beganAt = endedAt = 0;
+  ASSERT_EQ(Run("down 480 440\nwait 0.25\nmove 482 441\nexpect Center/Button_Open\n"), 0)
+      << runner.GetError();
+  EXPECT_GT(beganAt, 0u);
+  EXPECT_EQ(endedAt, 0u);
+  EXPECT_FALSE(PopupOpen());
+  ASSERT_EQ(Run("up 482 441"), 0);
+  EXPECT_TRUE(PopupOpen());
+  EXPECT_EQ(endedAt - beganAt, 17u);  // down, 15 frames, move, up
+  EXPECT_NE(Run("down 480"), 0);
+  EXPECT_NE(runner.GetError().find("expected 'down X Y'"), std::string::npos);
 }
 
 TEST_F(ScriptTest, DragScrollsAScrollView) {

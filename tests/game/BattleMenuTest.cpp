@@ -6,6 +6,7 @@
 #include "Enum.h"
 #include "GameInterface.h"
 #include "GsMgr.h"
+#include "Stat.h"
 #include "Tower.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
@@ -337,8 +338,6 @@ namespace {
 
 TEST_F(BattleMenuTest, HomeMenuOffersTheTreeUntilItsTopLevel) {
   engine::Vec2 home = scene->GetHome()->GetPosition();
-  int opened = 0;
-  GameInterface_Seams().OpenTreeUI = [&] { ++opened; };
   GameInterface::OperateHome(scene, home);
   auto node = MenuButtons(EMenuTag::OptTower);
   ASSERT_TRUE(node);
@@ -346,7 +345,9 @@ TEST_F(BattleMenuTest, HomeMenuOffersTheTreeUntilItsTopLevel) {
   auto up = Button(EMenuTag::OptTower, 2);
   ASSERT_TRUE(up);  // a new record's tree is below its top level
   TapButton(up);
-  EXPECT_EQ(opened, 1);
+  auto popup = GsMgr_GetTipUI();
+  ASSERT_TRUE(popup);
+  EXPECT_EQ(popup->GetName(), "treeUI");
   EXPECT_TRUE(scene->IsPause());
   EXPECT_FALSE(MenuButtons(EMenuTag::OptTower));
 }
@@ -402,8 +403,6 @@ TEST_F(BattleMenuTest, HeroMenuMovesAndOpensTheHeroDetail) {
   scene->SetPhyProp(EPhy::Empty, from);
   int id = Tower_Create("Bear1", 1, from);
   ASSERT_GT(id, 0);
-  int tips = 0;
-  GameInterface_Seams().GameScene_ShowSpaceTips = [&] { ++tips; };
 
   GameInterface::OperateTower(scene, from);
   auto info = Button(EMenuTag::OptTower, 2);
@@ -422,15 +421,19 @@ TEST_F(BattleMenuTest, HeroMenuMovesAndOpensTheHeroDetail) {
   EXPECT_TRUE(move->GetChildByTag(EMenuTag::MoneyTag));
   TapButton(move);
   EXPECT_EQ(g_MovingTower, id);
-  EXPECT_EQ(tips, 1);
+  // Build tips on every Empty tile, the hero's old one among them.
+  auto tips = scene->GetTmxLayer()->GetChildByTag(EGameLayerTag::SpaceTipLayer);
+  ASSERT_TRUE(tips);
+  EXPECT_FALSE(tips->GetChildren().empty());
 }
 
 TEST_F(BattleMenuTest, LimitedTypesShowTheirRemainingCount) {
-  g_BuildTowers.TowerLimit = {{"HuoChai", 3}, {"MoneyBox", 1}};
-  GameInterface_Seams().Stat_GetBuildTowerCount = [](const std::string& t) {
-    (void)t;
-    return 1;
-  };
+  // One of each built in this battle, as the statistics count them.
+  Stat::GetInstance().OnCreateTower("HuoChai");
+  Stat::GetInstance().OnCreateTower("MoneyBox");
+  const int built = Stat::GetInstance().GetBuildTowerCount("HuoChai");
+  ASSERT_EQ(Stat::GetInstance().GetBuildTowerCount("MoneyBox"), 1);
+  g_BuildTowers.TowerLimit = {{"HuoChai", built + 2}, {"MoneyBox", 1}};
   GameInterface::BuildMenus(scene, *spot);
   auto node = MenuButtons(EMenuTag::CretTower);
   ASSERT_TRUE(node);

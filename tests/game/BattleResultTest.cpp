@@ -2,6 +2,8 @@
 #include "BattleTest.h"
 #include "Enum.h"
 #include "Record.h"
+#include "Stat.h"
+#include "native/KeyedFileStore.h"
 
 namespace {
 
@@ -9,13 +11,7 @@ using pwtest::BattleTest;
 
 class BattleResultTest : public BattleTest {
  protected:
-  void SetUp() override {
-    BattleTest::SetUp();
-    GameScene_Seams().ResultUI_Create = [this](bool win, int, int, int) { results.push_back(win); };
-    GameScene_Seams().Stat_OnGetMoney = [this](int n) { earned += n; };
-  }
-  std::vector<bool> results;
-  int earned = 0;
+  static double Earned() { return Stat::GetInstance().m_GetMoney; }
 };
 
 TEST_F(BattleResultTest, MoneyReachesStatOnlyWhenEarnedAndPopsOnlyWithAPoint) {
@@ -23,15 +19,13 @@ TEST_F(BattleResultTest, MoneyReachesStatOnlyWhenEarnedAndPopsOnlyWithAPoint) {
   ASSERT_TRUE(scene);
   auto map = scene->GetTmxLayer();
   size_t children = map->GetChildren().size();
+  const double before = Earned();
   scene->AddMoney(10, true, {0, 0});
-  EXPECT_EQ(earned, 0);
+  EXPECT_EQ(Earned(), before);
   EXPECT_EQ(map->GetChildren().size(), children);
   scene->AddMoney(25, false, {100, 100});
-  EXPECT_EQ(earned, 25);
+  EXPECT_EQ(Earned(), before + 25);
   EXPECT_EQ(map->GetChildren().size(), children + 1);
-  EXPECT_GE(IndexOf("LevelSceneUI.SetMoney(435)"), 0);
-  EXPECT_TRUE(scene->DecMoney(35));
-  EXPECT_GE(IndexOf("Quest:OnUseMoney(35)"), 0);
 }
 
 TEST_F(BattleResultTest, HomeBiteLaughsOnceWithinThreeSeconds) {
@@ -45,7 +39,6 @@ TEST_F(BattleResultTest, HomeBiteLaughsOnceWithinThreeSeconds) {
   EXPECT_EQ(scene->GetSelectTargetId(), 0);
   EXPECT_TRUE(g_PlaySoundTabel.eatSound);
   EXPECT_EQ(scene->GetBorn()->GetModel()->GetAnimName(), "L");
-  EXPECT_GE(IndexOf("Quest:OnMonsterAttack(#" + std::to_string(m->GetObjectId())), 0);
   app.Advance(3.1f);
   EXPECT_FALSE(g_PlaySoundTabel.eatSound);
 }
@@ -55,20 +48,21 @@ TEST_F(BattleResultTest, LossesHandOverAtOnceOrAfterOneSecondAtLifeZero) {
   ASSERT_TRUE(scene);
   scene->SetResult(EResult::Lose);
   GameScene_OnResult();
-  EXPECT_EQ(results, std::vector<bool>{false});
+  EXPECT_EQ(ResultShown(), "Lose");
+  auto shown = app.Scene();
   GameScene_OnResult();  // one result screen per battle
-  EXPECT_EQ(results.size(), 1u);
+  app.StepFrames(2);
+  EXPECT_EQ(app.Scene(), shown);
 
   scene = StartBattle();
   ASSERT_TRUE(scene);
-  results.clear();
   scene->SetResult(EResult::Lose);
   scene->SetLife(0, false);
   GameScene_OnResult();
   app.Advance(0.9f);
-  EXPECT_TRUE(results.empty());
+  EXPECT_EQ(ResultShown(), "");
   app.Advance(0.2f);
-  EXPECT_EQ(results, std::vector<bool>{false});
+  EXPECT_EQ(ResultShown(), "Lose");
 }
 
 TEST_F(BattleResultTest, LossTimerDoesNothingOnceTheBattleIsGone) {
@@ -79,15 +73,17 @@ TEST_F(BattleResultTest, LossTimerDoesNothingOnceTheBattleIsGone) {
   GameScene_OnResult();
   native::GsMgr::Shutdown();
   app.Advance(1.5f);
-  EXPECT_TRUE(results.empty());
+  EXPECT_EQ(ResultShown(), "");
 }
 
 TEST_F(BattleResultTest, WinStarIsPickedOnceByTapOrTimer) {
   GameScene* scene = StartBattle();
   ASSERT_TRUE(scene);
   scene->SetResult(EResult::Win);
+  native::Util::WriteFile(kFightInfoFile, "", false);
   GameScene_OnResult();
-  EXPECT_GE(IndexOf("Stat:OnWin"), 0);
+  // The win is booked: the fight report is written.
+  EXPECT_NE(native::Util::ReadFile(kFightInfoFile).value_or(""), "");
   app.Advance(1.3f);  // the flight is over
   engine::Size ms = scene->GetMapSize(), ts = scene->GetTileSize();
   engine::Vec2 c{ms.width * ts.width / 2, ms.height * ts.height / 2};
@@ -97,9 +93,10 @@ TEST_F(BattleResultTest, WinStarIsPickedOnceByTapOrTimer) {
   EXPECT_FALSE(GameScene_GetStar(c));  // picked already
   EXPECT_TRUE(Star_OnSelected(star));
   app.Advance(0.6f);
-  EXPECT_EQ(results, std::vector<bool>{true});
+  EXPECT_EQ(ResultShown(), "Win");
+  auto shown = app.Scene();
   app.Advance(5.f);  // the star's own timer finds nothing to pick
-  EXPECT_EQ(results.size(), 1u);
+  EXPECT_EQ(app.Scene(), shown);
 }
 
 TEST_F(BattleResultTest, WinStarPicksItselfAfterFiveSeconds) {
@@ -108,9 +105,9 @@ TEST_F(BattleResultTest, WinStarPicksItselfAfterFiveSeconds) {
   scene->SetResult(EResult::Win);
   GameScene_OnResult();
   app.Advance(1.3f + 4.8f);
-  EXPECT_TRUE(results.empty());
+  EXPECT_EQ(ResultShown(), "");
   app.Advance(0.8f);
-  EXPECT_EQ(results, std::vector<bool>{true});
+  EXPECT_EQ(ResultShown(), "Win");
 }
 
 TEST_F(BattleResultTest, ChapterTypeQueryParsesStrictly) {

@@ -4,7 +4,10 @@
 
 #include "BattleTest.h"
 #include "Enum.h"
+#include "Quest.h"
 #include "Record.h"
+#include "Stat.h"
+#include "TimeBack.h"
 #include "Tutorial.h"
 #include "native/Building.h"
 
@@ -13,6 +16,10 @@ namespace {
 using pwtest::BattleTest;
 
 TEST_F(BattleTest, SetUpFillsTheSceneBuildListsHomeAndTablesInOrder) {
+  // What an earlier battle left in the statistics, the goals and the rewind.
+  Stat::GetInstance().OnCreateTower("Stale");
+  Quest::GetInstance().m_Data.resize(3);
+  TimeBack::GetInstance().m_GameScene = TimeBackScene{};
   GameScene* scene = StartBattle();
   ASSERT_TRUE(scene);
   // Hero, equipment and honey come from the record; life from the life tree.
@@ -25,11 +32,15 @@ TEST_F(BattleTest, SetUpFillsTheSceneBuildListsHomeAndTablesInOrder) {
   EXPECT_EQ(g_BuildTowers.Towers, towers);
   EXPECT_EQ(g_BuildTowers.HideTowers, std::vector<std::string>{"LengDong"});
   EXPECT_FALSE(g_CurHomeConfig.BitedSnd.empty());
-  // The per-battle reset runs before the objects exist, the build list after.
-  int init = IndexOf("Stat:Init"), tower = IndexOf("tower:HuoChai");
-  ASSERT_GE(init, 0);
-  EXPECT_LT(init, tower);
-  EXPECT_LT(IndexOf("Quest:Init"), IndexOf("TimeBack:Init"));
+  // The per-battle reset runs before the objects exist: the statistics count the level's own
+  // towers and nothing older; the goals are this level's (none at goal 1); no snapshot yet.
+  int built = 0;
+  for (const auto& [type, n] : Stat::GetInstance().m_BuildTowers) built += n;
+  EXPECT_EQ(built, scene->GetObjectCount(native::EGameObjectType::Tower));
+  EXPECT_EQ(Stat::GetInstance().GetBuildTowerCount("Stale"), 0);
+  EXPECT_TRUE(Quest::GetInstance().m_Data.empty());
+  EXPECT_FALSE(TimeBack::GetInstance().HasSnapshot());
+  EXPECT_GE(IndexOf("tower:HuoChai"), 0);
   EXPECT_GE(IndexOf("hidetower:LengDong"), 0);
   EXPECT_FALSE(host->CallsOf("LevelInfo").empty());
   // Level 1 names no "Bg": the chapter's background, which the map root holds when it loads.

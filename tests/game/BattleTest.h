@@ -70,6 +70,15 @@ class BattleTest : public FrameTest {
               .get();
     return nullptr;
   }
+  // The result screen's layout once it has replaced the battle ("Win" or "Lose"), or "" while
+  // none shows. Steps one frame: a full-screen UI takes over on the next frame.
+  std::string ResultShown() {
+    app.StepFrames(1);
+    auto running = app.Scene();
+    auto ui = running ? running->GetChildByTag(ESceneTag::UI) : nullptr;
+    const std::string name = ui ? ui->GetName() : "";
+    return name == "Win" || name == "Lose" ? name : "";
+  }
   int CountLog(const std::string& needle) const {
     int n = 0;
     for (const auto& l : Lines()) n += l.find(needle) != std::string::npos;

@@ -7,6 +7,8 @@
 
 #include "BattleTest.h"
 #include "Enum.h"
+#include "Fruit.h"
+#include "GameInterface.h"
 #include "Record.h"
 #include "Tower.h"
 #include "engine/Clock.h"
@@ -32,43 +34,19 @@ class BattleTouchTest : public BattleTest {
     BattleTest::SetUp();
     clock = std::make_shared<engine::VirtualClock>(1000.0);
     engine::SetClock(clock);
-    GameSceneSeams& s = GameScene_Seams();
-    s.GameInterface_CheckMenuTips = [this] {
-      bool was = menuOpen;
-      menuOpen = false;
-      return was;
-    };
-    auto rec = [this](const char* name) {
-      return [this, name](engine::Vec2 p) { calls.push_back(At(name, p)); };
-    };
-    s.GameInterface_BlockedTips = rec("BlockedTips");
-    s.GameInterface_BuildMenus = rec("BuildMenus");
-    s.GameInterface_MoveTower = rec("MoveTower");
-    s.GameInterface_OperateTower = rec("OperateTower");
-    s.GameInterface_OperateHome = rec("OperateHome");
-    s.GameInterface_OperateTowerByGesture = rec("OperateTowerByGesture");
-    s.GameInterface_SelectBuilding = [this](engine::Vec2 p, Tile) {
-      calls.push_back(At("SelectBuilding", p));
-    };
-    s.GameInterface_UpdateMoveArrow = [this](int, engine::Vec2 p, float) {
-      calls.push_back(At("UpdateMoveArrow", p));
-    };
-    s.Fruit_OnSelected = [this](int id) {
-      calls.push_back("Fruit_OnSelected#" + std::to_string(id));
-    };
-    s.Model_OnSelected = [this](int id) {
-      calls.push_back("Model_OnSelected#" + std::to_string(id));
-    };
+    ASSERT_TRUE(Load("GameInterface"));
   }
-  // Level 1 after its start animation, the count-down over, the battle held still.
+  // Level 1 after its start animation, the count-down over, the battle held still, with money
+  // for every menu.
   GameScene* Running() {
     GameScene* scene = StartBattle();
     if (!scene) return nullptr;
     app.Advance(2.f);
     scene->SetCountDown(false);
     GameScene_SetPause(true);
+    scene->SetMoney(100000);
     Record::GetInstance().SetEnableSoundEffect(1);
-    calls.clear();
+    TakeCalls();
     audio->ClearCalls();
     return scene;
   }
@@ -85,33 +63,74 @@ class BattleTouchTest : public BattleTest {
       if (c.rfind("effect:", 0) == 0 && c.find(name) != std::string::npos) return true;
     return false;
   }
-  std::vector<std::string> TakeCalls() { return std::exchange(calls, {}); }
+  // What the touches handed to the battle menus since the last call, as the menu routines log it
+  // ("GameInterface_BuildMenus(224,544)" reads "BuildMenus(224,544)").
+  std::vector<std::string> TakeCalls() {
+    static const std::string kPrefix = "GameInterface_";
+    std::vector<std::string> out;
+    const auto& lines = Lines();
+    for (size_t i = seen; i < lines.size(); ++i)
+      if (lines[i].rfind(kPrefix, 0) == 0) out.push_back(lines[i].substr(kPrefix.size()));
+    seen = lines.size();
+    return out;
+  }
+  // What the last touch left on the map: the menu it opened ("build menu", "operate menu",
+  // "home menu"), the blocked tip ("blocked tip") or "" for nothing. The menu and the tip are
+  // cleared, so that the next touch starts on a clear map.
+  std::string Left() {
+    auto running = app.Scene();
+    auto map = native::GsMgr::GetGameScene()->GetTmxLayer();
+    std::string what;
+    if (auto menu = running->GetChildByTag(ESceneTag::InterfaceUi)) {
+      if (menu->GetChildByTag(EMenuTag::CretTower))
+        what = "build menu";
+      else if (auto node = menu->GetChildByTag(EMenuTag::OptTower))
+        what = node->GetChildByTag(888) ? "home menu" : "operate menu";
+      running->RemoveChild(menu);
+    } else if (map->GetChildByTag(EGameLayerTag::forbidTip)) {
+      what = "blocked tip";
+      map->RemoveChildByTag(EGameLayerTag::forbidTip);
+    }
+    return what;
+  }
+  // The move arrow on the map and the cell its marker stands on, or nothing.
+  std::optional<engine::Vec2> Arrow() {
+    auto map = native::GsMgr::GetGameScene()->GetTmxLayer();
+    auto arrow = map->GetChildByTag(EGameLayerTag::MoveArrow);
+    if (!arrow) return std::nullopt;
+    auto marker = arrow->GetChildByTag(3);
+    return marker ? marker->GetPosition() : engine::Vec2{-1, -1};
+  }
 
   std::shared_ptr<engine::VirtualClock> clock;
-  std::vector<std::string> calls;
-  bool menuOpen = false;
+  size_t seen = 0;
 };
 
 TEST_F(BattleTouchTest, TapsReachTheRightThing) {
   GameScene* scene = Running();
   ASSERT_TRUE(scene);
+  GameObject* pickUp = ObjMgr::GetInstance().GetObject(9).get();
+  ASSERT_TRUE(pickUp);
   struct Row {
     const char* what;
     engine::Vec2 point;
     std::vector<std::string> calls;
+    std::string left;
   } rows[] = {
-      {"empty tile", {230, 550}, {"BuildMenus(224,544)"}},
-      {"tower tile", {470, 340}, {"OperateTower(480,352)"}},
-      {"way tile", {224, 416}, {"BlockedTips(224,416)"}},
-      {"home", {930, 410}, {"OperateHome(928,416)"}},
-      {"outside the map", {970, 100}, {"BlockedTips(970,100)"}},
-      {"pick-up", {864, 32}, {"Fruit_OnSelected#9"}},
+      {"empty tile", {230, 550}, {"BuildMenus(224,544)"}, "build menu"},
+      {"tower tile", {470, 340}, {"OperateTower(480,352)"}, "operate menu"},
+      {"way tile", {224, 416}, {"BlockedTips(224,416)"}, "blocked tip"},
+      {"home", {930, 410}, {"OperateHome(928,416)"}, "home menu"},
+      {"outside the map", {970, 100}, {"BlockedTips(970,100)"}, "blocked tip"},
+      {"pick-up", {864, 32}, {}, ""},
   };
   for (const Row& r : rows) {
     Tap(r.point);
     EXPECT_EQ(TakeCalls(), r.calls) << r.what;
+    EXPECT_EQ(Left(), r.left) << r.what;
     EXPECT_FALSE(g_CurTouch) << r.what;
   }
+  EXPECT_TRUE(g_FlyingFruit.count(9));  // the pick-up was taken
   EXPECT_TRUE(Played("home_clicked"));
 }
 
@@ -119,21 +138,26 @@ TEST_F(BattleTouchTest, OpenMenuCountDownAndPickUpOnATowerWin) {
   GameScene* scene = Running();
   ASSERT_TRUE(scene);
   // A touch while a menu is open only closes it.
-  menuOpen = true;
+  GameInterface::BuildMenus(scene, {224, 544});
+  TakeCalls();
   Tap({470, 340});
   EXPECT_TRUE(TakeCalls().empty());
-  EXPECT_FALSE(menuOpen);
+  app.Advance(0.2f);  // the menu vanishes
+  EXPECT_EQ(Left(), "");
   // Before "GO" no touch reaches a menu.
   scene->SetCountDown(true);
   Tap({230, 550});
   EXPECT_TRUE(TakeCalls().empty());
+  EXPECT_EQ(Left(), "");
   scene->SetCountDown(false);
   // A pick-up lying on the tower's tile is picked up; the tower's menu stays shut.
   GameObject* fruit = ObjMgr::GetInstance().GetObject(9).get();
   ASSERT_TRUE(fruit);
   fruit->SetPosition({480, 352});
   Tap({480, 352});
-  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"Fruit_OnSelected#9"}));
+  EXPECT_TRUE(TakeCalls().empty());
+  EXPECT_EQ(Left(), "");
+  EXPECT_TRUE(g_FlyingFruit.count(9));
 }
 
 TEST_F(BattleTouchTest, MonsterPickedByTheTileCentre) {
@@ -155,13 +179,13 @@ TEST_F(BattleTouchTest, MonsterPickedByTheTileCentre) {
     auto got = TakeCalls();
     if (r.selected) {
       EXPECT_EQ(scene->GetSelectTargetId(), m->GetObjectId());
-      EXPECT_EQ(got,
-                (std::vector<std::string>{"Model_OnSelected#" + std::to_string(m->GetObjectId())}));
+      EXPECT_TRUE(got.empty());
       EXPECT_TRUE(Played("xuanzemubiao"));
     } else {
       EXPECT_EQ(scene->GetSelectTargetId(), 0) << r.offset;
       EXPECT_EQ(got, (std::vector<std::string>{"BuildMenus(224,544)"}));
     }
+    Left();
     scene->RemoveObject(m);
   }
 }
@@ -207,22 +231,29 @@ TEST_F(BattleTouchTest, DragsAndSlidesOnATower) {
       {"11 px down", {480, 341}, 0, {}},
       {"sideways off the tower", {560, 352}, 0, {}},
   };
+  native::Tower* huo = GameScene_GetTowerByPos(tower)->GetTower();
+  ASSERT_TRUE(huo);
+  ASSERT_EQ(huo->GetLevel(), 1);
   for (const Row& r : rows) {
     Down(tower);
     clock->Advance(r.heldSeconds);
     Move(r.end);
     Up(r.end);
     EXPECT_EQ(TakeCalls(), r.calls) << r.what;
+    Left();
   }
+  EXPECT_EQ(huo->GetLevel(), 3);  // each slide up bought a level
   // A small wobble on an empty tile is still a tap; a drag of 30 px is not.
   Down({224, 544});
   Move({232, 548});
   Up({232, 548});
   EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"BuildMenus(224,544)"}));
+  EXPECT_EQ(Left(), "build menu");
   Down({210, 544});
   Move({240, 544});
   Up({240, 544});
   EXPECT_TRUE(TakeCalls().empty());
+  EXPECT_EQ(Left(), "");
 }
 
 TEST_F(BattleTouchTest, HeroMovesByLongTouchOrQuickDrag) {
@@ -231,39 +262,47 @@ TEST_F(BattleTouchTest, HeroMovesByLongTouchOrQuickDrag) {
   engine::Vec2 at = Centre({3, 1}), right = Centre({4, 1}), above = Centre({3, 0});
   int hero = Tower_Create("Bear1", 1, at);
   ASSERT_GT(hero, 0);
-  calls.clear();
+  GameObject* obj = ObjMgr::GetInstance().GetObject(hero).get();
+  TakeCalls();
 
   // Held 0.6 s: the move arrow follows the finger; released on an Empty tile the hero moves.
   Down(at);
   EXPECT_EQ(g_MovingTower, hero);
   clock->Advance(0.7);
   app.Advance(0.7f);
+  EXPECT_EQ(Arrow(), std::optional(at));  // drawn to the finger, the hero's own tile
   Move(above);
+  EXPECT_EQ(Arrow(), std::optional(above));
   Up(above);
-  EXPECT_EQ(TakeCalls(),
-            (std::vector<std::string>{At("UpdateMoveArrow", at), At("UpdateMoveArrow", above),
-                                      At("MoveTower", above)}));
+  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{At("MoveTower", above)}));
+  EXPECT_EQ(obj->GetPosition(), above);
+  EXPECT_FALSE(Arrow());
   EXPECT_EQ(g_MovingTower, 0);
   EXPECT_EQ(g_TouckTickScheduler, 0u);
 
   // A quick sideways drag moves it without the arrow.
-  Down(at);
+  Down(above);
   Move(right);
+  EXPECT_FALSE(Arrow());
   Up(right);
   EXPECT_EQ(TakeCalls(), (std::vector<std::string>{At("MoveTower", right)}));
+  EXPECT_EQ(obj->GetPosition(), right);
 
   // A quick drag upward is the upgrade gesture, which heroes ignore: no move.
-  Down(at);
-  Move(above);
-  Up(above);
-  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{At("OperateTowerByGesture", at)}));
+  const engine::Vec2 aboveRight = Centre({4, 0});
+  Down(right);
+  Move(aboveRight);
+  Up(aboveRight);
+  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{At("OperateTowerByGesture", right)}));
+  EXPECT_EQ(obj->GetPosition(), right);
 
   // The hero netted during the drag cancels it.
-  Down(at);
-  ObjMgr::GetInstance().GetObject(hero)->GetTower()->SetEnable(false);
-  Move(right);
-  Up(right);
+  Down(right);
+  obj->GetTower()->SetEnable(false);
+  Move(at);
+  Up(at);
   EXPECT_TRUE(TakeCalls().empty());
+  EXPECT_EQ(obj->GetPosition(), right);
   EXPECT_EQ(g_MovingTower, 0);
 }
 
@@ -271,8 +310,6 @@ TEST_F(BattleTouchTest, CancelledTouchEndsTheGestureWithoutAnAction) {
   GameScene* scene = Running();
   ASSERT_TRUE(scene);
   auto map = scene->GetTmxLayer();
-  int arrowsRemoved = 0;
-  GameScene_Seams().GameInterface_RemoveMoveArrow = [&] { ++arrowsRemoved; };
   auto cancel = [&](engine::Vec2 p) {
     engine::Director::GetInstance().GetEventDispatcher().TouchCancelled(World(p));
   };
@@ -288,27 +325,28 @@ TEST_F(BattleTouchTest, CancelledTouchEndsTheGestureWithoutAnAction) {
   Down({230, 550});
   cancel({230, 550});
   EXPECT_TRUE(TakeCalls().empty());
+  EXPECT_EQ(Left(), "");
   idle("empty tile");
 
   // A hero held and dragged with its arrow and build tips up: no move, arrow and tips gone.
   engine::Vec2 at = Centre({3, 1}), above = Centre({3, 0});
   ASSERT_GT(Tower_Create("Bear1", 1, at), 0);
-  calls.clear();
+  TakeCalls();
   Down(at);
   clock->Advance(0.7);
   app.Advance(0.7f);
   GameScene_ShowSpaceTips();
   Move(above);
-  arrowsRemoved = 0;
+  EXPECT_EQ(Arrow(), std::optional(above));
   cancel(above);
-  EXPECT_EQ(TakeCalls(),
-            (std::vector<std::string>{At("UpdateMoveArrow", at), At("UpdateMoveArrow", above)}));
-  EXPECT_EQ(arrowsRemoved, 1);
+  EXPECT_TRUE(TakeCalls().empty());
+  EXPECT_FALSE(Arrow());
   idle("hero drag");
 
   // The next touch starts afresh: a tap on an Empty tile opens the build menu.
   Tap(above);
   EXPECT_EQ(TakeCalls(), (std::vector<std::string>{At("BuildMenus", above)}));
+  EXPECT_EQ(Left(), "build menu");
 }
 
 TEST_F(BattleTouchTest, StartTipsOnlyWithFiveSpotsAtMost) {
@@ -399,13 +437,18 @@ TEST_F(BattleTouchTest, BlockTilesSelectTheirBuildingUnlessShielded) {
   map->SetPhyPropAt(EPhy::Block, *tile);
   engine::Vec2 c = Centre(*tile);
   Tap(c + engine::Vec2{10, -10});
-  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{At("SelectBuilding", c)}));
+  char select[96];
+  std::snprintf(select, sizeof select, "SelectBuilding(%.0f,%.0f,%d,%d)", c.x, c.y, tile->x,
+                tile->y);
+  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{select}));
+  EXPECT_EQ(scene->GetSelectTargetId(), small->GetObjectId());
   native::Buff shield;
   shield.type = EBuffType::CantBeAttack;
   shield.life = 10000;
   small->AddBuff(shield);
   Tap(c);
   EXPECT_EQ(TakeCalls(), (std::vector<std::string>{At("BlockedTips", c)}));
+  EXPECT_EQ(Left(), "blocked tip");
 }
 
 TEST_F(BattleTouchTest, AuraTilesStayOnTheMapAndOffTheWay) {

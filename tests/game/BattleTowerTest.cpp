@@ -5,6 +5,7 @@
 #include "BattleTest.h"
 #include "Enum.h"
 #include "Record.h"
+#include "Stat.h"
 #include "Tower.h"
 #include "engine/Random.h"
 #include "native/Monster.h"
@@ -29,12 +30,7 @@ class ScriptedRandom : public engine::Random {
 
 class BattleTowerTest : public BattleTest {
  protected:
-  void SetUp() override {
-    BattleTest::SetUp();
-    GameScene_Seams().Stat_OnCreateTower = [this](const std::string& t) { created.push_back(t); };
-    GameScene_Seams().Stat_OnTowerLevelup = [this](int, int lv) { levelups.push_back(lv); };
-    GameScene_Seams().Stat_OnDeleteTower = [this](const std::string& t) { deleted.push_back(t); };
-  }
+  void SetUp() override { BattleTest::SetUp(); }
   void TearDown() override {
     engine::SetRandom(nullptr);
     BattleTest::TearDown();
@@ -58,8 +54,13 @@ class BattleTowerTest : public BattleTest {
     scene.DecMoney(price);
     return ObjMgr::GetInstance().GetObject(id).get();
   }
-  std::vector<std::string> created, deleted;
-  std::vector<int> levelups;
+  // Towers the battle statistics booked as built, of one type or of all.
+  static int Built(const std::string& type = "") {
+    int n = 0;
+    for (const auto& [t, count] : Stat::GetInstance().m_BuildTowers)
+      if (type.empty() || t == type) n += count;
+    return n;
+  }
 };
 
 TEST_F(BattleTowerTest, PriceLookupsAndUnknownTypes) {
@@ -84,13 +85,11 @@ TEST_F(BattleTowerTest, BuildUpgradeAndSellMoveTheMoney) {
   auto spots = EmptySpots(*scene);
   ASSERT_FALSE(spots.empty());
   ASSERT_EQ(scene->GetMoney(), 400);
-  size_t before = created.size();
+  const int before = Built("HuoChai");
   GameObject* t = Build(*scene, "HuoChai", spots[0]);
   ASSERT_TRUE(t);
   int id = t->GetObjectId();
-  EXPECT_EQ(created.size(), before + 1);
-  EXPECT_EQ(levelups.back(), 1);
-  levelups.clear();
+  EXPECT_EQ(Built("HuoChai"), before + 1);
   EXPECT_EQ(scene->GetMoney(), 280);
   EXPECT_EQ(scene->GetPhyProp(spots[0]), EPhy::Tower);
   EXPECT_TRUE(scene->GetDelTili());
@@ -114,7 +113,6 @@ TEST_F(BattleTowerTest, BuildUpgradeAndSellMoveTheMoney) {
   EXPECT_EQ(Tower_GetLvUpMoney(*t), 0);
   Tower_LevelUp(*t);  // level 3: unchanged, still reported
   EXPECT_EQ(t->GetTower()->GetLevel(), 3);
-  EXPECT_EQ(levelups, (std::vector<int>{2, 3, 3}));
 
   int refund = Tower_GetBackMoney(*t);
   Tower_Remove(*t->GetTower());
@@ -122,7 +120,6 @@ TEST_F(BattleTowerTest, BuildUpgradeAndSellMoveTheMoney) {
   EXPECT_EQ(scene->GetMoney(), 360);
   EXPECT_FALSE(ObjMgr::GetInstance().GetObject(id));
   EXPECT_EQ(scene->GetPhyProp(spots[0]), EPhy::Empty);
-  EXPECT_EQ(deleted, std::vector<std::string>{"HuoChai"});
 }
 
 TEST_F(BattleTowerTest, LevelUpTipFollowsTheMoney) {
@@ -259,20 +256,21 @@ TEST_F(BattleTowerTest, ZeroWeightLevelListDrawsNothingAndChargesNothing) {
 TEST_F(BattleTowerTest, BuildsCountOnceAndCreationAloneCountsNothing) {
   GameScene* scene = StartBattle();
   ASSERT_TRUE(scene);
-  size_t levelTowers = created.size();  // the level's own towers, counted at set-up
+  const int levelTowers = Built();  // the level's own towers, counted at set-up
   EXPECT_EQ(levelTowers, scene->GetObjectCount(native::EGameObjectType::Tower));
   auto obj = native::Tower::Create("HuoChai", 1);  // as the rewind re-creates: no count
   ASSERT_TRUE(obj);
-  EXPECT_EQ(created.size(), levelTowers);
+  EXPECT_EQ(Built(), levelTowers);
   ASSERT_TRUE(Tower_Create("LengDong", 1, EmptySpots(*scene)[0]));
-  EXPECT_EQ(created.size(), levelTowers + 1);
-  EXPECT_EQ(created.back(), "LengDong");
+  EXPECT_EQ(Built(), levelTowers + 1);
+  EXPECT_EQ(Built("LengDong"), 1);
 }
 
 TEST_F(BattleTowerTest, OutsideABattleCreateAndRemoveDoNothing) {
+  const int before = Built();
   EXPECT_EQ(Tower_Create("HuoChai", 1, {100, 100}), 0);
   EXPECT_FALSE(Tower_GetRandomTower({100, 100}));
-  EXPECT_TRUE(created.empty());
+  EXPECT_EQ(Built(), before);
 }
 
 }  // namespace

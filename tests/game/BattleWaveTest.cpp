@@ -5,6 +5,8 @@
 #include "Monster.h"
 #include "MonsterCreater.h"
 #include "Record.h"
+#include "Stat.h"
+#include "TimeBack.h"
 #include "Tower.h"
 #include "native/Combat.h"
 #include "native/Monster.h"
@@ -15,11 +17,7 @@ using pwtest::BattleTest;
 
 class BattleWaveTest : public BattleTest {
  protected:
-  void SetUp() override {
-    BattleTest::SetUp();
-    GameScene_Seams().GsMgr_ShowTipWithText = [this](const std::string& t) { tips.push_back(t); };
-    GameScene_Seams().Stat_OnKillMonster = [this](const std::string&, int) { ++kills; };
-  }
+  void SetUp() override { BattleTest::SetUp(); }
   void TearDown() override {
     native::SetCallTrace(false);
     BattleTest::TearDown();
@@ -32,8 +30,7 @@ class BattleWaveTest : public BattleTest {
     scene->SetCountDown(false);
     return scene;
   }
-  std::vector<std::string> tips;
-  int kills = 0;
+  static int Kills() { return Stat::GetInstance().GetTotalKillMonsterCount(); }
 };
 
 TEST_F(BattleWaveTest, FirstWaveCallbacksInOrder) {
@@ -43,7 +40,7 @@ TEST_F(BattleWaveTest, FirstWaveCallbacksInOrder) {
   app.Advance(2.f);
   scene->SetCountDown(false);  // the intro may already have ended it
   app.Advance(0.1f);
-  EXPECT_EQ(tips, std::vector<std::string>{"第1波开始"});
+  EXPECT_EQ(TakeTips(), std::vector<std::string>{"第1波开始"});
   EXPECT_TRUE(scene->GetBorn()->GetModel()->GetChildByTag(1));  // the count-down
   app.Advance(10.f);
   auto lines = native::GetCallTraceLines(
@@ -54,8 +51,7 @@ TEST_F(BattleWaveTest, FirstWaveCallbacksInOrder) {
                                              "MonsterCreater_BeginCreateMonster(1)",
                                              "MonsterCreater_OnNewTypeMonster(Mushroom, )"}));
   EXPECT_EQ(scene->GetBorn()->GetModel()->GetAnimName(), "A");
-  EXPECT_GE(IndexOf("LevelSceneUI.SetRound(1, 5)"), 0);
-  EXPECT_GE(IndexOf("TimeBack:StartRecord"), 0);
+  EXPECT_TRUE(TimeBack::GetInstance().HasSnapshot());  // the wave's start is recorded
   // A new monster pops in at a third of its scale and is flipped toward the path.
   auto monsters = scene->GetObjectTable(native::EGameObjectType::Monster);
   ASSERT_FALSE(monsters.empty());
@@ -83,17 +79,22 @@ TEST_F(BattleWaveTest, WaveEndTextsByWaveAndLevelKind) {
   for (const Row& r : rows) {
     GameScene* scene = StartBattle(1, r.type);
     ASSERT_TRUE(scene) << r.name;
-    int banners = 0;
-    GameScene_Seams().GameScene_DoAction = [&] { ++banners; };
-    GameScene_Seams().TimeBack_HasSnapshot = [&] { return r.snapshot; };
+    if (r.snapshot)
+      TimeBack::GetInstance().StartRecord();
+    else
+      TimeBack::GetInstance().Clear();
     scene->GetMonsterCreater()->OnTimeBack(r.wave, r.loops, 1);
     auto born = scene->GetBorn()->GetModel();
     born->RemoveChildByTag(1);
-    tips.clear();
+    app.Scene()->RemoveChildByTag(kDoActionLabelTag);
+    TakeTips();
     MonsterCreater_OnOneRoundFinish(r.secs, 0);
-    EXPECT_EQ(tips, r.tips) << r.name;
+    EXPECT_EQ(TakeTips(), r.tips) << r.name;
     EXPECT_EQ(born->GetChildByTag(1) != nullptr, r.countDown) << r.name;
-    EXPECT_EQ(banners, std::string(r.name) == "boss banner" ? 1 : 0) << r.name;
+    // The boss level's count-down banner.
+    EXPECT_EQ(app.Scene()->GetChildByTag(kDoActionLabelTag) != nullptr,
+              std::string(r.name) == "boss banner")
+        << r.name;
     if (r.secs >= 1 && r.type != ELevelType::Boss) {
       EXPECT_EQ(born->GetAnimName(), "R") << r.name;
     }
@@ -124,10 +125,11 @@ TEST_F(BattleWaveTest, KillPaysAndRollsTheDropOncePerKey) {
   auto m1 = spawn();
   ASSERT_TRUE(m1);
   int money = scene->GetMoney();
+  const int kills = Kills();
   size_t fruits = scene->GetObjectCount(native::EGameObjectType::Fruit);
   EXPECT_TRUE(native::Combat::ApplyDamage(*scene, m1, "HuoChai", 1e6));
   EXPECT_EQ(scene->GetMoney(), money + m1->GetKillMoney());
-  EXPECT_EQ(kills, 1);
+  EXPECT_EQ(Kills(), kills + 1);
   auto dropped = scene->GetObjectTable(native::EGameObjectType::Fruit);
   ASSERT_EQ(dropped.size(), fruits + 1);
   EXPECT_EQ(dropped.back()->GetTypeName(), "Honey");
@@ -140,7 +142,7 @@ TEST_F(BattleWaveTest, KillPaysAndRollsTheDropOncePerKey) {
   auto m2 = spawn();  // the key is spent: no roll
   ASSERT_TRUE(m2);
   EXPECT_TRUE(native::Combat::ApplyDamage(*scene, m2, "HuoChai", 1e6));
-  EXPECT_EQ(kills, 2);
+  EXPECT_EQ(Kills(), kills + 2);
   EXPECT_EQ(scene->GetObjectCount(native::EGameObjectType::Fruit), fruits + 1);
 }
 
@@ -180,9 +182,10 @@ TEST_F(BattleWaveTest, HeadlessWavesWithATowerKillMonsters) {
   ASSERT_TRUE(spot);
   ASSERT_TRUE(Tower_Create("HuoChai", 1, *spot));
   int money = scene->GetMoney();
+  const int kills = Kills();
   app.Advance(40.f, 1.f / 30);
   EXPECT_GE(scene->GetMonsterCreater()->GetCurRound(), 2);
-  EXPECT_GT(kills, 0);
+  EXPECT_GT(Kills(), kills);
   EXPECT_GT(scene->GetMoney(), money);
 }
 

@@ -6,6 +6,7 @@
 #include "Enum.h"
 #include "Fort.h"
 #include "GameObject.h"
+#include "Quest.h"
 #include "native/Building.h"
 #include "native/Combat.h"
 #include "native/FlyBossMove.h"
@@ -26,8 +27,6 @@ class FortTest : public BattleTest {
   void SetUp() override {
     BattleTest::SetUp();
     engine::FileUtils::GetInstance().AddSearchPath(PW_TEST_DATA "/game/fort");
-    GameScene_Seams().Quest_OnMonsterClear = [this] { ++cleared; };
-    GameScene_Seams().Quest_IsAllComplete = [this] { return goalsMet; };
   }
 
   // The fort level with its data changed by `edit`, past its start and count-down.
@@ -74,9 +73,6 @@ class FortTest : public BattleTest {
     }
     return done();
   }
-
-  int cleared = 0;
-  bool goalsMet = true;
 };
 
 TEST_F(FortTest, FortTakesTheLevelsHitPointsAndCanBeChosen) {
@@ -223,11 +219,14 @@ TEST_F(FortTest, FallOfTheFortOrTheFlyingBossDecidesByTheGoals) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    cleared = 0;
-    goalsMet = row.goals;
     engine::ClearCapturedLog();
     GameScene* scene = StartFort();
     ASSERT_TRUE(scene);
+    // One full-life goal: still open, which the clearing of the map completes, or failed.
+    QuestRecord goal;
+    goal.Type = EQuest::FullHP;
+    goal.State = row.goals ? EQuestState::Running : EQuestState::Failed;
+    Quest::GetInstance().m_Data = {goal};
     GameObjectPtr victim = Fort(*scene);
     if (row.flyBoss) {
       ASSERT_TRUE(RunUntil(5, [&] { return scene->GetFlyBossId() > 0; }));
@@ -236,7 +235,8 @@ TEST_F(FortTest, FallOfTheFortOrTheFlyingBossDecidesByTheGoals) {
     ASSERT_TRUE(victim);
     native::Combat::Kill(*scene, victim, "HuoChai");
     EXPECT_EQ(scene->GetResult(), row.result);
-    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(Quest::GetInstance().m_Data[0].State,
+              row.goals ? EQuestState::Achieved : EQuestState::Failed);
     EXPECT_GE(IndexOf(row.line), 0);
     EXPECT_GE(IndexOf("Fort_OnDestroy"), 0);
     EXPECT_FALSE(scene->GetBorn()->GetModel()->IsVisible());

@@ -5,11 +5,13 @@
 
 #include <memory>
 
+#include "Enum.h"
 #include "GameTest.h"
 #include "Record.h"
 #include "audio/AudioEngine.h"
 #include "audio/RecordingAudio.h"
 #include "engine/FileUtils.h"
+#include "engine/Label.h"
 #include "native/GameScene.h"
 #include "native/GsMgr.h"
 #include "native/KeyedFileStore.h"
@@ -54,6 +56,25 @@ class FrameTest : public GameTest {
     if (!native::GsMgr::CreateLevelWith(1, 1, std::move(*level))) return nullptr;
     app.StepFrames(1);
     return native::GsMgr::GetGameScene().get();
+  }
+
+  // The texts of the floating tips on the running scene, oldest first; the tips are taken off.
+  std::vector<std::string> TakeTips() {
+    std::vector<std::string> out;
+    auto running = engine::Director::GetInstance().GetRunningScene();
+    if (!running) return out;
+    std::vector<engine::NodePtr> pools;
+    for (const auto& child : running->GetChildren())
+      if (child->GetTag() >= ESceneTag::MsgPool && child->GetTag() <= ESceneTag::MsgPoolEnd)
+        pools.push_back(child);
+    for (const auto& pool : pools) {
+      for (const auto& tip : pool->GetChildren())
+        for (const auto& part : tip->GetChildren())
+          if (auto label = std::dynamic_pointer_cast<engine::Label>(part))
+            out.push_back(label->GetString());
+      running->RemoveChild(pool);
+    }
+    return out;
   }
 
   std::shared_ptr<audio::RecordingAudio> audio;

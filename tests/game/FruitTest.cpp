@@ -9,6 +9,7 @@
 #include "GsMgr.h"
 #include "Record.h"
 #include "Stat.h"
+#include "TimeBack.h"
 #include "Tower.h"
 #include "TryOut.h"
 #include "Ui/ChooseLevelUI.h"
@@ -30,37 +31,6 @@ class FruitTest : public BattleTest {
   void SetUp() override {
     BattleTest::SetUp();
     ASSERT_TRUE(Load("GsMgr"));
-    FruitSeams& s = Fruit_Seams();
-    // The swaps as the hero module does them, as far as the try-out reads them back.
-    s.Tower_ChangeBear = [this](const std::string& t, int lvl) {
-      calls.push_back("ChangeBear " + t + " " + std::to_string(lvl));
-      if (refuseSwap || scene->GetUseTower() == t) return false;
-      scene->SetUseTower(t);
-      return true;
-    };
-    s.Tower_ChangeEquip = [this](const std::string& t, int lvl) {
-      calls.push_back("ChangeEquip " + t + " " + std::to_string(lvl));
-      if (refuseSwap || scene->GetUseEquip() == t) return false;
-      scene->SetUseEquip(t);
-      return true;
-    };
-    s.Boss_AddTime = [this](int secs) {
-      calls.push_back("AddTime " + std::to_string(secs) + " flying " +
-                      std::to_string(g_FlyingFruit.size()));
-    };
-    s.TimeBack_RemoveGift = [this](int id) { forgotten.push_back(id); };
-    s.DialogBox_Gift = [this](const GameObject& f, const std::optional<std::string>& name,
-                              bool noFree) {
-      calls.push_back("Gift " + f.GetTypeName() + (name ? " named" : "") +
-                      (noFree ? " noFree" : "") + (scene->IsPause() ? " paused" : ""));
-    };
-    s.BuyUI_BuyDiamond = [this](const BuyDiamondOptions& o) {
-      calls.push_back("BuyDiamond " + o.closeFunArg + " " + o.closeFunArg2);
-      refill = o;
-    };
-    GameScene_Seams().GsMgr_ShowTipWithText = [this](const std::string& t) {
-      if (t.find("波") == std::string::npos) calls.push_back("tip " + t);  // not the wave texts
-    };
     scene = StartBattle();
     ASSERT_TRUE(scene);
     app.Advance(2.f);
@@ -89,7 +59,18 @@ class FruitTest : public BattleTest {
       for (const auto& item : items) Obj(id)->GetTower()->AddFruitByName(item);
     return id;
   }
-  std::vector<std::string> TakeCalls() { return std::exchange(calls, {}); }
+  // The hero tower's type on the map, or "" without one.
+  static std::string HeroOnMap() {
+    const native::Tower* hero = GameScene_GetAnimalTower();
+    return hero ? hero->GetTowerType() : "";
+  }
+  // The floating tips shown since the last call, without the wave texts.
+  std::vector<std::string> Tips() {
+    std::vector<std::string> out;
+    for (const auto& t : TakeTips())
+      if (t.find("波") == std::string::npos) out.push_back(t);
+    return out;
+  }
   engine::NodePtr Popup() const { return GsMgr_GetTipUI(); }
   engine::NodePtr Center(const char* child = nullptr) const {
     auto popup = Popup();
@@ -99,10 +80,6 @@ class FruitTest : public BattleTest {
   }
 
   GameScene* scene = nullptr;
-  std::vector<std::string> calls;
-  std::vector<int> forgotten;
-  bool refuseSwap = false;
-  std::optional<BuyDiamondOptions> refill;
 };
 
 TEST_F(FruitTest, PopInGlowBlinkAndExpiry) {
@@ -154,6 +131,14 @@ TEST_F(FruitTest, HoneyFliesToTheBadgeAndCountsOncePerPickUp) {
   std::vector<int> ids;
   for (int i = 0; i < 10; ++i) ids.push_back(Drop("Honey", {100.f + 60 * i, 300}));
   app.Advance(0.7f);
+  TimeBack::GetInstance().StartRecord();
+  auto inSnapshot = [&] {
+    std::vector<int> out;
+    for (const auto& r : TimeBack::GetInstance().GetSnapshot()->m_GameObjects)
+      if (std::find(ids.begin(), ids.end(), r.ObjectId) != ids.end()) out.push_back(r.ObjectId);
+    return out;
+  };
+  ASSERT_EQ(inSnapshot(), ids);
   for (int id : ids) Fruit_OnSelected(id);
   Fruit_OnSelected(ids[0]);  // taken again while in flight: nothing more
   EXPECT_EQ(Fruit_GetFlyingHoneyCount(), 10);
@@ -167,7 +152,7 @@ TEST_F(FruitTest, HoneyFliesToTheBadgeAndCountsOncePerPickUp) {
   app.Advance(0.3f);
   EXPECT_EQ(rec.GetData(ESaveNumType::Honey), start + 10);
   EXPECT_EQ(scene->GetHoney(), start + 10);
-  EXPECT_EQ(forgotten, ids);  // the rewind will not give them back
+  EXPECT_TRUE(inSnapshot().empty());  // the rewind will not give them back
   EXPECT_TRUE(g_FlyingFruit.empty());
   for (int id : ids) EXPECT_FALSE(Obj(id));
 }
@@ -178,9 +163,11 @@ TEST_F(FruitTest, WithoutTheHudWidgetsPickUpsFlyStraightUp) {
   int time = Drop("AddTime", {200, 200});
   Obj(time)->SetExtraArg(4, 1);
   app.Advance(0.7f);
+  auto home = scene->GetHome();
+  const double clock = home->GetExtraArg(0);
   Fruit_OnSelected(time);
   // The time bonus counts at once, before its flight; its icon rises from beside the pick-up.
-  EXPECT_EQ(TakeCalls(), std::vector<std::string>{"AddTime 30 flying 0"});
+  EXPECT_EQ(home->GetExtraArg(0), clock + 30);
   EXPECT_EQ(Obj(time)->GetExtraArg(4), 0);
   auto map = scene->GetTmxLayer();
   bool icon = false;
@@ -273,8 +260,9 @@ TEST_F(FruitTest, TheNearestHeroWithRoomCountingItemsInFlight) {
 
 TEST_F(FruitTest, HeroItemWithoutAHeroStays) {
   int pill = Drop("Pill");
+  TakeTips();
   Fruit_OnSelected(pill);
-  EXPECT_EQ(TakeCalls(), std::vector<std::string>{"tip 你还没有小伙伴"});
+  EXPECT_EQ(Tips(), std::vector<std::string>{"你还没有小伙伴"});
   EXPECT_EQ(Obj(pill)->GetExtraArg(0), 0);
   EXPECT_TRUE(g_FlyingFruit.empty());
   app.Advance(1.5f);
@@ -284,13 +272,16 @@ TEST_F(FruitTest, HeroItemWithoutAHeroStays) {
 TEST_F(FruitTest, GiftBagPausesBeforeItsPopupAndLeaves) {
   int bag = Drop("Gift2");
   Fruit_OnSelected(bag);
-  EXPECT_EQ(TakeCalls(), std::vector<std::string>{"Gift Gift2 noFree paused"});
+  // The popup is not built yet: the bag reaches it (free variant forbidden) with the battle held.
+  EXPECT_TRUE(app.LogContains("DialogBox_Gift(#" + std::to_string(bag) + " Gift2, nil, 1)"));
+  EXPECT_TRUE(scene->IsPause());
   EXPECT_FALSE(Obj(bag));
   EXPECT_TRUE(g_FlyingFruit.empty());
 }
 
 TEST_F(FruitTest, HeroTryOutRunsForTheRestOfTheBattleByDefault) {
   scene->SetUseTower("Bear5");
+  ASSERT_GT(Hero({3, 1}, {}, "Bear5"), 0);
   int drop = Drop("Bear3TryOut");
   Fruit_OnSelected(drop);
   EXPECT_FALSE(Obj(drop));
@@ -304,7 +295,8 @@ TEST_F(FruitTest, HeroTryOutRunsForTheRestOfTheBattleByDefault) {
   EXPECT_EQ(Center(kTryOutStarsName)->GetChildren().size(), 4u);
   app.Advance(1.f);
   ASSERT_TRUE(pwtest::TapWidget(Popup(), "Center/Button_Open"));
-  EXPECT_EQ(TakeCalls(), std::vector<std::string>{"ChangeBear Bear3 1"});
+  EXPECT_EQ(HeroOnMap(), "Bear3");
+  EXPECT_EQ(scene->GetUseTower(), "Bear3");
   ASSERT_TRUE(g_TryOutInfo);
   EXPECT_EQ(g_TryOutInfo->prevType, "Bear5");
   EXPECT_EQ(g_TryOutInfo->tryType, "Bear3");
@@ -314,20 +306,23 @@ TEST_F(FruitTest, HeroTryOutRunsForTheRestOfTheBattleByDefault) {
   EXPECT_FALSE(scene->IsPause());
   // Accepted once only; with the gift switches off no wave counts down.
   tryOutBtn_OnWork();
-  for (int i = 0; i < 5; ++i) GameScene_Seams().TryOut_CountDown();
-  EXPECT_TRUE(TakeCalls().empty());
+  for (int i = 0; i < 5; ++i) TryOut_CountDown();
+  EXPECT_EQ(HeroOnMap(), "Bear3");
   ASSERT_TRUE(g_TryOutInfo);
   EXPECT_EQ(g_TryOutInfo->waves, 3);
   EXPECT_FALSE(Popup());
 }
 
 TEST_F(FruitTest, RefusedSwapBorrowsNothing) {
-  refuseSwap = true;
+  // Without a hero on the map the equipment cannot be swapped in.
+  ASSERT_EQ(HeroOnMap(), "");
+  const std::string equip = scene->GetUseEquip();
   int drop = Drop("Equip5TryOut");
   Fruit_OnSelected(drop);
   ASSERT_TRUE(Popup());
   tryOutBtn_OnWork();
-  EXPECT_EQ(TakeCalls(), std::vector<std::string>{"ChangeEquip Equip5 1"});
+  EXPECT_TRUE(app.LogContains("tryOutBtn_OnWork: the swap to Equip5 was refused"));
+  EXPECT_EQ(scene->GetUseEquip(), equip);
   EXPECT_FALSE(g_TryOutInfo);
   EXPECT_FALSE(Popup());
   EXPECT_FALSE(scene->IsPause());
@@ -336,20 +331,21 @@ TEST_F(FruitTest, RefusedSwapBorrowsNothing) {
 TEST_F(FruitTest, CountDownEndsInTheOfferWhichSellsForCookies) {
   g_ShowBGift = true;
   scene->SetUseTower("Bear1");
+  ASSERT_GT(Hero({3, 1}), 0);
   Record& rec = Record::GetInstance();
   Fruit_OnSelected(Drop("Bear5TryOut"));
   tryOutBtn_OnWork();
-  TakeCalls();
-  GameScene_Seams().TryOut_CountDown();
-  GameScene_Seams().TryOut_CountDown();
+  EXPECT_EQ(HeroOnMap(), "Bear5");
+  TryOut_CountDown();
+  TryOut_CountDown();
   EXPECT_EQ(g_TryOutInfo->waves, 1);
   EXPECT_FALSE(Popup());
-  GameScene_Seams().TryOut_CountDown();
+  TryOut_CountDown();
   EXPECT_FALSE(g_TryOutInfo);
-  // The previous hero is back before the offer shows.
-  EXPECT_EQ(TakeCalls(), std::vector<std::string>{"ChangeBear Bear1 " +
-                                                  std::to_string(rec.GetSkillLvl("Bear1"))});
+  // The previous hero is back, at its own level, before the offer shows.
+  EXPECT_EQ(HeroOnMap(), "Bear1");
   EXPECT_EQ(scene->GetUseTower(), "Bear1");
+  EXPECT_EQ(scene->GetUseTowerLevel(), rec.GetSkillLvl("Bear1"));
   ASSERT_TRUE(Popup());
   EXPECT_TRUE(scene->IsPause());
   EXPECT_TRUE(Center("Button_Close")->IsVisible());
@@ -360,17 +356,23 @@ TEST_F(FruitTest, CountDownEndsInTheOfferWhichSellsForCookies) {
   // Too few cookies: the refill popup, whose closing opens the offer again without a swap.
   rec.DelData(ESaveNumType::Diamond, std::max<int64_t>(0, rec.GetData(ESaveNumType::Diamond)));
   app.Advance(1.f);
-  ASSERT_TRUE(pwtest::TapWidget(Popup(), "Center/Button_Open"));
-  EXPECT_EQ(TakeCalls(), std::vector<std::string>{"BuyDiamond Bear1 Bear5"});
-  ASSERT_TRUE(refill && refill->closeFun);
-  GsMgr_CloseTipUI();
-  refill->closeFun(refill->closeFunArg, refill->closeFunArg2);
-  EXPECT_TRUE(TakeCalls().empty());
+  auto offer = Popup();
+  ASSERT_TRUE(pwtest::TapWidget(offer, "Center/Button_Open"));
+  auto refill = Popup();
+  ASSERT_TRUE(refill);
+  EXPECT_NE(refill, offer);
+  EXPECT_TRUE(ui::FindByPath(refill, "Center/Diamond/Button_Close"));
+  app.Advance(1.f);
+  ASSERT_TRUE(pwtest::TapWidget(refill, "Center/Diamond/Button_Close"));
+  app.StepFrames(1);
   ASSERT_TRUE(Popup());
+  EXPECT_NE(Popup(), refill);
+  EXPECT_TRUE(Center(kTryOutPriceName));  // the offer again
+  EXPECT_EQ(HeroOnMap(), "Bear1");        // no swap
 
   rec.AddData(ESaveNumType::Diamond, 60000, EDataGetType::Free);
   TryOut_Buy("Bear1", "Bear5");
-  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"ChangeBear Bear5 1"}));
+  EXPECT_EQ(HeroOnMap(), "Bear5");
   // The purchase overlay shows the bought hero.
   auto overlay = app.Scene()->GetChildByTag(ESceneTag::AddItem);
   ASSERT_TRUE(overlay);
@@ -384,18 +386,18 @@ TEST_F(FruitTest, CountDownEndsInTheOfferWhichSellsForCookies) {
 }
 
 TEST_F(FruitTest, EquipmentOffersByPriceOrGoods) {
+  ASSERT_GT(Hero({3, 1}), 0);
   scene->SetUseEquip("Equip1");
   CreateTryOutIsBuyUI("Equip1", "Equip5");
-  EXPECT_TRUE(TakeCalls().empty());  // Equip1 is in use already
+  EXPECT_EQ(scene->GetUseEquip(), "Equip1");  // in use already: no swap
   auto price = std::dynamic_pointer_cast<engine::Label>(Center(kTryOutPriceName));
   ASSERT_TRUE(price);
   EXPECT_EQ(price->GetString(), "飞碟5型仅需60000饼干");
 
   scene->SetUseEquip("Equip4");
   CreateTryOutIsBuyUI("Equip1", "Equip4");
-  EXPECT_EQ(TakeCalls(),
-            std::vector<std::string>{"ChangeEquip Equip1 " +
-                                     std::to_string(Record::GetInstance().GetEquipLvl("Equip1"))});
+  EXPECT_EQ(scene->GetUseEquip(), "Equip1");
+  EXPECT_EQ(scene->GetUseEquipLevel(), Record::GetInstance().GetEquipLvl("Equip1"));
   price = std::dynamic_pointer_cast<engine::Label>(Center(kTryOutPriceName));
   ASSERT_TRUE(price);
   EXPECT_EQ(price->GetString(), "");

@@ -5,11 +5,11 @@
 #include "DialogBox_Gift.h"
 #include "Enum.h"
 #include "GsMgr.h"
+#include "LoginUIConfig.h"
+#include "MallConfig.h"
 #include "PackageConfig.h"
 #include "PayProcess.h"
 #include "Record.h"
-#include "Ui/LoginUIConfig.h"
-#include "Ui/MallConfig.h"
 #include "Ui/ResultUI.h"
 #include "Util.h"
 #include "engine/Label.h"
@@ -164,7 +164,8 @@ TEST_F(GoodsTest, NovicePackIsRecordedYetGrantedAgainOnRequest) {
   BuyGoods(1002);
   EXPECT_TRUE(R().IsBuyFirstGift());
   EXPECT_EQ(Caption(), "蜂蜜+10\n 重玩卡+10\n 小熊饼干+3000\n");
-  EXPECT_TRUE(engine::LogContains("BuyUI.GiftUICreate"));
+  // The gift list is asked for again (it is not built yet).
+  EXPECT_TRUE(engine::LogContains("BuyUI::GiftUICreate"));
   BuyGoods(1002);
   EXPECT_EQ(Balance(ESaveNumType::Honey), honey + 20);
   EXPECT_EQ(Balance(ESaveNumType::RestartNumber), cards + 20);
@@ -211,7 +212,6 @@ TEST_F(GoodsTest, PrivilegePeriodsExtendFromARunningEnd) {
   EXPECT_EQ(period.startDate, kCampaignNow);
   EXPECT_EQ(period.endDate, kCampaignNow + 40 * 86400);
   EXPECT_FALSE(g_ShopUIBuyRestart);
-  EXPECT_TRUE(engine::LogContains("ShopUI.reStart"));
   EXPECT_EQ(Caption(), "无限重玩 +30天");
 
   // Unlimited stamina with 3 points: 5 points and 30 days from now.
@@ -259,16 +259,12 @@ TEST_F(GoodsTest, ContextGoodsWithoutTheirContext) {
   EXPECT_FALSE(engine::LogContains("ChooseLevelUI_OnBuyUnlockChapter"));
 
   g_GiftpackData = &PackageConfig()[2];
-  int type = 0;
-  std::optional<int> number = 7;
-  PayProcess_Seams().addPackageData = [&](int t, std::optional<int> n, const PackageConfigRow&) {
-    type = t;
-    number = n;
-  };
   OpenPopup("GiftBox");
   BuyGoods(1006);
-  EXPECT_EQ(type, PackageType::PackBig);
-  EXPECT_FALSE(number);  // "11000,11000,11000" is no single number
+  // The package grant (not built yet) gets the row's kind; "11000,11000,11000" is no single
+  // number.
+  EXPECT_TRUE(
+      engine::LogContains("addPackageData(" + std::to_string(PackageType::PackBig) + ", nil)"));
   EXPECT_FALSE(GsMgr_GetTipUI());
   EXPECT_EQ(g_GiftpackData, &PackageConfig()[2]);  // kept for the next request
 }

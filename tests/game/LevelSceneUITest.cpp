@@ -33,11 +33,6 @@ class LevelSceneUITest : public BattleTest {
     BattleTest::SetUp();
     clock = std::make_shared<engine::VirtualClock>(kNow);
     engine::SetClock(clock);
-    TimeBack_Seams().Restart = [this] {
-      ++rewinds;
-      return true;
-    };
-    GameScene_Seams().GsMgr_ShowTipWithText = [this](const std::string& t) { tips.push_back(t); };
     ASSERT_TRUE(Load("GsMgr"));
   }
   // Level 1 running past its intro, with its HUD in place and slid in.
@@ -105,8 +100,8 @@ class LevelSceneUITest : public BattleTest {
   std::shared_ptr<engine::VirtualClock> clock;
   native::GameScene* scene = nullptr;
   engine::NodePtr hud;
-  int rewinds = 0;
-  std::vector<std::string> tips;
+  // Wave rewinds since the log was last cleared.
+  int Rewinds() const { return CountLog("TimeBack:Restart to wave"); }
 };
 
 TEST_F(LevelSceneUITest, MoneyCounterRollsAndEndsOnTheValue) {
@@ -292,9 +287,9 @@ TEST_F(LevelSceneUITest, PauseHoldsTheBattleAndDoubleSpeedSpeedsIt) {
   TapNode(pause);
   EXPECT_FALSE(scene->IsPause());
   GsMgr_CloseTipUI();
-  GameScene_Seams().LevelSceneUI_SetPauseButtonEnabled(false);
+  LevelSceneUI_SetPauseButtonEnabled(false);
   EXPECT_FALSE(pause->IsEnabled());
-  GameScene_Seams().LevelSceneUI_SetPauseButtonEnabled(true);
+  LevelSceneUI_SetPauseButtonEnabled(true);
   EXPECT_TRUE(pause->IsEnabled());
 
   // The Bear5 time stop keeps timers and objects held through a pause and resume.
@@ -314,8 +309,15 @@ TEST_F(LevelSceneUITest, PauseHoldsTheBattleAndDoubleSpeedSpeedsIt) {
   EXPECT_FALSE(ObjMgr::GetInstance().IsPaused());
 
   // The result hides the HUD.
-  GameScene_Seams().LevelSceneUI_HideHud();
+  LevelSceneUI_HideHud();
   EXPECT_FALSE(hud->IsVisible());
+}
+
+TEST_F(LevelSceneUITest, BearIconTipFloatsItsCount) {
+  ASSERT_TRUE(Battle());
+  TakeTips();
+  LevelSceneUI_ResidueBearTips(3);
+  EXPECT_EQ(TakeTips(), std::vector<std::string>{"-3"});  // the icon is no text segment
 }
 
 class MenuTest : public LevelSceneUITest {
@@ -470,13 +472,13 @@ TEST_F(ReplayTest, FreePeriodCardOrOffer) {
     ASSERT_TRUE(Battle());
     EXPECT_EQ(Up("Replay_Count")->IsVisible(), c.countShown);
     EXPECT_EQ(Up("Image_12")->IsVisible(), c.countShown);
-    rewinds = 0;
-    tips.clear();
+    engine::ClearCapturedLog();
+    TakeTips();
     TapNode(Up("Button_Prewave"));
-    EXPECT_EQ(rewinds, c.rewound ? 1 : 0);
+    EXPECT_EQ(Rewinds(), c.rewound ? 1 : 0);
     EXPECT_EQ(std::max<int64_t>(0, rec.GetData(ESaveNumType::RestartNumber)), c.cardsAfter);
     if (c.rewound) {
-      EXPECT_EQ(tips, std::vector<std::string>{"重玩第1波"});
+      EXPECT_EQ(TakeTips(), std::vector<std::string>{"重玩第1波"});
       EXPECT_EQ(ui::As<ui::Text>(Up("Replay_Count"))->GetString(), std::to_string(c.cardsAfter));
       EXPECT_FALSE(GsMgr_GetTipUI());
       EXPECT_FALSE(scene->IsPause());
@@ -486,7 +488,7 @@ TEST_F(ReplayTest, FreePeriodCardOrOffer) {
       EXPECT_TRUE(ui::FindNodeByPath(GsMgr_GetTipUI(), "Center/Infinite")->IsVisible());
       // A second tap while the offer is open is ignored.
       TapNode(Up("Button_Prewave"));
-      EXPECT_EQ(rewinds, 0);
+      EXPECT_EQ(Rewinds(), 0);
     }
     if (c.periodHours && *c.periodHours < 24) {
       EXPECT_EQ(rec.GetAuthorityRestart().isBuyRestart, 0);
@@ -505,7 +507,7 @@ TEST_F(ReplayTest, OfferClosedAfterALossLetsTheLossGoAhead) {
   EXPECT_EQ(scene->GetResultStep(), 0);
   EXPECT_FALSE(scene->IsPause());
   EXPECT_FALSE(GsMgr_GetTipUI());
-  EXPECT_EQ(rewinds, 0);
+  EXPECT_EQ(Rewinds(), 0);
 
   // Without the from-loss flag the held result stays held.
   scene->SetResultStep(1);
@@ -526,13 +528,16 @@ TEST_F(ReplayTest, BossLevelAsksFirst) {
   TapNode(ui::FindNodeByPath(GsMgr_GetTipUI(), "Center/Button_Cannel"));
   EXPECT_FALSE(scene->IsPause());
   EXPECT_FALSE(GsMgr_GetTipUI());
-  EXPECT_EQ(rewinds, 0);
+  EXPECT_EQ(Rewinds(), 0);
   EXPECT_EQ(Record::GetInstance().GetData(ESaveNumType::RestartNumber), 2);
 
   TapNode(Up("Button_Prewave"));
   app.Advance(0.5f);
   TapNode(ui::FindNodeByPath(GsMgr_GetTipUI(), "Center/Button_QueDing"));
-  EXPECT_EQ(rewinds, 1);
+  EXPECT_EQ(Rewinds(), 1);
+  // The rewound boss wave brings the plane in again; it holds the battle until its drop.
+  EXPECT_TRUE(scene->IsPause());
+  app.Advance(5.f);
   EXPECT_FALSE(scene->IsPause());
   EXPECT_EQ(Record::GetInstance().GetData(ESaveNumType::RestartNumber), 1);
 }

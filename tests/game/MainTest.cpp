@@ -285,10 +285,14 @@ TEST_F(StartUpTest, RunsEveryStepInOrder) {
   const std::vector<std::string> loaded = {"Enum",
                                            "SoundConfig",
                                            "ButtonExten",
+                                           "ModelAnimation",
                                            "Util",
                                            "LevelSceneUI",
                                            "DialogBox",
+                                           "StoryMsgs",
                                            "Record",
+                                           "GsMgrIntro",
+                                           "Tutorial",
                                            "GsMgr",
                                            "ChapterConfig",
                                            "ChapterInfoConfig",
@@ -306,6 +310,7 @@ TEST_F(StartUpTest, RunsEveryStepInOrder) {
                                            "Tower",
                                            "MonsterCreater",
                                            "Bullet",
+                                           "DialogBox_Gift",
                                            "Fruit",
                                            "GameInterface",
                                            "Stat",
@@ -337,6 +342,22 @@ TEST_F(StartUpTest, RunsEveryStepInOrder) {
 
   // Seeded from the time: 1712345678 reversed, first six characters.
   EXPECT_TRUE(app.LogContains("random seed 876543"));
+}
+
+// Start-up loads every module of the game but the cheat panel, which the battle start loads in
+// debug builds; and the battle layer finds every one of its callbacks filled.
+TEST_F(StartUpTest, LoadsEveryModuleAndFillsEveryBattleCallback) {
+  ASSERT_TRUE(Main_Run());
+  std::vector<std::string> notLoaded;
+  for (const auto& name : RegisteredModules())
+    if (!IsModuleLoaded(name)) notLoaded.push_back(name);
+  EXPECT_EQ(notLoaded, std::vector<std::string>{"Cheat"});
+  for (const char* screen : {"LoginUI", "ChooseLevelUI", "LevelSceneUI", "TreeUI", "RequestUI",
+                             "BuyUI", "ShopUI", "DialogBox_Gift", "DialogBox_RePlaying"})
+    EXPECT_TRUE(IsModuleLoaded(screen)) << screen;
+  EXPECT_EQ(native::EmptyCallbacks(native::GetCallbacks()), std::vector<std::string>{});
+  // Before start-up the table is empty: the check sees every member.
+  EXPECT_EQ(native::EmptyCallbacks(native::Callbacks{}).size(), 51u);
 }
 
 TEST_F(StartUpTest, SeedFlagAndSameSecondGiveTheSameSequence) {

@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "BattleTest.h"
+#include "CompLabel.h"
 #include "Enum.h"
 #include "Model.h"
 #include "Tower.h"
-#include "Ui/CompLabel.h"
 #include "engine/Director.h"
 #include "native/Combat.h"
 #include "native/Level.h"
@@ -87,8 +87,9 @@ TEST_F(ModelMarkersTest, OneTipPerObjectUntilCleared) {
   ExpectNear(Model_GetLvUpTip(homeId)->GetPosition(),
              WorldOfMap(home->GetPosition() + engine::Vec2{0, 100}));
 
-  // The seam the towers use reaches the same tips; the result star takes them all away.
-  GameScene_Seams().Model_ClearLvUpTip(towerId);
+  // Clearing by object id (as the towers do) reaches the same tips; the result star takes them
+  // all away.
+  Model_ClearLvUpTip(towerId);
   EXPECT_FALSE(Model_GetLvUpTip(towerId));
   GameScene_EndStar();
   EXPECT_FALSE(RunningScene()->GetChildByTag(ESceneTag::LvUpTip));
@@ -145,7 +146,7 @@ TEST_F(ModelMarkersTest, MarkerOfAVanishedTargetStaysUntilUnselected) {
   ASSERT_TRUE(m);
   m->SetPosition({224, 544});
   scene->SetSelectTargetId(m->GetObjectId());
-  GameScene_Seams().Model_OnSelected(m->GetObjectId());
+  Model_OnSelected(m->GetModel().get());
   engine::NodePtr tip = Model_GetSelTip();
   ASSERT_TRUE(tip);
   engine::Vec2 last = tip->GetPosition();
@@ -195,14 +196,8 @@ TEST_F(ModelMarkersTest, LastWaveBannerAndTheShieldHint) {
   level->data = native::ConfigNode::FromJson(std::move(data));
   ASSERT_TRUE(native::GsMgr::CreateLevelWith(1, 1, std::move(*level)));
   app.StepFrames(1);
-  std::vector<std::string> hints;
-  GameScene_Seams().TutorialTooMuchMoney_Create = [&](const RichText& text, int placement) {
-    ASSERT_TRUE(text.Context);
-    std::string all;
-    for (const auto& seg : *text.Context) all += seg.Txt.value_or("");
-    hints.push_back(std::to_string(placement) + ":" + all);
-  };
-  GameScene_Seams().TutorialTooMuchMoney_Del = [&] { hints.push_back("del"); };
+  // The hint bubble (not built yet) logs what it is asked to show.
+  const std::string shown = "TutorialTooMuchMoney_Create(1, 在倒计时结束前消灭所有怪物！)";
 
   GameScene_DoAction();
   auto label = RunningScene()->GetChildByTag(kDoActionLabelTag);
@@ -213,19 +208,17 @@ TEST_F(ModelMarkersTest, LastWaveBannerAndTheShieldHint) {
   EXPECT_FLOAT_EQ(label->GetScale(), 1.f);
   app.Advance(1.3f);  // 1.7 s
   EXPECT_TRUE(RunningScene()->GetChildByTag(kDoActionLabelTag));
-  EXPECT_TRUE(hints.empty());
+  EXPECT_FALSE(app.LogContains("TutorialTooMuchMoney_Create"));
   app.Advance(0.2f);  // 1.9 s: the label has flown off and is gone, the hint is up
   EXPECT_FALSE(RunningScene()->GetChildByTag(kDoActionLabelTag));
-  EXPECT_EQ(hints, std::vector<std::string>{"2:在倒计时结束前消灭所有怪物！"});
+  EXPECT_TRUE(app.LogContains(shown));
+  EXPECT_FALSE(app.LogContains("TutorialTooMuchMoney_Del"));
   app.Advance(10.f);
-  EXPECT_EQ(hints.size(), 2u);
-  EXPECT_EQ(hints.back(), "del");
+  EXPECT_TRUE(app.LogContains("TutorialTooMuchMoney_Del"));
 }
 
 TEST_F(ModelMarkersTest, NoShieldHintOnAnOrdinaryLevel) {
   ASSERT_TRUE(Running());
-  int hints = 0;
-  GameScene_Seams().TutorialTooMuchMoney_Create = [&](const RichText&, int) { ++hints; };
   GameScene_DoAction();
   GameScene_DoAction();  // a second banner replaces the first
   size_t labels = 0;
@@ -233,7 +226,7 @@ TEST_F(ModelMarkersTest, NoShieldHintOnAnOrdinaryLevel) {
   EXPECT_EQ(labels, 1u);
   app.Advance(12.f);
   EXPECT_FALSE(RunningScene()->GetChildByTag(kDoActionLabelTag));
-  EXPECT_EQ(hints, 0);
+  EXPECT_FALSE(app.LogContains("TutorialTooMuchMoney_Create"));
 }
 
 TEST_F(ModelMarkersTest, HeroIdlesAgainAfterAMovementAndShowsItsUpgradeHint) {

@@ -5,10 +5,13 @@
 #include <deque>
 
 #include "BattleTest.h"
+#include "Boss.h"
 #include "Building.h"
 #include "Bullet.h"
 #include "Enum.h"
 #include "GameObject.h"
+#include "GsMgr.h"
+#include "LevelSceneUI.h"
 #include "Stat.h"
 #include "Util.h"
 #include "engine/Clock.h"
@@ -16,6 +19,7 @@
 #include "native/Combat.h"
 #include "native/Effect.h"
 #include "native/Monster.h"
+#include "ui/LoadingBar.h"
 
 namespace {
 
@@ -41,16 +45,7 @@ class ObstacleTest : public BattleTest {
   void SetUp() override {
     BattleTest::SetUp();
     ASSERT_TRUE(Load("Stat"));  // the statistics are reset at every battle set-up
-    GameScene_Seams().GsMgr_ShowTipWithText = [this](const std::string& t) { tips.push_back(t); };
-    GameScene_Seams().Fruit_OnSelected = [this](int id) { picked.push_back(id); };
-    GameScene_Seams().Stat_OnKillMonster = [this](const std::string&, int) { ++kills; };
-    GameObjectSeams& s = GameObject_Seams();
-    s.Fort_OnCreateFort = [this](GameObject& o) { fort.push_back("create#" + Id(o)); };
-    s.Fort_OnDestroy = [this](GameObject& o) { fort.push_back("destroy:" + o.GetTypeName()); };
-    s.Fort_OnDestroyNet = [this](GameObject& o) { fort.push_back("net#" + Id(o)); };
-    s.Fort_OnDamage = [this](GameObject& o) { fort.push_back("damage:" + o.GetTypeName()); };
-    s.Boss_OnDamage = [this](GameObject& o) { fort.push_back("boss damage:" + o.GetTypeName()); };
-    s.Boss_OnDead = [this] { fort.push_back("boss dead"); };
+    ASSERT_TRUE(Load("GsMgr"));
   }
   static std::string Id(const GameObject& o) { return std::to_string(o.GetObjectId()); }
 
@@ -87,9 +82,19 @@ class ObstacleTest : public BattleTest {
     return n;
   }
 
-  std::vector<std::string> tips, fort;
-  std::vector<int> picked;
-  int kills = 0;
+  // The boss and fort handlers a death reached, by the lines they log, since the log was cleared.
+  std::vector<std::string> DeathHandlers() const {
+    std::vector<std::string> out;
+    for (const auto& l : Lines())
+      if (l == "Fort_OnDestroy" || l == "Boss_OnDead") out.push_back(l);
+    return out;
+  }
+  static int Kills() { return Stat::GetInstance().GetTotalKillMonsterCount(); }
+  // The HUD's boss and fort bar ("Image_Up/Hp"), with the HUD built over the running battle.
+  std::shared_ptr<ui::LoadingBar> HudBar() {
+    if (!LevelSceneUI::Get()) GsMgr_OnSceneStart();
+    return ui::As<ui::LoadingBar>(Boss_GetHudHpBar());
+  }
 };
 
 // Every building of the level blocks its tiles and joins the native update; a bear cave takes
@@ -132,7 +137,7 @@ TEST_F(ObstacleTest, CreationBlocksTilesAndSetsTheCaveSlots) {
       scene->GetPointByTilePos({5, 2}) + engine::Vec2(ts.width / 2, ts.height / 2);
   auto fortObj = Place(*scene, "Fort", c);
   ASSERT_TRUE(fortObj);
-  EXPECT_EQ(fort, std::vector<std::string>{"create#" + Id(*fortObj)});
+  EXPECT_EQ(scene->GetFortId(), fortObj->GetObjectId());  // the fort's creation callback ran
   for (native::Tile t : {native::Tile{5, 1}, {6, 1}, {5, 2}, {6, 2}})
     EXPECT_EQ(scene->GetPhyPropAt(t), EPhy::Block) << t.x << "," << t.y;
   EXPECT_EQ(GameObject_GetFort(), fortObj.get());
@@ -227,6 +232,9 @@ TEST_F(ObstacleTest, LargeObstacleReleasesPerTileAndIsCounted) {
   EXPECT_EQ(st.m_DestroyBuildings.at("Stone2"), 1);
   EXPECT_EQ(st.m_TowerFromBuilding.at("HuoChai"), 1);
   EXPECT_TRUE(Building_IsAllClear());
+  std::vector<std::string> tips;
+  for (const auto& t : TakeTips())
+    if (t.find("波") == std::string::npos) tips.push_back(t);  // not the wave texts
   EXPECT_EQ(tips, std::vector<std::string>{"障碍物已被清空"});
   EXPECT_FALSE(scene->GetDelTili());  // a released tower owes no stamina
 }
@@ -276,7 +284,7 @@ TEST_F(ObstacleTest, NetOnlyHandsItsTowerBack) {
   const int towers = scene->GetObjectCount(EGameObjectType::Tower);
   const int money = scene->GetMoney();
   ASSERT_TRUE(Kill(*scene, net));
-  EXPECT_EQ(fort, std::vector<std::string>{"net#" + Id(*net)});
+  EXPECT_TRUE(app.LogContains("Fort_OnDestroyNet towerObjId="));
   EXPECT_EQ(scene->GetPhyProp(p), EPhy::Empty);
   EXPECT_EQ(scene->GetObjectCount(EGameObjectType::Tower), towers);
   EXPECT_EQ(scene->GetMoney(), money);  // "Net2" is worth nothing
@@ -288,7 +296,6 @@ TEST_F(ObstacleTest, NetOnlyHandsItsTowerBack) {
 TEST_F(ObstacleTest, AddTimePicksItselfUpUnlessTapped) {
   for (bool tapped : {false, true}) {
     SCOPED_TRACE(tapped);
-    picked.clear();
     GameScene* scene = StartBattle();
     ASSERT_TRUE(scene);
     auto stone = Find(*scene, "Stone1");
@@ -301,9 +308,9 @@ TEST_F(ObstacleTest, AddTimePicksItselfUpUnlessTapped) {
     EXPECT_DOUBLE_EQ(t->GetExtraArg(kAddTimeWaitSlot), 1);
     if (tapped) t->SetExtraArg(kAddTimeWaitSlot, 0);
     app.Advance(0.8f);
-    EXPECT_TRUE(picked.empty());
+    EXPECT_EQ(t->GetExtraArg(0), 0);  // not taken yet
     app.Advance(0.4f);
-    EXPECT_EQ(picked, tapped ? std::vector<int>{} : std::vector<int>{t->GetObjectId()});
+    EXPECT_EQ(t->GetExtraArg(0), tapped ? 0 : 1);
   }
   GameScene* scene = StartBattle();
   ASSERT_TRUE(scene);
@@ -324,37 +331,38 @@ TEST_F(ObstacleTest, DeathDispatchByKindAndResult) {
     const char* type;
     bool building;
     int result;
-    std::vector<std::string> fort;
+    std::vector<std::string> handlers;
     int kills;
+    int monsterEffects;  // "monster_disappear" on the map (the fort's fall adds its own)
   } rows[] = {
-      {"Mushroom", false, 0, {}, 1},
-      {"FlyRastok", false, 0, {"destroy:FlyRastok"}, 0},
-      {"BossRastok", false, 0, {"boss dead"}, 0},
-      {"Mushroom", false, EResult::Lose, {}, 0},
-      {"Fort", true, 0, {"destroy:Fort"}, 0},
-      {"Stone1", true, EResult::Win, {}, 0},
+      {"Mushroom", false, 0, {}, 1, 1},
+      {"FlyRastok", false, 0, {"Fort_OnDestroy"}, 0, 2},
+      {"BossRastok", false, 0, {"Boss_OnDead"}, 0, 1},
+      {"Mushroom", false, EResult::Lose, {}, 0, 1},
+      {"Fort", true, 0, {"Fort_OnDestroy"}, 0, 1},
+      {"Stone1", true, EResult::Win, {}, 0, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.type);
     GameScene* scene = StartBattle();
     ASSERT_TRUE(scene);
-    fort.clear();
-    kills = 0;
     native::GameObjectPtr obj;
     if (r.building)
       obj = Place(*scene, r.type, scene->GetPointByTilePos({0, 0}));
     else if ((obj = native::Monster::ScriptCreate(nullptr, r.type, 0)))
       scene->AddObject(obj);
     ASSERT_TRUE(obj);
-    fort.clear();
+    engine::ClearCapturedLog();
     scene->SetResult(r.result);
     const int money = scene->GetMoney();
+    const int kills = Kills();
     scene->RemoveObject(obj);
     GameObject_OnDead(obj, 0, "HuoChai");
-    EXPECT_EQ(fort, r.fort);
-    EXPECT_EQ(kills, r.kills);
-    EXPECT_EQ(MapEffects(*scene, r.building ? "Project_die" : "monster_disappear"), 1);
+    EXPECT_EQ(DeathHandlers(), r.handlers);
+    EXPECT_EQ(Kills(), kills + r.kills);
+    EXPECT_EQ(MapEffects(*scene, "monster_disappear"), r.monsterEffects);
     if (r.building) {
+      EXPECT_EQ(MapEffects(*scene, "Project_die"), 1);
       EXPECT_EQ(scene->GetMoney(), money);  // the fort and a late death pay nothing
       EXPECT_TRUE(Stat::GetInstance().m_DestroyBuildings.empty());
     }
@@ -369,28 +377,31 @@ TEST_F(ObstacleTest, DamageCountsFacesAndBossBars) {
     int level;
     double before, after;
     bool face;
-    std::vector<std::string> fort;
+    std::optional<float> bar;  // the HUD bar's percent after the hit; nothing: untouched
   } rows[] = {
       {"Rastok", ELevelType::Normal, 60, 50, true, {}},
       {"Rastok", ELevelType::Normal, 50, 40, false, {}},  // already at half
       {"Rastok", ELevelType::Normal, 80, 60, false, {}},
       {"Mushroom", ELevelType::Normal, 60, 40, false, {}},
-      {"FlyRastok", ELevelType::Fort, 60, 40, true, {"damage:FlyRastok"}},
-      {"BossRastok", ELevelType::Boss, 100, 90, false, {"boss damage:BossRastok"}},
+      {"FlyRastok", ELevelType::Fort, 60, 40, true, 40},
+      {"BossRastok", ELevelType::Boss, 100, 90, false, 90},
       {"BossRastok", ELevelType::Fort, 100, 90, false, {}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(std::string(r.type) + " " + std::to_string(r.before));
     GameScene* scene = StartBattle(1, r.level);
     ASSERT_TRUE(scene);
-    fort.clear();
+    auto bar = HudBar();
+    ASSERT_TRUE(bar);
+    bar->SetPercent(7);
     auto m = native::Monster::ScriptCreate(nullptr, r.type, 0);
     ASSERT_TRUE(m && scene->AddObject(m));
     m->SetMaxHP(100);
     m->SetHP(r.after);
+    if (std::string(r.type) == "FlyRastok") scene->SetFlyBossId(m->GetObjectId());
     GameObject_OnDamage(m, "HuoChai", r.before - r.after, 100, r.before);
     EXPECT_EQ(m->GetModel()->GetAnimName() == "3bq", r.face);
-    EXPECT_EQ(fort, r.fort);
+    EXPECT_FLOAT_EQ(bar->GetPercent(), r.bar.value_or(7));
     const auto& waves = Stat::GetInstance().m_TowerDamages;
     ASSERT_EQ(waves.size(), 1u);
     EXPECT_DOUBLE_EQ(waves.begin()->second.at("HuoChai").TotalDamage, r.before - r.after);
@@ -401,17 +412,19 @@ TEST_F(ObstacleTest, DamageCountsFacesAndBossBars) {
   engine::SetClock(clock);
   GameScene* scene = StartBattle(1, ELevelType::Fort);
   ASSERT_TRUE(scene);
-  fort.clear();
   auto f = Place(*scene, "Fort", scene->GetPointByTilePos({0, 0}));
   ASSERT_TRUE(f);
-  fort.clear();
+  auto bar = HudBar();
+  ASSERT_TRUE(bar);
+  f->SetMaxHP(2000);
+  f->SetHP(1000);
   scene->GetTmxLayer()->AddChild(engine::Node::Create(), 1, EGameLayerTag::HitMe);
   scene->SetResult(EResult::Win);
   GameObject_OnDamage(f, "HuoChai", 10, 2000, 2000);
   EXPECT_TRUE(Stat::GetInstance().m_TowerDamages.empty());
   EXPECT_FALSE(scene->GetTmxLayer()->GetChildByTag(EGameLayerTag::HitMe));
   EXPECT_DOUBLE_EQ(g_LastAttTime, 5000);
-  EXPECT_EQ(fort, std::vector<std::string>{"damage:Fort"});
+  EXPECT_FLOAT_EQ(bar->GetPercent(), 50);  // the fort's bar on the HUD
 }
 
 // The fort hint through the battle's periodic update: shown over the fort from the first update

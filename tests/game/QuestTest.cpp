@@ -4,6 +4,7 @@
 
 #include "BattleTest.h"
 #include "Enum.h"
+#include "GsMgr.h"
 #include "Quest.h"
 #include "Record.h"
 #include "Stat.h"
@@ -24,7 +25,9 @@ class QuestTest : public pwtest::BattleTest {
     BattleTest::SetUp();
     ASSERT_TRUE(Load("Stat"));
     ASSERT_TRUE(Load("Quest"));
-    TimeBack_Seams().DialogBox_RePlaying_Auto = [this](int reason) { alerts.push_back(reason); };
+    ASSERT_TRUE(Load("DialogBox_RePlaying"));
+    // The replay alert opens once the first battle tutorial is done.
+    Record::GetInstance().TutorialOnFinish("PlayPreRound", true);
   }
   // Level 1 at `star` with `quests` as that goal's array (null: no array), of level type `type`;
   // without waves when `noWaves`.
@@ -44,7 +47,6 @@ class QuestTest : public pwtest::BattleTest {
     level->data = native::ConfigNode::FromJson(std::move(data));
     if (!native::GsMgr::CreateLevelWith(1, star, std::move(*level))) return nullptr;
     app.StepFrames(1);
-    alerts.clear();
     return native::GsMgr::GetGameScene().get();
   }
   static Json Row(int type, const std::string& args = "", double time = 0) {
@@ -54,7 +56,7 @@ class QuestTest : public pwtest::BattleTest {
   static Quest& Q() { return Quest::GetInstance(); }
   // Builds a tower of `type` on the first free tile.
   static GameObject* Build(const std::string& type) { return BuildOnFirstFreeTile(Scene(), type); }
-  static void Kill(const std::string& killer) { GameScene_Seams().Stat_OnKillMonster(killer, 0); }
+  static void Kill(const std::string& killer) { Stat::GetInstance().OnKillMonster(killer, 0); }
   static void At(double t) { Scene().SetRunningTime(t); }
   static native::GameObjectPtr FindBuilding(const std::string& typeName) {
     for (const auto& b : Scene().GetObjectTable(native::EGameObjectType::Building))
@@ -66,10 +68,24 @@ class QuestTest : public pwtest::BattleTest {
   }
   // The end test as the battle runs it.
   static bool EndTest() {
-    GameScene_Seams().Quest_OnMonsterClear();
-    return GameScene_Seams().Quest_IsAllComplete();
+    Quest::GetInstance().OnMonsterClear();
+    return Quest::GetInstance().IsAllComplete();
   }
-  std::vector<int> alerts;
+  // The replay alerts open now: 1 when the alert for a failed quest is up (it is closed), else 0.
+  static size_t TakeAlerts() {
+    engine::NodePtr alert = GsMgr_GetTipUI();
+    if (!alert || alert->GetName() != "TimeBack") return 0;
+    const bool quest = Shows(alert, "你有个任务失败了");
+    GsMgr_CloseTipUI();
+    return quest ? 1 : 0;
+  }
+  static bool Shows(const engine::NodePtr& node, const std::string& text) {
+    if (auto l = std::dynamic_pointer_cast<engine::Label>(node))
+      if (l->GetString().find(text) != std::string::npos) return true;
+    for (const auto& c : node->GetChildren())
+      if (Shows(c, text)) return true;
+    return false;
+  }
 };
 
 TEST_F(QuestTest, LoadsTheGoalsRowsAtSetUp) {
@@ -205,7 +221,7 @@ TEST_F(QuestTest, EveryKindOnItsEventsAndTheEndTest) {
       {"full life lost", Row(EQuest::FullHP),
        [] {
          Scene().SetLife(Record::GetInstance().getTree().life - 1, false);
-         GameScene_Seams().Quest_OnMonsterAttack(0);
+         Quest::GetInstance().OnMonsterAttack(0);
        },
        EQuestState::Failed, false, 1},
       {"full life kept", Row(EQuest::FullHP), [] {}, EQuestState::Running, true, 0},
@@ -230,7 +246,7 @@ TEST_F(QuestTest, EveryKindOnItsEventsAndTheEndTest) {
     c.act();
     ASSERT_EQ(Q().m_Data.size(), 1u);
     EXPECT_EQ(Q().m_Data[0].State, c.state);
-    EXPECT_EQ(alerts.size(), c.alerts);
+    EXPECT_EQ(TakeAlerts(), c.alerts);
     EXPECT_EQ(EndTest(), c.wins);
   }
 }
@@ -263,18 +279,18 @@ TEST_F(QuestTest, OnlyTheFirstFailureOffersTheRewindAndNeverOnBossLevels) {
   GameScene* scene = Start(rows);
   ASSERT_TRUE(scene);
   Build("LengDong");
-  EXPECT_EQ(alerts, std::vector<int>{2});
+  EXPECT_EQ(TakeAlerts(), 1u);
   EXPECT_GE(IndexOf("Quest Failed : NoBuildTower"), 0);
   auto text = scene->GetTmxLayer()->GetChildByTag(Quest::kFailTextTag);
   ASSERT_TRUE(text);
   EXPECT_EQ(std::dynamic_pointer_cast<engine::Label>(text)->GetString(), "禁止建造【冰冻瓶】");
   scene->SetLife(1, false);
-  GameScene_Seams().Quest_OnMonsterAttack(0);
+  Quest::GetInstance().OnMonsterAttack(0);
   At(4);
   GameScene_OnUpdate(0.1f);
   EXPECT_EQ(Q().m_Data[2].State, EQuestState::Failed);
   EXPECT_GE(IndexOf("Quest Failed : timeout"), 0);
-  EXPECT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(TakeAlerts(), 0u);  // only the first failure offers it
   // The failure texts fade out and leave the map.
   app.Advance(4.2f);
   EXPECT_FALSE(scene->GetTmxLayer()->GetChildByTag(Quest::kFailTextTag));
@@ -283,7 +299,7 @@ TEST_F(QuestTest, OnlyTheFirstFailureOffersTheRewindAndNeverOnBossLevels) {
   ASSERT_TRUE(scene);
   Build("LengDong");
   EXPECT_EQ(Q().m_Data[0].State, EQuestState::Broken);
-  EXPECT_TRUE(alerts.empty());
+  EXPECT_EQ(TakeAlerts(), 0u);
 }
 
 TEST_F(QuestTest, TextsAndIcons) {

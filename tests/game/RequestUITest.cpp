@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "CampaignTest.h"
+#include "CompLabel.h"
 #include "GameScene.h"
 #include "GsMgr.h"
 #include "LangBridge.h"
 #include "Tutorial.h"
-#include "Ui/CompLabel.h"
 #include "Ui/RequestUI.h"
 #include "host/FakeHost.h"
 #include "host/HttpService.h"
@@ -33,7 +33,6 @@ class RequestUITest : public CampaignTest {
   void SetUp() override {
     CampaignTest::SetUp();
     RequestUI_OnLoad();
-    GameScene_Seams().GsMgr_ShowTipWithText = [this](const std::string& t) { tips.push_back(t); };
     http = std::make_shared<host::FakeHttpService>();
     host::SetHttp(http);
     g_ComplainUrl = "https://complaints.test:8443";
@@ -58,6 +57,12 @@ class RequestUITest : public CampaignTest {
     for (char c : text) d.InsertText(std::string(1, c));
   }
   static Json Parse(const std::string& body) { return Json::parse(body, nullptr, false); }
+
+  // The floating tips shown so far (since the last clear).
+  const std::vector<std::string>& Tips() {
+    for (auto& t : TakeTips()) tips.push_back(t);
+    return tips;
+  }
 
   engine::NodePtr form;
   std::vector<std::string> tips;
@@ -184,13 +189,14 @@ TEST_F(RequestUITest, SendChecksThePhoneFirstThenTheContent) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
+    TakeTips();
     tips.clear();
     http->sent.clear();
     ASSERT_TRUE(Open());
     Field("TextField_1")->SetString(k.content);
     Field("TextField_2")->SetString(k.phone);
     ASSERT_TRUE(Tap("Button_OK"));
-    EXPECT_EQ(tips, k.tips);
+    EXPECT_EQ(Tips(), k.tips);
     ASSERT_EQ(http->sent.size(), k.sends ? 1u : 0u);
     if (k.sends) {
       EXPECT_EQ(http->sent[0].baseUrl, "https://complaints.test:8443");
@@ -229,12 +235,13 @@ TEST_F(RequestUITest, OnlyA2xxAnswerWithAReplyConfirmsOnTheScreenThenRunning) {
   app.Boot();  // the player moved on
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(testing::Message() << "status " << cases[i].status);
+    TakeTips();
     tips.clear();
     engine::ClearCapturedLog();
     http->Answer(i, cases[i].status, cases[i].reply);
-    EXPECT_EQ(tips.size(), cases[i].confirms ? 1u : 0u);
+    EXPECT_EQ(Tips().size(), cases[i].confirms ? 1u : 0u);
     if (cases[i].confirms) {
-      EXPECT_EQ(tips[0], RequestUI::kSentTip);
+      EXPECT_EQ(Tips()[0], RequestUI::kSentTip);
     }
     EXPECT_TRUE(app.LogContains("CallOnlineService: status " + std::to_string(cases[i].status)));
     EXPECT_EQ(app.LogContains("no confirmation"), !cases[i].confirms);
@@ -276,7 +283,7 @@ TEST_F(RequestUITest, TheLogShowsNeitherTheDeviceNorTheTextsNorTheReply) {
   CallOnlineService("13800138000", "the honey ran out at wave 7");
   ASSERT_EQ(http->sent.size(), 1u);
   http->Answer(0, 200, "ticket 5521 for 13800138000");
-  EXPECT_EQ(tips, (std::vector<std::string>{RequestUI::kSentTip}));
+  EXPECT_EQ(Tips(), (std::vector<std::string>{RequestUI::kSentTip}));
   EXPECT_TRUE(app.LogContains("phone 11 bytes, content 27 bytes"));
   EXPECT_TRUE(app.LogContains("a reply of 27 bytes"));
   for (const char* secret :
@@ -317,8 +324,8 @@ TEST_F(RequestUITest, ClosingOrSendingResumesTheBattleUnlessATutorialIsCurrent) 
     native::GameScene* scene = StartBattle();
     ASSERT_TRUE(scene);
     GameScene_SetPause(true);
-    // The HUD's request button reaches the form through its seam.
-    GameScene_Seams().OpenRequestUI();
+    // What the HUD's request button opens.
+    ASSERT_TRUE(OpenRequestUI());
     app.StepFrames(40);
     form = GsMgr_GetTipUI();
     ASSERT_TRUE(Field("TextField_1"));
@@ -350,11 +357,11 @@ TEST_F(RequestUITest, AComplaintReachesTheServiceAndItsReplyConfirms) {
   g_DeviceId = "device-secret-42";
   engine::ClearCapturedLog();
   CallOnlineService("13800138000", "line\n\"two\"");
-  for (int i = 0; i < 2000 && tips.empty(); ++i) {
+  for (int i = 0; i < 2000 && Tips().empty(); ++i) {
     app.StepFrames(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  EXPECT_EQ(tips, (std::vector<std::string>{RequestUI::kSentTip}));
+  EXPECT_EQ(Tips(), (std::vector<std::string>{RequestUI::kSentTip}));
   std::lock_guard<std::mutex> lock(m);
   ASSERT_EQ(paths, (std::vector<std::string>{"/complain/index.php"}));
   Json msg = Parse(bodies[0]);

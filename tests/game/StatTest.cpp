@@ -21,7 +21,13 @@ class StatTest : public pwtest::BattleTest {
     BattleTest::SetUp();
     ASSERT_TRUE(Load("Stat"));
     ASSERT_TRUE(Load("Quest"));
-    GameScene_Seams().GsMgr_ShowTipWithText = [this](const std::string& t) { tips.push_back(t); };
+  }
+  // The floating tips shown since the last call, without the wave texts.
+  std::vector<std::string> Tips() {
+    std::vector<std::string> out;
+    for (const auto& t : TakeTips())
+      if (t.find("波") == std::string::npos) out.push_back(t);
+    return out;
   }
   // Level 1 without waves, so the end test can run at once.
   GameScene* Start() {
@@ -41,7 +47,6 @@ class StatTest : public pwtest::BattleTest {
   static std::string Report() {
     return native::Util::ReadFile(kFightInfoFile).value_or("<no file>");
   }
-  std::vector<std::string> tips;
 };
 
 TEST_F(StatTest, CountsASmallScriptedBattle) {
@@ -60,7 +65,7 @@ TEST_F(StatTest, CountsASmallScriptedBattle) {
   Tower_LevelUp(*a);
   Tower_Remove(*b->GetTower());
   EXPECT_EQ(stat.GetBuildTowerCount("HuoChai"), 2);
-  EXPECT_EQ(GameInterface_Seams().Stat_GetBuildTowerCount("LengDong"), 1);
+  EXPECT_EQ(stat.GetBuildTowerCount("LengDong"), 1);
   EXPECT_EQ(stat.GetBuildTowerCount("NoSuchTower"), 0);
   EXPECT_EQ(stat.m_MaxTowerCount, 3);  // the hero does not count
   EXPECT_EQ(stat.GetCurrentTowerCount(), 2);
@@ -69,9 +74,9 @@ TEST_F(StatTest, CountsASmallScriptedBattle) {
   EXPECT_EQ(stat.GetTowerCount("Bear1"), 1);
 
   // Kills per killer, earned money only, attacks and damage per wave.
-  GameScene_Seams().Stat_OnKillMonster("HuoChai", 0);
-  GameScene_Seams().Stat_OnKillMonster("HuoChai", 0);
-  GameScene_Seams().Stat_OnKillMonster("Bear1", 0);
+  stat.OnKillMonster("HuoChai", 0);
+  stat.OnKillMonster("HuoChai", 0);
+  stat.OnKillMonster("Bear1", 0);
   scene->AddMoney(30, false, {0, 0});
   scene->AddMoney(80, true, {0, 0});  // a sale
   EXPECT_EQ(stat.m_KillMonsters, (std::map<std::string, int>{{"Bear1", 1}, {"HuoChai", 2}}));
@@ -104,16 +109,16 @@ TEST_F(StatTest, CountsASmallScriptedBattle) {
   auto buildings = scene->GetObjectTable(native::EGameObjectType::Building);
   scene->SetRunningTime(12);
   stat.OnDestroyBuilding(*buildings.front());
-  EXPECT_TRUE(tips.empty());
+  EXPECT_TRUE(Tips().empty());
   for (const auto& o : buildings) scene->RemoveObject(o);
   auto net = native::Building::CreateScript("Net", nullptr);
   ASSERT_TRUE(net);
   stat.OnDestroyBuilding(*net);
-  EXPECT_TRUE(tips.empty());
+  EXPECT_TRUE(Tips().empty());
   EXPECT_EQ(stat.m_FightInfo.m_ClearBuildingTime, 0);
   scene->SetRunningTime(65.5);
   stat.OnDestroyBuilding(*buildings.back());
-  EXPECT_EQ(tips, std::vector<std::string>{"障碍物已被清空"});
+  EXPECT_EQ(Tips(), std::vector<std::string>{"障碍物已被清空"});
   EXPECT_EQ(stat.m_FightInfo.m_ClearBuildingTime, 65.5);
   EXPECT_EQ(stat.m_DestroyBuildings,
             (std::map<std::string, int>{{"Cage", 1}, {"Net", 1}, {"Stone1", 1}}));

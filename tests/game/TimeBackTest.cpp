@@ -34,8 +34,6 @@ class TimeBackTest : public BattleTest {
     for (const char* m :
          {"GsMgr", "GameInterface", "Stat", "Quest", "Model", "TimeBack", "DialogBox_RePlaying"})
       ASSERT_TRUE(Load(m)) << m;
-    GameScene_Seams().GsMgr_ShowTipWithText = [this](const std::string& t) { tips.push_back(t); };
-    GameScene_Seams().ResultUI_Create = [this](bool win, int, int, int) { results.push_back(win); };
     Record::GetInstance().SetAuthorityRestart(0);
   }
   // Level 1 played through its intro: the HUD is in place and the first snapshot taken.
@@ -43,7 +41,7 @@ class TimeBackTest : public BattleTest {
     scene = StartBattle(1, type);
     if (!scene || !PlayThroughIntro()) return nullptr;
     app.Advance(0.6f);
-    tips.clear();
+    TakeTips();
     return scene;
   }
   GameObject* FirstOf(Kind kind, const std::string& typeName) const {
@@ -83,8 +81,6 @@ class TimeBackTest : public BattleTest {
 
   std::shared_ptr<engine::VirtualClock> clock;
   GameScene* scene = nullptr;
-  std::vector<std::string> tips;
-  std::vector<bool> results;  // the result screens asked for: won or lost
 };
 
 // ---- the rewind ----
@@ -100,8 +96,6 @@ TEST_F(TimeBackTest, RestartWithoutSnapshotChangesNothing) {
   EXPECT_EQ(scene->GetMoney(), money);
   EXPECT_EQ(scene->GetResult(), EResult::Lose);
   EXPECT_EQ(Stat::GetInstance().m_FightInfo.m_UseTimeBackCount, 0);
-  // The seam the callers use answers the same.
-  EXPECT_FALSE(TimeBack_Seams().Restart());
 }
 
 // A tower built during the wave goes (its tile freed), a sold tower and a destroyed obstacle come
@@ -336,14 +330,15 @@ TEST_F(TimeBackTest, HomeFallOpensTheAlertExceptOnBossLevels) {
   EXPECT_TRUE(scene->IsPause());
   EXPECT_EQ(LineOf("Panel_13"), DialogBox_RePlaying_ReasonText(std::nullopt));
   EXPECT_NE(LineOf("Panel_13").find("被砍倒了，闯关失败！"), std::string::npos);
-  // Closed: the held loss goes on.
+  // Closed: the held loss goes on (the result screen takes the battle's place; it is held here).
+  auto held = native::GsMgr::GetGameScene();
   app.Advance(0.5f);
   TapNode(Alert("Button_Close"));
   EXPECT_EQ(scene->GetResultStep(), 0);
   EXPECT_FALSE(scene->IsPause());
   EXPECT_FALSE(GsMgr_GetTipUI());
-  app.StepFrames(2);
-  EXPECT_EQ(results, std::vector<bool>{false});
+  app.StepFrames(1);
+  EXPECT_EQ(ResultShown(), "Lose");
 }
 
 TEST_F(TimeBackTest, FailedGoalWaitsForTheTutorialAndOpensOnce) {
@@ -357,7 +352,7 @@ TEST_F(TimeBackTest, FailedGoalWaitsForTheTutorialAndOpensOnce) {
   EXPECT_TRUE(prewave->GetChildByTag(kHintTag));
 
   rec.TutorialOnFinish("PlayPreRound", true);
-  TimeBack_Seams().DialogBox_RePlaying_Auto(kReplayReasonQuest);
+  DialogBox_RePlaying_Auto(*scene, kReplayReasonQuest);
   ASSERT_TRUE(GsMgr_IsExistUI(kReplayAlertName));
   EXPECT_EQ(LineOf("Panel_13"), "你有个任务失败了，闯关失败！\n是否重玩这一波？");
   auto first = GsMgr_GetTipUI();
@@ -388,7 +383,7 @@ TEST_F(TimeBackTest, ReplayWithACardOrTheOffer) {
   EXPECT_EQ(scene->GetResult(), 0);
   EXPECT_FALSE(scene->IsPause());
   EXPECT_FALSE(GsMgr_GetTipUI());
-  EXPECT_EQ(tips, std::vector<std::string>{"重玩第1波"});
+  EXPECT_EQ(TakeTips(), std::vector<std::string>{"重玩第1波"});
   EXPECT_EQ(ui::As<ui::Text>(ui::FindNodeByPath(LevelSceneUI::Get(), "Image_Up/Replay_Count"))
                 ->GetString(),
             "0");
@@ -406,6 +401,7 @@ TEST_F(TimeBackTest, ReplayWithACardOrTheOffer) {
 // A card is spent only for a rewind that happened; a failed rewind lets a held loss go on.
 TEST_F(TimeBackTest, NoCardIsSpentWithoutARewind) {
   ASSERT_TRUE(Battle());
+  auto held = native::GsMgr::GetGameScene();  // outlives the loss's result screen
   TimeBack::GetInstance().Init();
   SetBalance(ESaveNumType::RestartNumber, 2);
   scene->SetResult(EResult::Lose);
@@ -416,7 +412,7 @@ TEST_F(TimeBackTest, NoCardIsSpentWithoutARewind) {
   EXPECT_EQ(Record::GetInstance().GetData(ESaveNumType::RestartNumber), 2);
   EXPECT_EQ(scene->GetResultStep(), 0);
   EXPECT_FALSE(GsMgr_GetTipUI());
-  EXPECT_TRUE(tips.empty());
+  EXPECT_TRUE(TakeTips().empty());
   // The HUD's replay button keeps to the same rule.
   LevelSceneUI_PrewaveReal(true);
   EXPECT_EQ(Record::GetInstance().GetData(ESaveNumType::RestartNumber), 2);
@@ -482,7 +478,7 @@ TEST_F(TimeBackTest, HeldLossIsReplayedThroughTheBattleLayer) {
   EXPECT_EQ(scene->GetResult(), 0);
   app.Advance(1.f);
   EXPECT_FALSE(scene->IsResultReported());
-  EXPECT_TRUE(results.empty());
+  EXPECT_EQ(ResultShown(), "");
   EXPECT_EQ(Record::GetInstance().GetData(ESaveNumType::RestartNumber), 0);
 }
 

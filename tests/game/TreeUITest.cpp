@@ -159,7 +159,14 @@ TEST_F(TreeUITest, UpgradeOverABattleRaisesTheLifeAndTheSnapshotAndCloseResumes)
   TimeBack::GetInstance().StartRecord();
   HoldCookies(8000);
 
-  GameInterface_Seams().OpenTreeUI();  // the home menu's level-up button
+  // The home menu's level-up button.
+  GameInterface::OperateHome(scene, scene->GetHome()->GetPosition());
+  auto menu = app.Scene()->GetChildByTag(ESceneTag::InterfaceUi);
+  ASSERT_TRUE(menu);
+  auto up = menu->GetChildByTag(EMenuTag::OptTower)->GetChildByTag(2);
+  ASSERT_TRUE(up);
+  app.Advance(0.3f);  // the button pops in
+  app.Tap(ui::WorldCentre(*up));
   ASSERT_TRUE(GsMgr_IsExistUI(TreeUI::kPopupName));
   EXPECT_TRUE(scene->IsPause());
   ASSERT_TRUE(TapBuy());

@@ -1,0 +1,2 @@
+// A screen's header.
+#pragma once

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
 
 #include "engine/Action.h"
 #include "engine/Director.h"
@@ -18,9 +19,29 @@ std::atomic<uint64_t> g_nextNodeId{1};
 uint64_t g_nextArrival = 1;
 }  // namespace
 
+namespace {
+// How many nodes carry each name. Never freed, so that nodes that outlive the other statics
+// still find it.
+std::unordered_map<std::string, int>& NameCounts() {
+  static auto* counts = new std::unordered_map<std::string, int>;
+  return *counts;
+}
+
+void CountName(const std::string& name, int delta) {
+  if (name.empty()) return;
+  std::unordered_map<std::string, int>& counts = NameCounts();
+  if (delta > 0) {
+    ++counts[name];
+  } else if (auto it = counts.find(name); it != counts.end() && --it->second <= 0) {
+    counts.erase(it);
+  }
+}
+}  // namespace
+
 Node::Node() : id_(g_nextNodeId++) {}
 
 Node::~Node() {
+  CountName(name_, -1);
   for (auto& a : actions_) a->Stop();
   for (auto& c : children_) c->parent_ = nullptr;
   if (!scheduleIds_.empty()) {
@@ -42,9 +63,18 @@ void Node::AddChild(const NodePtr& child, int localZ, int tag) {
 }
 void Node::AddChild(const NodePtr& child, int localZ, const std::string& name) {
   if (!child) return;
-  child->name_ = name;
+  child->SetName(name);
   InsertChild(child, localZ);
 }
+
+void Node::SetName(const std::string& name) {
+  if (name == name_) return;
+  CountName(name_, -1);
+  name_ = name;
+  CountName(name_, +1);
+}
+
+bool Node::IsNameCarried(const std::string& name) { return NameCounts().count(name) != 0; }
 
 void Node::InsertChild(const NodePtr& child, int localZ) {
   if (!child) {

@@ -51,7 +51,10 @@ class Node : public std::enable_shared_from_this<Node> {
   int GetTag() const { return tag_; }
   void SetTag(int tag) { tag_ = tag; }
   const std::string& GetName() const { return name_; }
-  void SetName(const std::string& name) { name_ = name; }
+  void SetName(const std::string& name);
+  // Whether some node carries `name` now (in a scene or not): a search by that name can stop
+  // at once when none does.
+  static bool IsNameCarried(const std::string& name);
 
   // ---- tree ----
   virtual void AddChild(const NodePtr& child);

@@ -77,26 +77,18 @@ GameObjectPtr Targeting::NearestToHome(GameScene& scene,
   return best;
 }
 
-const std::vector<MonsterGrid::Entry>& MonsterGrid::Near(const GameScene& scene,
-                                                         engine::Vec2 centre, float reach) {
+bool MonsterGrid::CellsNear(const GameScene& scene, engine::Vec2 centre, float reach, Cells& out) {
   if (scene_ != &scene || epoch_ != GameObject::GetMonstersEpoch()) Build(scene);
-  found_.clear();
-  if (columns_ == 0 || !(reach >= 0)) return found_;
+  if (columns_ == 0 || !(reach >= 0)) return false;
   const auto cellOf = [this](float v, float origin, int count) {
     const float c = std::floor((v - origin) / cell_);
     return static_cast<int>(std::clamp(c, -1.0f, static_cast<float>(count)));
   };
-  const int cx0 = std::max(0, cellOf(centre.x - reach, x0_, columns_));
-  const int cx1 = std::min(columns_ - 1, cellOf(centre.x + reach, x0_, columns_));
-  const int cy0 = std::max(0, cellOf(centre.y - reach, y0_, rows_));
-  const int cy1 = std::min(rows_ - 1, cellOf(centre.y + reach, y0_, rows_));
-  for (int cy = cy0; cy <= cy1; ++cy)
-    for (int cx = cx0; cx <= cx1; ++cx) {
-      const size_t c = static_cast<size_t>(cy * columns_ + cx);
-      found_.insert(found_.end(), entries_.begin() + cellStart_[c],
-                    entries_.begin() + cellStart_[c + 1]);
-    }
-  return found_;
+  out.x0 = std::max(0, cellOf(centre.x - reach, x0_, columns_));
+  out.x1 = std::min(columns_ - 1, cellOf(centre.x + reach, x0_, columns_));
+  out.y0 = std::max(0, cellOf(centre.y - reach, y0_, rows_));
+  out.y1 = std::min(rows_ - 1, cellOf(centre.y + reach, y0_, rows_));
+  return out.x0 <= out.x1 && out.y0 <= out.y1;
 }
 
 void MonsterGrid::Build(const GameScene& scene) {
@@ -127,7 +119,8 @@ void MonsterGrid::Build(const GameScene& scene) {
   columns_ = static_cast<int>((x1 - x0_) / cell_) + 1;
   rows_ = static_cast<int>((y1 - y0_) / cell_) + 1;
   const size_t cells = static_cast<size_t>(columns_) * static_cast<size_t>(rows_);
-  std::vector<int> cellOfMonster(table.size(), -1);
+  std::vector<int>& cellOfMonster = cellOfMonster_;
+  cellOfMonster.assign(table.size(), -1);
   cellStart_.assign(cells + 1, 0);
   for (size_t i = 0; i < table.size(); ++i) {
     const engine::Vec2 p = table[i]->GetPosition();
@@ -144,7 +137,8 @@ void MonsterGrid::Build(const GameScene& scene) {
   }
   for (size_t c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
   entries_.resize(table.size());
-  std::vector<int> fill(cellStart_.begin(), cellStart_.end() - 1);
+  std::vector<int>& fill = fill_;
+  fill.assign(cellStart_.begin(), cellStart_.end() - 1);
   for (size_t i = 0; i < table.size(); ++i)
     entries_[static_cast<size_t>(fill[static_cast<size_t>(cellOfMonster[i])]++)] = {
         table[i].get(), static_cast<int>(i)};
@@ -172,17 +166,17 @@ GameObjectPtr Targeting::ChooseTarget(GameScene& scene, Tower& tower) {
     GameObject* best = nullptr;
     float bestLeft = 0;
     int bestOrder = 0;
-    for (const MonsterGrid::Entry& e :
-         scene.GetSimulation().GetMonsterGrid().Near(scene, self.GetPosition(), reach)) {
-      GameObject& m = *e.monster;
-      if (m.IsRemoved() || !InReach(self, reach, m) || !IsAttackable(scene, m)) continue;
-      const float left = PathLeft(scene, m);
-      if (!best || left < bestLeft || (left == bestLeft && e.order < bestOrder)) {
-        best = &m;
-        bestLeft = left;
-        bestOrder = e.order;
-      }
-    }
+    scene.GetSimulation().GetMonsterGrid().ForEachNear(
+        scene, self.GetPosition(), reach, [&](const MonsterGrid::Entry& e) {
+          GameObject& m = *e.monster;
+          if (m.IsRemoved() || !InReach(self, reach, m) || !IsAttackable(scene, m)) return;
+          const float left = PathLeft(scene, m);
+          if (!best || left < bestLeft || (left == bestLeft && e.order < bestOrder)) {
+            best = &m;
+            bestLeft = left;
+            bestOrder = e.order;
+          }
+        });
     if (best) monster = best->shared_from_this();
   }
   if (monster) return monster;

@@ -98,6 +98,25 @@ TEST_F(NodeTest, LookupByTagNameAndDeepAndRemoval) {
   EXPECT_EQ(root->GetChildrenCount(), 0u);
 }
 
+TEST_F(NodeTest, CarriedNamesFollowNamingRenamingAndTheLastNodeGoing) {
+  const std::string a = "NodeTest_NameA", b = "NodeTest_NameB";
+  EXPECT_FALSE(Node::IsNameCarried(a));
+  auto first = Node::Create();
+  first->SetName(a);
+  {
+    auto root = Node::Create();
+    root->AddChild(Node::Create(), 0, a);  // the name given with the child
+    EXPECT_TRUE(Node::IsNameCarried(a));
+  }
+  EXPECT_TRUE(Node::IsNameCarried(a)) << "one of the two nodes still carries it";
+  first->SetName(b);
+  EXPECT_FALSE(Node::IsNameCarried(a));
+  EXPECT_TRUE(Node::IsNameCarried(b));
+  first.reset();
+  EXPECT_FALSE(Node::IsNameCarried(b));
+  EXPECT_FALSE(Node::IsNameCarried(""));
+}
+
 TEST_F(NodeTest, AddingTwiceOrMakingACycleIsRefusedWithALogLine) {
   auto a = Node::Create(), b = Node::Create(), c = Node::Create();
   a->AddChild(b);

@@ -18,9 +18,21 @@ ArmatureDataPtr EmptyData() {
 
 // The pose of a child bone in the space its parent's pose lives in. Scale is uniform, so
 // rotations and scales simply add up and multiply.
+// The cosine and sine of `degrees`; most bones are not turned, and those need no call.
+void CosSin(float degrees, float& c, float& s) {
+  const float rad = degrees * std::numbers::pi_v<float> / 180.0f;
+  if (rad == 0) {
+    c = 1;
+    s = rad;  // the sine of a signed zero is that zero
+    return;
+  }
+  c = std::cos(rad);
+  s = std::sin(rad);
+}
+
 BonePose Compose(const BonePose& parent, const BonePose& local) {
-  const float rad = parent.rotation * std::numbers::pi_v<float> / 180.0f;
-  const float cr = std::cos(rad), sr = std::sin(rad);
+  float cr, sr;
+  CosSin(parent.rotation, cr, sr);
   BonePose w = local;
   // Clockwise rotation in a y-up space, as engine::Node turns.
   w.x = parent.x + parent.scale * (cr * local.x + sr * local.y);
@@ -31,8 +43,8 @@ BonePose Compose(const BonePose& parent, const BonePose& local) {
 }
 
 engine::Transform PoseTransform(const BonePose& p) {
-  const float rad = p.rotation * std::numbers::pi_v<float> / 180.0f;
-  const float cr = std::cos(rad), sr = std::sin(rad);
+  float cr, sr;
+  CosSin(p.rotation, cr, sr);
   return {p.scale * cr, -p.scale * sr, p.scale * sr, p.scale * cr, p.x, p.y};
 }
 

@@ -148,13 +148,14 @@ GameObjectPtr Targeting::ChooseTarget(GameScene& scene, Tower& tower) {
   GameObject& self = tower.GetGameObject();
   const float reach = Reach(tower);
   ObjMgr& mgr = ObjMgr::GetInstance();
-  if (GameObjectPtr forced = mgr.GetObject(scene.GetSelectTargetId())) {
-    if (forced.get() != &self && InReach(self, reach, *forced) && IsAttackable(scene, *forced))
-      return forced;
+  if (GameObject* forced = mgr.FindObject(scene.GetSelectTargetId())) {
+    if (forced != &self && InReach(self, reach, *forced) && IsAttackable(scene, *forced))
+      return forced->shared_from_this();
   }
-  if (GameObjectPtr current = mgr.GetObject(tower.GetAttackTargetId())) {
+  if (GameObject* current = mgr.FindObject(tower.GetAttackTargetId())) {
     const bool kind = current->GetObjectType() == EGameObjectType::Monster || IsFort(*current);
-    if (kind && InReach(self, reach, *current) && IsAttackable(scene, *current)) return current;
+    if (kind && InReach(self, reach, *current) && IsAttackable(scene, *current))
+      return current->shared_from_this();
   }
   GameObjectPtr monster;
   if (std::isinf(reach)) {

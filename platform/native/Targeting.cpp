@@ -80,9 +80,11 @@ GameObjectPtr Targeting::NearestToHome(GameScene& scene,
 bool MonsterGrid::CellsNear(const GameScene& scene, engine::Vec2 centre, float reach, Cells& out) {
   if (scene_ != &scene || epoch_ != GameObject::GetMonstersEpoch()) Build(scene);
   if (columns_ == 0 || !(reach >= 0)) return false;
+  // The cell of `v`, clamped to -1 .. count (the floor, without a call: below 0 is -1 anyway).
   const auto cellOf = [this](float v, float origin, int count) {
-    const float c = std::floor((v - origin) / cell_);
-    return static_cast<int>(std::clamp(c, -1.0f, static_cast<float>(count)));
+    const float c = (v - origin) / cell_;
+    if (!(c >= 0)) return -1;
+    return c >= static_cast<float>(count) ? count : static_cast<int>(c);
   };
   out.x0 = std::max(0, cellOf(centre.x - reach, x0_, columns_));
   out.x1 = std::min(columns_ - 1, cellOf(centre.x + reach, x0_, columns_));

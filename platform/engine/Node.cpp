@@ -260,8 +260,9 @@ Transform Node::NodeToParentTransform() const {
   const Vec2 ap(anchor_.x * contentSize_.width, anchor_.y * contentSize_.height);
   Vec2 pos = ignoreAnchor_ ? position_ + ap : position_;
   // Rotation is clockwise in a y-up space.
-  float rad = rotation_ * std::numbers::pi_v<float> / 180.0f;
-  float cr = std::cos(rad), sr = std::sin(rad);
+  // (Most nodes are not turned: their cosine is 1 and their sine the signed zero, no call.)
+  const float rad = rotation_ * std::numbers::pi_v<float> / 180.0f;
+  const float cr = rad == 0 ? 1.0f : std::cos(rad), sr = rad == 0 ? rad : std::sin(rad);
   Transform r{cr, -sr, sr, cr, 0, 0};
   Transform k{};
   if (skewX_ != 0 || skewY_ != 0) {

@@ -8,6 +8,7 @@
 #include "ChapterConfig.h"
 #include "ChapterInfoConfig.h"
 #include "Cheat.h"
+#include "DialogBox_Gift.h"
 #include "CompLabel.h"
 #include "Enum.h"
 #include "Fruit.h"
@@ -151,6 +152,7 @@ void GameScene_BeforeInit(GameScene& scene) {
   Quest::GetInstance().Init();
   TimeBack::GetInstance().Init();
   g_FlyingFruit = {};
+  DialogBox_Gift_OnBattleStart();
   Record& rec = Record::GetInstance();
   std::string hero = rec.GetUseTower();
   int heroLvl = rec.GetSkillLvl(hero);

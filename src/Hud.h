@@ -111,8 +111,15 @@ void BuyDiamond(std::optional<PopupOptions> options = std::nullopt);
 // The stamina popup's close routine; acts on Ended only: releases the stamina refresh, closes the
 // popup, resumes a battle, then runs g_TiliTabel's firstCloseFun or else its closeFun.
 void BuyTiliClose(ui::Widget* sender, ui::TouchEventType type);
-// The gift list's root widget, filled; the caller opens it. Nothing when it cannot be built.
+// The gift list's root widget, filled; nothing (logged) when its layout cannot be read. The
+// caller opens it.
 engine::NodePtr GiftUICreate();
+// The starlight pack offer (goods 1005) and the glory pack offer (goods 1017): built and opened
+// as the popup (no name, scale entrance); true when it opened. A running battle is paused and
+// the stamina refresh held while the popup is open. The options' closeFun runs at most once per
+// opening: after a granted take (through g_buybackFun) or at the close.
+bool BuyXingGuang(std::optional<PopupOptions> options = std::nullopt);
+bool BuyXingGuang3(std::optional<PopupOptions> options = std::nullopt);
 // Rebuild the state part of the shop's unlimited-stamina / unlimited-restart card. Without a card
 // they take card 3 / 4 of the open popup's grid and do nothing when it is not there.
 void noDelTili(const engine::NodePtr& card = nullptr);
@@ -175,7 +182,7 @@ void ChooseLevelUI_OnBuyUnlockChapter(const ChapterRow* row);
 // ---- host calls (BuyUI.cpp) ----
 
 // Host-callable: an activity reward "type^value" (type an ESaveNumType number 2..5). Queued and
-// granted 0.1 s later.
+// granted 0.1 s later by ActiveCallList (BuyUI.h).
 void ActiveCallBack(const std::string& text);
 
 // ---- start-up (Main): the title screen and the screens' module loaders ----
@@ -201,6 +208,7 @@ void RegisterUI_OnLoad();
 void DayAward_OnLoad();
 void HeroUI_OnLoad();
 void EquipUI_OnLoad();
+void NoviceGiftUI_OnLoad();
 // The screens' parts of the game's one reset: each puts its module's state back as it was first.
 // The shop family's: no rewards queued, no stamina popup remembered (after the director dropped
 // the timers). The feedback form's: no request in flight, the default transport.
@@ -219,8 +227,9 @@ void EquipUI_Reset();
 
 // ---- the novice gift and the sign-in (NoviceGiftUI.cpp, RegisterUI.cpp) ----
 
-// Opens the novice gift popup (and then sets g_IsClick to 2). It opens nothing while
-// g_IsOpenNoviceGiftUI or g_ShowAGift is false or the record's drop-gift flag is off.
+// Opens the novice gift popup under `parent` (absent: the running scene) when the edition and the
+// record allow it: g_IsOpenNoviceGiftUI, the record's drop-gift switch, g_ShowAGift, and the
+// novice pack not owned yet. g_IsClick becomes 2 when it opened.
 void openNoviceGiftUI(engine::Node* parent = nullptr);
 // 0 at first; 1 once the sign-in popup opened by itself; 2 once the player opened it with its
 // button or the novice-gift popup opened.

@@ -377,6 +377,7 @@ void Main_RegisterModules() {
   RegisterModule("DialogBox", DialogBox_OnLoad, DialogBox_Reset);
   RegisterModule("SoundConfig", SoundConfig_OnLoad);
   RegisterModule("DialogBox_Gift", DialogBox_Gift_OnLoad, DialogBox_Gift_Reset);
+  RegisterModule("NoviceGiftUI", NoviceGiftUI_OnLoad);
   RegisterModule("LangBridge", LangBridge_OnLoad, LangBridge_Reset);
   RegisterModule("PayProcess", PayProcess_OnLoad, PayProcess_Reset);
   RegisterModule("BuyUI", BuyUI_OnLoad, BuyUI_Reset);

@@ -100,8 +100,8 @@ void StopAnim(const std::shared_ptr<native::Model>& model) {
   if (model) Util_SetHeroAnim(model->GetArmature(), "stop");
 }
 
-std::optional<int> ReadInt(const std::string& text) {
-  int value = 0;
+std::optional<int64_t> ReadInt(const std::string& text) {
+  int64_t value = 0;
   const char* end = text.data() + text.size();
   auto [p, ec] = std::from_chars(text.data(), end, value);
   if (ec != std::errc() || p != end) return std::nullopt;

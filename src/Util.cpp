@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #include "CompLabel.h"
 #include "Enum.h"
@@ -650,7 +651,7 @@ void Util_AddItemAction(const std::optional<std::string>& icon, float scale,
                         const std::string& text, const engine::NodePtr& node,
                         const std::optional<std::string>& animFile,
                         const std::optional<std::string>& armature,
-                        const std::optional<ItemUpgrade>& upgrade) {
+                        const std::optional<ItemUpgrade>& upgrade, std::function<void()> onTapped) {
   Util_PlaySoundEffect(AwardSound, true);
   engine::ScenePtr scene = engine::Director::GetInstance().GetRunningScene();
   if (!scene) {
@@ -666,8 +667,11 @@ void Util_AddItemAction(const std::optional<std::string>& icon, float scale,
   listener->swallow = true;
   listener->onBegan = [](const engine::Touch&) { return true; };
   std::weak_ptr<engine::Node> weakRoot = root;
-  listener->onEnded = [weakRoot](const engine::Touch&) {
+  // The tap hook runs once, after the overlay has gone.
+  auto hook = std::make_shared<std::function<void()>>(std::move(onTapped));
+  listener->onEnded = [weakRoot, hook](const engine::Touch&) {
     if (auto r = weakRoot.lock()) r->RemoveFromParent();
+    if (*hook) std::exchange(*hook, nullptr)();
     if (!GsMgr::GetGameScene() && g_IsClick == 1 && !Record::GetInstance().IsBuyFirstGift())
       openNoviceGiftUI(nullptr);
   };

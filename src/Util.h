@@ -268,13 +268,15 @@ struct ItemUpgrade {
 // `icon`, else a model of `animFile`/`armature` playing "I"; it pops in to `scale` and bobs. The
 // caption is `text` (size 40, white, brown outline 2, wrap 1000, 100 px below the centre), or with
 // `upgrade` "升级成功！" and the upgrade line. A running battle is paused. A touch that ends
-// anywhere removes the overlay (it never resumes the battle); outside a battle, when g_IsClick is
-// 1 and the novice pack is not owned, the novice-gift popup opens then.
+// anywhere removes the overlay (it never resumes the battle) and runs `onTapped` when given; then,
+// outside a battle, when g_IsClick is 1 and the novice pack is not owned, the novice-gift popup
+// opens.
 void Util_AddItemAction(const std::optional<std::string>& icon, float scale,
                         const std::string& text, const engine::NodePtr& node = nullptr,
                         const std::optional<std::string>& animFile = std::nullopt,
                         const std::optional<std::string>& armature = std::nullopt,
-                        const std::optional<ItemUpgrade>& upgrade = std::nullopt);
+                        const std::optional<ItemUpgrade>& upgrade = std::nullopt,
+                        std::function<void()> onTapped = {});
 // The overlay's parts (names of the root's children).
 inline constexpr const char* kItemActionItem = "Item";
 inline constexpr const char* kItemActionCaption = "Caption";

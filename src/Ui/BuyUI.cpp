@@ -1,8 +1,14 @@
 #include "BuyUI.h"
 
+#include <algorithm>
+#include <any>
+#include <charconv>
+#include <memory>
 #include <vector>
 
+#include "ButtonExten.h"
 #include "CompLabel.h"
+#include "DialogBox_Gift.h"
 #include "Enum.h"
 #include "Fruit.h"
 #include "GameScene.h"
@@ -11,11 +17,16 @@
 #include "LangBridge.h"
 #include "Main.h"
 #include "MallConfig.h"
+#include "ModelAnimation.h"
+#include "PackageConfig.h"
 #include "Record.h"
+#include "ShopUI.h"
 #include "Tili.h"
 #include "Util.h"
 #include "engine/Actions.h"
+#include "engine/Clock.h"
 #include "engine/Director.h"
+#include "engine/LabelBMFont.h"
 #include "engine/Sprite.h"
 #include "native/Effect.h"
 #include "native/GsMgr.h"
@@ -43,12 +54,56 @@ std::optional<PopupOptions>& g_TiliTabel = g_State.g_TiliTabel;
 namespace {
 std::vector<std::string>& Queue() { return g_State.queue; }
 
-void GrantQueued() {
-  std::vector<std::string> q;
-  q.swap(Queue());
-  g_grantEntry = 0;
-  // Grants go into the save record; until it exists each reward is only logged.
-  for (const auto& r : q) gamelog("ActiveCallBack: reward '%s' not granted (no record)", r.c_str());
+// A whole number, all of the text.
+std::optional<int64_t> WholeNumber(const std::string& text) {
+  int64_t value = 0;
+  const char* end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || p != end) return std::nullopt;
+  return value;
+}
+
+// Grants one reward text; answers its tip ("" when nothing was granted).
+std::string GrantActivity(const std::string& text) {
+  const std::vector<std::string> pieces = Util::SplitString(text, "^");
+  const std::optional<int64_t> type = pieces.size() >= 2 ? WholeNumber(pieces[0]) : std::nullopt;
+  const std::optional<int64_t> value = pieces.size() >= 2 ? WholeNumber(pieces[1]) : std::nullopt;
+  if (!type || !value) {
+    gamelog("ActiveCallList: '%s' is not two whole numbers; skipped", text.c_str());
+    return "";
+  }
+  Record& r = Record::GetInstance();
+  const int64_t n = *value;
+  if (n > Record::kMaxGain) {
+    gamelog("ActiveCallList: '%s' asks for more than one grant gives; skipped", text.c_str());
+    return "";
+  }
+  const bool cookies = *type == ESaveNumType::Diamond, honey = *type == ESaveNumType::Honey,
+             cards = *type == ESaveNumType::RestartNumber;
+  if (n > 0 && (cookies || honey || cards)) {
+    const int64_t held = std::max<int64_t>(r.GetData(static_cast<int>(*type)), 0);
+    if (held + n > Record::kMaxBalance) {
+      gamelog("ActiveCallList: '%s' would carry the balance out of range; skipped", text.c_str());
+      return "";
+    }
+    r.AddData(static_cast<int>(*type), n, EDataGetType::Active);
+    const char* word = cookies ? "获得小熊饼干+" : honey ? "获得蜂蜜+" : "获得重玩卡+";
+    return word + std::to_string(n);
+  }
+  if (*type == ESaveNumType::Tili) {
+    if (n > 0) {
+      r.AddTili(n, EDataGetType::Active);
+      return "获得体力+" + std::to_string(n);
+    }
+    r.AddNoDelTili();
+    return "获得无限体力";
+  }
+  if (cards) {
+    r.SetAuthorityRestart(1, engine::GetClock().UnixSeconds(), kThirtyDays);
+    return "获得无限重玩";
+  }
+  gamelog("ActiveCallList: '%s' grants nothing", text.c_str());
+  return "";
 }
 }  // namespace
 
@@ -59,9 +114,19 @@ void ActiveCallBack(const std::string& text) {
   g_grantEntry = sched.Schedule(
       [](float) {
         engine::Director::GetInstance().GetScheduler().Unschedule(g_grantEntry);
-        GrantQueued();
+        g_grantEntry = 0;
+        ActiveCallList();
       },
       0.1f);
+}
+
+void ActiveCallList() {
+  std::vector<std::string> q;
+  q.swap(Queue());
+  for (const std::string& text : q) {
+    const std::string tip = GrantActivity(text);
+    if (!tip.empty()) GsMgr_ShowTipWithText(tip);
+  }
 }
 
 size_t BuyUI_PendingActiveRewards() { return Queue().size(); }
@@ -264,37 +329,434 @@ void BuyTiliClose(ui::Widget*, ui::TouchEventType type) {
 
 }  // namespace BuyUI
 
+// ---- the gift list ----
+
+namespace {
+
+constexpr engine::Color3B kCardBrown{91, 56, 7};
+constexpr engine::Color3B kNoteRed{255, 0, 0};
+// Draw orders on a gift card: pictures below, texts above, the buy button on top.
+constexpr int kCardZText = 2;
+constexpr int kCardZButton = 3;
+// Positions on a card, from its bottom-left corner, as fractions of its height.
+constexpr float kCardTitleY = 0.90f;
+constexpr float kCardNoteY = 0.82f;
+constexpr float kCardFirstLineY = 0.72f;
+constexpr float kCardButtonY = 0.10f;
+// Pixels between two stacked lines of a card.
+constexpr float kCardLineStep = 48.f;
+
+bool IsOneTime(int giftType) {
+  return giftType == EGiftType::NewPlayer || giftType == EGiftType::OnlineGift ||
+         giftType == EGiftType::LevelGift;
+}
+
+bool IsListed(const MallGiftRow& row) {
+  Record& r = Record::GetInstance();
+  switch (row.giftType) {
+    case EGiftType::NewPlayer:
+      return !r.IsBuyFirstGift();
+    case EGiftType::OnlineGift:
+      return !r.IsBuyOnLineGift();
+    case EGiftType::LevelGift:
+      return !r.IsBuyLevelGift();
+    case EGiftType::XingGuang3:
+      return !(g_MediaCode == "VORQ" && !g_Show29Gift);
+    default:
+      return true;
+  }
+}
+
+// The goods a gift row's buy button requests; nothing for a kind no goods sells.
+std::optional<int> GoodsOf(int giftType) {
+  switch (giftType) {
+    case EGiftType::NewPlayer:
+      return 1002;
+    case EGiftType::OnlineGift:
+      return 1014;
+    case EGiftType::LevelGift:
+      return 1015;
+    case EGiftType::Honey:
+      return 1004;
+    case EGiftType::XingGuang:
+      return 1005;
+    case EGiftType::XingGuang2:
+      return 1016;
+    case EGiftType::XingGuang3:
+      return 1017;
+    case EGiftType::DropGift:
+      return 1006;
+    default:
+      return std::nullopt;
+  }
+}
+
+// One content line: the stretched text background, the icon at its left and "×n".
+engine::NodePtr ContentLine(const char* name, const char* icon, int amount, float bgHeight) {
+  auto line = engine::Node::Create();
+  line->SetName(name);
+  float halfWidth = 70;
+  if (auto bg = engine::Sprite::Create(g_UiKitPath + "popup1_textbg.png")) {
+    bg->SetScale(0.7f, bgHeight);
+    halfWidth = bg->GetContentSize().width * 0.7f / 2;
+    line->AddChild(bg);
+  }
+  if (auto image = engine::Sprite::Create(g_UiKitPath + icon)) {
+    image->SetScale(0.6f);
+    image->SetPosition(-halfWidth, 0);
+    line->AddChild(image, 1);
+  }
+  if (auto count = CompLabel::CreateStrokeFont("×" + std::to_string(amount), 36,
+                                               engine::Color3B::White(), true)) {
+    count->SetPosition(halfWidth / 3, 0);
+    line->AddChild(count, 1);
+  }
+  return line;
+}
+
+engine::NodePtr LineLabel(const char* name, const std::string& text) {
+  engine::NodePtr label = Rich(text, 24, engine::Color3B::White(), 0, kCardBrown);
+  label->SetName(name);
+  return label;
+}
+
+engine::NodePtr GiftCard(const MallGiftRow& row, int index) {
+  ButtonExtenPtr card = BuyUI::CreateCardFrame();
+  card->SetName(row.name);
+  const engine::Size sz = card->GetContentSize();
+  auto at = [&](float fy) { return engine::Vec2{sz.width / 2, sz.height * fy}; };
+
+  engine::NodePtr title = Rich(row.name, 28, kCardBrown, 200);
+  title->SetName("Title");
+  title->SetPosition(at(kCardTitleY));
+  card->AddChild(title, kCardZText);
+  const bool oneTime = IsOneTime(row.giftType);
+  if (oneTime)
+    if (auto note = CompLabel::CreateStrokeFont(kGiftOnceNote, 20, kNoteRed, true)) {
+      note->SetName("Note");
+      note->SetPosition(at(kCardNoteY));
+      card->AddChild(note, kCardZText);
+    }
+
+  // The lines of the kind, top to bottom; each amount only when the row holds it.
+  std::vector<engine::NodePtr> lines;
+  const float tall = oneTime || row.giftType == EGiftType::DropGift ? 1.5f : 1.8f;
+  auto add = [&](const char* name, const char* icon, const std::optional<int>& amount) {
+    if (amount) lines.push_back(ContentLine(name, icon, *amount, tall));
+  };
+  if (oneTime || row.giftType == EGiftType::DropGift) {
+    add("Line_Honey", "popup1_pfengmi.png", row.honey);
+    add("Line_Card", "popup1_pchongwan.png", row.restar);
+    add("Line_Cookie", "popup1_pbinggan.png", row.diamond);
+  } else if (row.giftType == EGiftType::Honey) {
+    lines.push_back(LineLabel("Label_Refill", "立即补充"));
+    add("Line_Honey", "popup1_pfengmi.png", row.honey);
+    lines.push_back(LineLabel("Label_Bonus", "额外赠送"));
+    add("Line_Card", "popup1_pchongwan.png", row.restar);
+  } else {
+    lines.push_back(LineLabel("Label_Refill", "立即补充"));
+    add("Line_Cookie", "popup1_pbinggan.png", row.diamond);
+    lines.push_back(LineLabel("Label_Bonus", "额外赠送"));
+    add("Line_Honey", "popup1_pfengmi.png", row.honey);
+  }
+  float y = sz.height * kCardFirstLineY;
+  for (const engine::NodePtr& line : lines) {
+    line->SetPosition(sz.width / 2, y);
+    card->AddChild(line, kCardZText);
+    y -= kCardLineStep;
+  }
+
+  ButtonExtenPtr buy = BuyUI::CreateCardBuyButton(BuyUI::OnClickGift);
+  buy->SetProp(GiftBuyProp{index});
+  buy->SetPosition(at(kCardButtonY));
+  card->AddChild(buy, kCardZButton);
+  return card;
+}
+
+}  // namespace
+
+namespace BuyUI {
+
+engine::NodePtr GiftUICreate() {
+  ui::WidgetPtr root = ui::LoadLayout(kShopLayout);
+  ui::WidgetPtr center = root ? ui::FindByPath(root, "Center") : nullptr;
+  if (!center) {
+    gamelog("BuyUI.GiftUICreate: '%s' cannot be read", kShopLayout);
+    return nullptr;
+  }
+  Util::OnRelease(ui::FindByPath(center, "Button_Close"), [] { GsMgr_CloseTipUI(); });
+  GiftUIInitDate(center);
+  return root;
+}
+
+void GiftUIInitDate(const ui::WidgetPtr& center) {
+  LangBridge_Event("showshop", "礼包界面", "1");
+  auto view = PrepareCardRow(center, "BuyUI.GiftUIInitDate");
+  if (!view) return;
+  const std::vector<MallGiftRow> rows = MallConfig::Gift();
+  if (rows.empty()) {
+    gamelog("BuyUI.GiftUIInitDate: no gift rows, the list stays empty");
+    return;
+  }
+  std::vector<engine::NodePtr> cards;
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (IsListed(rows[i])) cards.push_back(GiftCard(rows[i], static_cast<int>(i)));
+  FillCardRow(view, cards);
+}
+
+void OnClickGift(ui::Widget* sender, ui::TouchEventType type) {
+  if (type != ui::TouchEventType::Ended) return;
+  auto* button = dynamic_cast<ButtonExten*>(sender);
+  const auto* prop = button ? std::any_cast<GiftBuyProp>(&button->GetProp()) : nullptr;
+  const std::vector<MallGiftRow> rows = MallConfig::Gift();
+  if (!prop || prop->index < 0 || prop->index >= static_cast<int>(rows.size())) {
+    gamelog("BuyUI.OnClickGift: the button names no gift row");
+    return;
+  }
+  const MallGiftRow& row = rows[static_cast<size_t>(prop->index)];
+  const std::optional<int> goods = GoodsOf(row.giftType);
+  if (!goods) {
+    gamelog("BuyUI.OnClickGift: no goods sells gift kind %d", row.giftType);
+    return;
+  }
+  if (*goods == 1006) {
+    const std::vector<PackageConfigRow>& packages = PackageConfig();
+    if (packages.size() < 4) {
+      gamelog("BuyUI.OnClickGift: no fourth package for the drop-gift card");
+      return;
+    }
+    g_GiftpackData = &packages[3];
+  }
+  BuyGoods(*goods);
+}
+
+void OpenGiftUI() {
+  if (engine::NodePtr root = GiftUICreate())
+    GsMgr_CreateTipUI(root, std::string(kGiftUIName), nullptr, TipUIConfig("giftUI"));
+}
+
+}  // namespace BuyUI
+
+// ---- the pack offers and the month pack ----
+
+namespace {
+
+// One opening of an offer: its options, whose closeFun runs at most once, and whether it was
+// opened as the result screen's (or a drop gift's) offer.
+struct OfferOpening {
+  std::optional<PopupOptions> options;
+  bool closeRan = false;
+  bool resultOffer = false;
+
+  void RunClose() {
+    if (closeRan || !options || !options->closeFun) return;
+    closeRan = true;
+    options->closeFun(options->closeFunArg, options->closeFunArg2);
+  }
+  // The record for g_buybackFun: its closeFun runs this opening's, once. It holds the opening,
+  // since the grant may close the popup before it runs (every grant clears g_buybackFun).
+  static PopupOptions Buyback(const std::shared_ptr<OfferOpening>& self) {
+    PopupOptions o;
+    o.closeFun = [self](const std::string&, const std::string&) { self->RunClose(); };
+    return o;
+  }
+};
+
+// The goods cell of an offer: the background, the icon and "X" followed by the count 60 px below.
+engine::NodePtr OfferCell(const char* icon, int count, float bgScale, float iconScale) {
+  auto cell = engine::Node::Create();
+  cell->SetName(kPackCellName);
+  if (auto bg = engine::Sprite::Create(g_UiKitPath + "popup3_pbg.png")) {
+    bg->SetScale(bgScale);
+    cell->AddChild(bg);
+  }
+  if (auto image = engine::Sprite::Create(g_UiKitPath + icon)) {
+    image->SetScale(iconScale);
+    cell->AddChild(image);
+  }
+  if (auto number = engine::LabelBMFont::Create("X" + std::to_string(count), "ui/font/num3.fnt")) {
+    number->SetScale(0.8f);
+    number->SetPosition(0, -60);
+    cell->AddChild(number);
+  }
+  return cell;
+}
+
+// Puts the cells on the panel in a row `step` px apart, centred, 70 px below its centre.
+void PutCells(const ui::WidgetPtr& panel, const std::vector<engine::NodePtr>& cells, float step) {
+  if (!panel) return;
+  const engine::Vec2 centre = CenterPos(panel.get());
+  const float first = -step * static_cast<float>(cells.size() - 1) / 2;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    cells[i]->SetPosition(centre.x + first + step * static_cast<float>(i), centre.y - 70);
+    panel->AddChild(cells[i], 1);
+  }
+}
+
+// The close button of an offer: releases the stamina refresh, closes, resumes, runs closeFun.
+void WireClose(const ui::WidgetPtr& close, const std::shared_ptr<OfferOpening>& opening) {
+  std::weak_ptr<OfferOpening> weak = opening;
+  Util::OnRelease(close, [weak] {
+    std::shared_ptr<OfferOpening> keep = weak.lock();
+    g_TiliUpdate = true;
+    GsMgr_CloseTipUI();
+    if (InBattle()) GameScene_SetPause(false);
+    if (keep) keep->RunClose();
+  });
+}
+
+// The offer's node keeps its opening alive; leaving the scene by any way releases the stamina
+// refresh, and a result offer left without a grant no longer waits for one.
+void HoldOpening(const ui::WidgetPtr& root, const std::shared_ptr<OfferOpening>& opening) {
+  root->SetOnExitCallback([opening] {
+    g_TiliUpdate = true;
+    if (opening->resultOffer) g_isResultUI = false;
+  });
+}
+
+ui::WidgetPtr InitPack(std::optional<PopupOptions> options, bool glory) {
+  LangBridge_Event("showshop", glory ? "荣耀至尊礼包界面" : "钻石至尊礼包界面", "1");
+  const char* path = g_IsSmallPay ? kStarBagSmallLayout : kStarBagLayout;
+  ui::WidgetPtr root = ui::LoadLayout(path);
+  ui::WidgetPtr star = root ? ui::FindByPath(root, "Center/Star") : nullptr;
+  if (!star) {
+    gamelog("BuyUI.InitXingGuang: '%s' cannot be read", path);
+    return nullptr;
+  }
+  auto opening = std::make_shared<OfferOpening>();
+  opening->options = std::move(options);
+  opening->resultOffer = g_isResultUI.value_or(false);
+  HoldOpening(root, opening);
+
+  if (ui::WidgetPtr image = ui::FindByPath(star, "Image_16")) image->SetVisible(!glory);
+  if (ui::WidgetPtr image = ui::FindByPath(star, "Image_13")) image->SetVisible(glory);
+  ui::WidgetPtr take = ui::FindByPath(star, "Button_LingQu");
+  if (take) Anim_Creep(take);
+  Util_FixButtonFntFontTxt(take, g_LJGMInfo);
+  WireClose(ui::FindByPath(star, "Button_Close"), opening);
+  const int goods = glory ? 1017 : 1005;
+  std::weak_ptr<OfferOpening> weak = opening;
+  auto onTake = [weak, goods] {
+    std::shared_ptr<OfferOpening> keep = weak.lock();
+    if (keep) g_buybackFun = OfferOpening::Buyback(keep);
+    BuyGoods(goods);
+  };
+  Util::OnRelease(take, onTake);
+  if (!glory) {
+    ui::WidgetPtr second = ui::FindByPath(star, "Button_LingQu_0");
+    Util::OnRelease(second, onTake);
+    if (second && g_IsGouMai == 1) second->SetVisible(false);
+  }
+  const std::optional<MallGiftRow> row =
+      MallConfig::FindGift(glory ? EGiftType::XingGuang3 : EGiftType::XingGuang);
+  if (!row)
+    gamelog("BuyUI.InitXingGuang: no gift row of kind %s", glory ? "XingGuang3" : "XingGuang");
+  PutCells(ui::FindByPath(star, "Panel_Tips2"),
+           {OfferCell("popup1_pbinggan.png", row ? row->diamond.value_or(0) : 0, 1, 1),
+            OfferCell("popup1_pfengmi.png", row ? row->honey.value_or(0) : 0, 1, 1)},
+           200);
+  return root;
+}
+
+// Opens an offer's root and holds the battle and the stamina refresh while it is open.
+bool OpenOffer(const ui::WidgetPtr& root) {
+  if (!root) return false;
+  const std::optional<bool> resultOffer = g_isResultUI;
+  GsMgr_CreateTipUI(root, std::nullopt, nullptr, TipUIConfig("buyXingGuang"));
+  // The popup it replaced may have cleared the flag as it left.
+  g_isResultUI = resultOffer;
+  if (InBattle()) GameScene_SetPause(true);
+  g_TiliUpdate = false;
+  return true;
+}
+
+std::string CurrentMonth() {
+  return engine::FormatLocalTime(engine::GetClock().UnixSeconds(), "%m");
+}
+
+}  // namespace
+
+namespace BuyUI {
+
+ui::WidgetPtr InitXingGuang(std::optional<PopupOptions> options) {
+  return InitPack(std::move(options), false);
+}
+
+ui::WidgetPtr InitXingGuang3(std::optional<PopupOptions> options) {
+  return InitPack(std::move(options), true);
+}
+
+bool BuyXingGuang(std::optional<PopupOptions> options) {
+  return OpenOffer(InitXingGuang(std::move(options)));
+}
+
+bool BuyXingGuang3(std::optional<PopupOptions> options) {
+  return OpenOffer(InitXingGuang3(std::move(options)));
+}
+
+ui::WidgetPtr InitMonthGift(std::optional<PopupOptions> options) {
+  ui::WidgetPtr root = ui::LoadLayout(kMonthBagLayout);
+  ui::WidgetPtr month = root ? ui::FindByPath(root, "Center/Month") : nullptr;
+  if (!month) {
+    gamelog("BuyUI.InitMonthGift: '%s' cannot be read", kMonthBagLayout);
+    return nullptr;
+  }
+  auto opening = std::make_shared<OfferOpening>();
+  opening->options = std::move(options);
+  HoldOpening(root, opening);
+  WireClose(ui::FindByPath(month, "Button_Close"), opening);
+
+  ui::WidgetPtr take = ui::FindByPath(month, "Button_LingQu");
+  if (take) Anim_Creep(take);
+  Record& r = Record::GetInstance();
+  const bool takenBefore = r.IsMonthGift();
+  const bool thisMonth = takenBefore && r.GetMonthGiftMonth() == CurrentMonth();
+  if (thisMonth) {
+    if (take) {
+      take->SetVisible(false);
+      if (engine::Node* parent = take->GetParent()) {
+        if (auto taken =
+                CompLabel::CreateStrokeFont("本月已领取", 36, engine::Color3B::White(), true)) {
+          taken->SetName(kMonthTakenName);
+          taken->SetPosition(take->GetPosition());
+          parent->AddChild(taken, take->GetLocalZOrder());
+        }
+      }
+    }
+  } else {
+    Util_FixButtonFntFontTxt(take, takenBefore ? "立即获取" : g_LJGMInfo);
+  }
+  std::weak_ptr<OfferOpening> weak = opening;
+  Util::OnRelease(take, [weak] {
+    std::shared_ptr<OfferOpening> keep = weak.lock();
+    if (keep) g_buybackFun = OfferOpening::Buyback(keep);
+    const bool grants = Record::GetInstance().GetMonthGiftMonth() != CurrentMonth();
+    BuyMonthGoods();
+    // The month pack runs no post-grant steps: its take runs the buy-back here, once.
+    std::optional<PopupOptions> buyback = std::move(g_buybackFun);
+    g_buybackFun.reset();
+    if (grants && buyback && buyback->closeFun)
+      buyback->closeFun(buyback->closeFunArg, buyback->closeFunArg2);
+  });
+
+  const MallMonthGift& gift = MonthGift();
+  PutCells(ui::FindByPath(month, "Panel_Tips2"),
+           {OfferCell("popup1_pbinggan.png", gift.diamond, 0.9f, 0.8f),
+            OfferCell("popup1_pfengmi.png", gift.honey, 0.9f, 0.8f),
+            OfferCell("popup1_pchongwan.png", gift.restar, 0.9f, 0.8f)},
+           140);
+  return root;
+}
+
+bool BuyMonthGift(std::optional<PopupOptions> options) {
+  return OpenOffer(InitMonthGift(std::move(options)));
+}
+
+}  // namespace BuyUI
+
 void BuyUI_BuyTili() { BuyUI::BuyTili(); }
 
 void BuyUI_OnLoad() {
   g_TiliTabel.reset();
   g_tiliPopup.reset();
 }
-
-engine::NodePtr BuyUI::GiftUICreate() {
-  gamelog("BuyUI::GiftUICreate: the gift list is not built yet");
-  return nullptr;
-}
-
-namespace BuyUI {
-
-namespace {
-bool OfferNotBuilt(const char* name, const std::optional<PopupOptions>& options) {
-  gamelog("BuyUI::%s: the offer is not built yet", name);
-  if (options && options->closeFun) options->closeFun(options->closeFunArg, options->closeFunArg2);
-  return false;
-}
-}  // namespace
-
-void OpenGiftUI() { gamelog("BuyUI::OpenGiftUI: the gift list is not built yet"); }
-bool BuyXingGuang(std::optional<PopupOptions> options) {
-  return OfferNotBuilt("BuyXingGuang", options);
-}
-bool BuyXingGuang3(std::optional<PopupOptions> options) {
-  return OfferNotBuilt("BuyXingGuang3", options);
-}
-bool BuyMonthGift(std::optional<PopupOptions> options) {
-  return OfferNotBuilt("BuyMonthGift", options);
-}
-
-}  // namespace BuyUI

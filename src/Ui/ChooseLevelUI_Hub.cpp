@@ -216,12 +216,15 @@ void ChooseLevelUI_RunEntryChain() {
     return;
   }
   record.SetFirstGift();
+  // An offer that cannot open goes on at once, as closing it would.
+  auto offer = [](bool glory, std::function<void()> then) {
+    const PopupOptions options = CloseThen(std::move(then));
+    if (!(glory ? BuyUI::BuyXingGuang3(options) : BuyUI::BuyXingGuang(options)))
+      options.closeFun("", "");
+  };
   std::function<void()> next = [] { ChainTutorialsAndAward(); };
-  if (g_ShowDGift) next = [] { BuyUI::BuyXingGuang(CloseThen([] { ChainTutorialsAndAward(); })); };
-  if (g_Show29Gift)
-    BuyUI::BuyXingGuang3(CloseThen(next));
-  else
-    BuyUI::BuyXingGuang(CloseThen(next));
+  if (g_ShowDGift) next = [offer] { offer(false, [] { ChainTutorialsAndAward(); }); };
+  offer(g_Show29Gift, next);
 }
 
 void CheckOpenRegister(engine::Node* parent) {

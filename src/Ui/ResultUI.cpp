@@ -400,9 +400,14 @@ void AfterCards(const engine::NodePtr& layout, int chapterId, int levelId, int g
   const bool firstLevel = chapterId == 1 && levelId == 1;
   if (!(firstLevel ? g_ShowAGift : g_ShowBGift)) return;
   g_isResultUI = true;
-  // The starlight pack and the drop bag are shop popups built elsewhere; they log for now.
-  gamelog("BuyUI::BuyXingGuang");
-  if (g_ShowDGift) gamelog("DialogBox_Gift: Gift, the free bag left out, when the offer closes");
+  std::optional<PopupOptions> options;
+  if (g_ShowDGift) {
+    options = PopupOptions{};
+    options->closeFun = [](const std::string&, const std::string&) {
+      DialogBox_Gift(nullptr, "Gift", true);
+    };
+  }
+  if (!BuyUI::BuyXingGuang(std::move(options))) g_isResultUI = false;
 }
 
 Built Init(bool win, int chapterId, int levelId, int goal) {

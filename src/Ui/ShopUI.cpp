@@ -60,29 +60,16 @@ void AddIcon(const engine::NodePtr& card, const std::string& image) {
   }
 }
 
-// The card's buy button: "btn1_g1.png" in both states, the buy-now caption, scale 0.8.
 void AddBuyButton(const engine::NodePtr& card, int index) {
-  const std::string image = g_UiKitPath + "btn1_g1.png";
-  ButtonExtenPtr button = Util::CreateButton(BuyUI::OnClickBuy, image, image);
-  Util_FixButtonFontTxt(button, g_LJGMInfo);
-  button->SetScale(0.8f);
-  button->SetName(kShopBuyButtonName);
+  ButtonExtenPtr button = BuyUI::CreateCardBuyButton(BuyUI::OnClickBuy);
   button->SetProp(ShopBuyProp{index});
   button->SetPosition(At(card, 0.5f, kButtonY));
   card->AddChild(button, kZButton);
 }
 
-// The card base: the frame button (no handler, no pressed animation) with its picture 17 px below
-// the centre, and the text background (0.7 of its width, 4 times its height).
+// The card base: the card frame and the text background (0.7 of its width, 4 times its height).
 ButtonExtenPtr CreateCardBase() {
-  const std::string frame = g_UiKitPath + "huoban_xiongbg.png";
-  ButtonExtenPtr card = Util::CreateButton(nullptr, frame, frame);
-  card->SetPressedActionEnabled(false);
-  const engine::Size sz = card->GetContentSize();
-  if (auto picture = engine::Sprite::Create(g_UiKitPath + "huoban_xiongbg.jpg")) {
-    picture->SetPosition(sz.width / 2, sz.height / 2 - 17);
-    card->AddChild(picture, kZPicture);
-  }
+  ButtonExtenPtr card = BuyUI::CreateCardFrame();
   if (auto textBg = engine::Sprite::Create(g_UiKitPath + "popup1_textbg.png")) {
     textBg->SetScale(0.7f, 4.0f);
     textBg->SetPosition(At(card, 0.5f, kTextY));
@@ -187,41 +174,74 @@ ui::WidgetPtr ShopUICreate() {
   return root;
 }
 
-void ShopUIInitDate(const ui::WidgetPtr& center) {
-  ReportView();
+ButtonExtenPtr CreateCardFrame() {
+  const std::string frame = g_UiKitPath + "huoban_xiongbg.png";
+  ButtonExtenPtr card = Util::CreateButton(nullptr, frame, frame);
+  card->SetPressedActionEnabled(false);
+  const engine::Size sz = card->GetContentSize();
+  if (auto picture = engine::Sprite::Create(g_UiKitPath + "huoban_xiongbg.jpg")) {
+    picture->SetPosition(sz.width / 2, sz.height / 2 - 17);
+    card->AddChild(picture, kZPicture);
+  }
+  return card;
+}
+
+ButtonExtenPtr CreateCardBuyButton(ui::TouchCallback handler) {
+  const std::string image = g_UiKitPath + "btn1_g1.png";
+  ButtonExtenPtr button = Util::CreateButton(std::move(handler), image, image);
+  Util_FixButtonFontTxt(button, g_LJGMInfo);
+  button->SetScale(0.8f);
+  button->SetName(kShopBuyButtonName);
+  return button;
+}
+
+std::shared_ptr<ui::ScrollView> PrepareCardRow(const ui::WidgetPtr& center, const char* who) {
   auto view = ui::As<ui::ScrollView>(ui::FindByPath(center, "ScrollView"));
   if (!view) {
-    gamelog("BuyUI.ShopUIInitDate: no ScrollView, the shop stays empty");
-    return;
+    gamelog("%s: no ScrollView, the list stays empty", who);
+    return nullptr;
   }
   view->RemoveAllChildren();
   view->SetTouchEnabled(true);
   view->SetBounceEnabled(true);
+  return view;
+}
+
+void FillCardRow(const std::shared_ptr<ui::ScrollView>& view,
+                 const std::vector<engine::NodePtr>& cards) {
+  if (!view) return;
+  const engine::Size viewSize = view->GetContentSize();
+  const engine::Size cell{viewSize.width / 3.3f, viewSize.height};
+  GridLayOutPtr grid = GridLayOut::CreateGridLayOut(static_cast<int>(cards.size()), 1, cell);
+  for (const engine::NodePtr& card : cards) grid->AppendChild(card);
+  view->SetInnerContainerSize(grid->GetContentSize());
+  view->AddChild(grid, 1, kShopGridTag);
+  view->ScrollToTop(1.0f, true);
+}
+
+void ShopUIInitDate(const ui::WidgetPtr& center) {
+  ReportView();
+  auto view = PrepareCardRow(center, "BuyUI.ShopUIInitDate");
+  if (!view) return;
 
   const std::vector<MallItemRow>& items = MallConfig::Item();
   if (items.empty()) {
     gamelog("BuyUI.ShopUIInitDate: no Item rows, the shop stays empty");
     return;
   }
-  const engine::Size viewSize = view->GetContentSize();
-  const engine::Size cell{viewSize.width / 3.3f, viewSize.height};
-  GridLayOutPtr grid = GridLayOut::CreateGridLayOut(static_cast<int>(items.size()) + 2, 1, cell);
-
+  std::vector<engine::NodePtr> cards;
   for (size_t i = 0; i < items.size(); ++i)
-    grid->AppendChild(CreateItemCard(items[i], static_cast<int>(i) + 1));
+    cards.push_back(CreateItemCard(items[i], static_cast<int>(i) + 1));
 
   engine::NodePtr tili = CreatePrivilegeCard(kShopTiliCardName, "无限体力", "popup1_ptili.png",
                                              "没有体力限制,可无限畅玩(30天)");
   noDelTili(tili);
-  grid->AppendChild(tili);
+  cards.push_back(tili);
   engine::NodePtr restart = CreatePrivilegeCard(
       kShopRestartCardName, "无限重玩", "popup1_pchongwan.png", "重玩这一波不再消耗重玩卡(30天)");
   reStart(restart);
-  grid->AppendChild(restart);
-
-  view->SetInnerContainerSize(grid->GetContentSize());
-  view->AddChild(grid, 1, kShopGridTag);
-  view->ScrollToTop(1.0f, true);
+  cards.push_back(restart);
+  FillCardRow(view, cards);
 }
 
 engine::NodePtr GetLayerOut() {

@@ -7,9 +7,12 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
+#include "ButtonExten.h"
 #include "Hud.h"
 #include "engine/Node.h"
+#include "ui/ScrollView.h"
 #include "ui/Widget.h"
 
 inline constexpr const char* kShopLayout = "ui/Hero.json";
@@ -33,6 +36,19 @@ struct ShopBuyProp {
 };
 
 namespace BuyUI {
+// The card frame of the shop-family lists: "huoban_xiongbg.png" as a button without handler and
+// pressed animation, with its picture "huoban_xiongbg.jpg" 17 px below the centre.
+ButtonExtenPtr CreateCardFrame();
+// A card's buy button: "btn1_g1.png" in both states, the buy-now caption, scale 0.8, named
+// kShopBuyButtonName.
+ButtonExtenPtr CreateCardBuyButton(ui::TouchCallback handler);
+// `center`'s "ScrollView" emptied, with touch and bouncing on; nothing (logged for `who`) when
+// there is none.
+std::shared_ptr<ui::ScrollView> PrepareCardRow(const ui::WidgetPtr& center, const char* who);
+// Lays `cards` in one row of cells (the view's width / 3.3 by its height) on a grid tagged
+// kShopGridTag, sizes the view's inner container to it and scrolls to the top over 1 s.
+void FillCardRow(const std::shared_ptr<ui::ScrollView>& view,
+                 const std::vector<engine::NodePtr>& cards);
 // The shop's root widget, filled and ready for the caller to open; nothing (logged) when the
 // layout cannot be read. Reports the view to the host (with the fill, twice per opening).
 ui::WidgetPtr ShopUICreate();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "BattleTest.h"
+#include "DialogBox_Gift.h"
 #include "Enum.h"
 #include "Fruit.h"
 #include "GsMgr.h"
@@ -269,12 +270,13 @@ TEST_F(FruitTest, HeroItemWithoutAHeroStays) {
   EXPECT_TRUE(Obj(pill));
 }
 
-TEST_F(FruitTest, GiftBagPausesBeforeItsPopupAndLeaves) {
+TEST_F(FruitTest, GiftBagPausesOpensTheDropGiftOfferAndLeaves) {
   int bag = Drop("Gift2");
   Fruit_OnSelected(bag);
-  // The popup is not built yet: the bag reaches it (free variant forbidden) with the battle held.
-  EXPECT_TRUE(app.LogContains("DialogBox_Gift(#" + std::to_string(bag) + " Gift2, nil, 1)"));
   EXPECT_TRUE(scene->IsPause());
+  // Without the edition's free variant every bag opens the offer.
+  EXPECT_TRUE(ui::FindByPath(Popup(), "Center/Button_Open"));
+  EXPECT_EQ(giftName, std::optional<std::string>("Gift"));
   EXPECT_FALSE(Obj(bag));
   EXPECT_TRUE(g_FlyingFruit.empty());
 }

@@ -164,8 +164,7 @@ TEST_F(GoodsTest, NovicePackIsRecordedYetGrantedAgainOnRequest) {
   BuyGoods(1002);
   EXPECT_TRUE(R().IsBuyFirstGift());
   EXPECT_EQ(Caption(), "蜂蜜+10\n 重玩卡+10\n 小熊饼干+3000\n");
-  // The gift list is asked for again (it is not built yet).
-  EXPECT_TRUE(engine::LogContains("BuyUI::GiftUICreate"));
+  EXPECT_TRUE(GsMgr_IsExistUI("GiftUI"));  // the gift list, opened anew
   BuyGoods(1002);
   EXPECT_EQ(Balance(ESaveNumType::Honey), honey + 20);
   EXPECT_EQ(Balance(ESaveNumType::RestartNumber), cards + 20);
@@ -261,12 +260,36 @@ TEST_F(GoodsTest, ContextGoodsWithoutTheirContext) {
   g_GiftpackData = &PackageConfig()[2];
   OpenPopup("GiftBox");
   BuyGoods(1006);
-  // The package grant (not built yet) gets the row's kind; "11000,11000,11000" is no single
-  // number.
-  EXPECT_TRUE(
-      engine::LogContains("addPackageData(" + std::to_string(PackageType::PackBig) + ", nil)"));
   EXPECT_FALSE(GsMgr_GetTipUI());
   EXPECT_EQ(g_GiftpackData, &PackageConfig()[2]);  // kept for the next request
+}
+
+TEST_F(GoodsTest, DropGiftPackagesGrantTheirTotalsWithTheirText) {
+  struct Case {
+    size_t row;
+    int64_t cookies, cards, honey;
+    const char* caption;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, 36, 0, "重玩卡+36"},
+      {1, 0, 0, 18, "蜂蜜+18"},
+      {2, 33000, 0, 0, "小熊饼干+33000"},
+      {3, 11000, 12, 6, "小熊饼干+11000重玩卡+12蜂蜜+6"},
+  };
+  for (const Case& c : cases) {
+    const int64_t cookies = Balance(ESaveNumType::Diamond);
+    const int64_t cards = Balance(ESaveNumType::RestartNumber);
+    const int64_t honey = Balance(ESaveNumType::Honey);
+    g_GiftpackData = &PackageConfig()[c.row];
+    BuyGoods(1006);
+    EXPECT_EQ(Balance(ESaveNumType::Diamond), cookies + c.cookies) << c.row;
+    EXPECT_EQ(Balance(ESaveNumType::RestartNumber), cards + c.cards) << c.row;
+    EXPECT_EQ(Balance(ESaveNumType::Honey), honey + c.honey) << c.row;
+    EXPECT_EQ(Caption(), c.caption) << c.row;
+    ASSERT_TRUE(Overlay());
+    EXPECT_TRUE(engine::LogContains("Util_AddItemAction: model " + std::string(kGiftAnimFile)));
+  }
+  g_GiftpackData = nullptr;
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ TEST_F(LevelChoiceHubTest, EveryVisibleButtonOpensItsScreenOrLogs) {
       {"Button_7dayAward", "award_now", nullptr},
       {"Button_Partner", "Card_Bear1", nullptr},
       {"Button_Ufo", "Card_Equip1", nullptr},
-      {"Button_mall", nullptr, "BuyUI::OpenGiftUI"},
+      {"Button_mall", "掉落至尊礼包", nullptr},  // the gift list's drop-gift card
       {"Button_Book", nullptr, "Button_Book closes"},
   };
   for (const Case& c : cases) {
@@ -167,26 +167,19 @@ TEST_F(LevelChoiceHubTest, EntryChainTable) {
     bool cGift, dGift, gift29, korvel, clickOut;
     int taken;
     bool today;
-    std::vector<std::string> logs;  // in this order
-    bool award;                     // the award popup is open at the end
+    std::vector<std::string> offers;  // the pack offers closed on the way, in this order
+    std::vector<std::string> logs;    // in this order
+    bool award;                       // the award popup is open at the end
   };
   const std::vector<Case> cases = {
-      {false, false, true, false, true, 0, false, {"ChapOpen", "EquipLvlUp"}, true},
-      {false, false, true, false, false, 0, false, {"EquipLvlUp"}, false},
-      {false, false, true, false, true, 7, false, {"EquipLvlUp", "openNoviceGiftUI"}, false},
-      {false, false, true, false, true, 2, true, {"EquipLvlUp", "openNoviceGiftUI"}, false},
-      {false, false, true, true, true, 0, false, {"EquipLvlUp"}, false},
-      {true, false, true, false, true, 0, false, {"BuyXingGuang3", "ChapOpen"}, true},
-      {true, false, false, false, true, 0, false, {"BuyXingGuang:", "ChapOpen"}, true},
-      {true,
-       true,
-       true,
-       false,
-       true,
-       0,
-       false,
-       {"BuyXingGuang3", "BuyXingGuang:", "ChapOpen"},
-       true},
+      {false, false, true, false, true, 0, false, {}, {"ChapOpen", "EquipLvlUp"}, true},
+      {false, false, true, false, false, 0, false, {}, {"EquipLvlUp"}, false},
+      {false, false, true, false, true, 7, false, {}, {"EquipLvlUp", "openNoviceGiftUI"}, false},
+      {false, false, true, false, true, 2, true, {}, {"EquipLvlUp", "openNoviceGiftUI"}, false},
+      {false, false, true, true, true, 0, false, {}, {"EquipLvlUp"}, false},
+      {true, false, true, false, true, 0, false, {"glory"}, {"ChapOpen"}, true},
+      {true, false, false, false, true, 0, false, {"starlight"}, {"ChapOpen"}, true},
+      {true, true, true, false, true, 0, false, {"glory", "starlight"}, {"ChapOpen"}, true},
   };
   int i = 0;
   for (const Case& c : cases) {
@@ -206,6 +199,15 @@ TEST_F(LevelChoiceHubTest, EntryChainTable) {
     SetNow(kCampaignNow);
     engine::ClearCapturedLog();
     Show();
+    // Each offer goes on with the chain when it is closed.
+    std::vector<std::string> offers;
+    for (int n = 0; n < 3 && InPopup("Star"); ++n) {
+      app.StepFrames(60);  // the entrance
+      offers.push_back(InPopup("Image_13")->IsVisible() ? "glory" : "starlight");
+      ASSERT_TRUE(TapWidget(Popup(), "Center/Star/Button_Close"));
+      app.StepFrames(2);
+    }
+    EXPECT_EQ(offers, c.offers);
     size_t at = 0;
     const auto& log = engine::CapturedLog();
     for (const std::string& want : c.logs) {

@@ -310,6 +310,7 @@ TEST_F(StartUpTest, RunsEveryStepInOrder) {
                                            "Tower",
                                            "MonsterCreater",
                                            "Bullet",
+                                           "NoviceGiftUI",
                                            "DialogBox_Gift",
                                            "Fruit",
                                            "GameInterface",

@@ -8,6 +8,7 @@
 
 #include "CampaignTest.h"
 #include "ChooseLevelUI.h"
+#include "DialogBox_Gift.h"
 #include "Enum.h"
 #include "GameScene.h"
 #include "GsMgr.h"
@@ -461,8 +462,39 @@ TEST_F(PreviewResultTest, AfterTheLastCardTheHintAndTheStarlightOffer) {
     if (hint) {
       EXPECT_EQ(hint->GetEffectName(), "tutorial_touch2");
     }
-    EXPECT_EQ(app.LogContains("BuyUI::BuyXingGuang"), c.offer) << c.position;
+    // The starlight pack offer is the open popup.
+    EXPECT_EQ(static_cast<bool>(ui::FindByPath(Popup(), "Center/Star")), c.offer) << c.position;
     EXPECT_EQ(g_isResultUI.value_or(false), c.offer) << c.position;
+  }
+}
+
+TEST_F(PreviewResultTest, TheStarlightOfferLeadsToTheDropBagWhenTheEditionChainsThem) {
+  for (bool chain : {false, true}) {
+    Record::GetInstance().Init();
+    g_ShowBGift = true;
+    g_ShowDGift = chain;
+    g_isResultUI.reset();
+    g_Progress.Level = &Level(2);
+    g_Progress.Star = 1;
+    ASSERT_TRUE(StartBattle(Level(2).Id));
+    ResultUI::Create(true, 1, Level(2).Id, 1);
+    app.StepFrames(1);
+    for (int claims = 0; Cards() && claims < 5; ++claims) {
+      app.Advance(0.3f);
+      ASSERT_TRUE(TapWidget(Cards()->GetChildByName("Card"), "Button_Claim"));
+      app.StepFrames(1);
+    }
+    ASSERT_TRUE(ui::FindByPath(Popup(), "Center/Star"));
+    app.Advance(0.5f);
+    ASSERT_TRUE(TapWidget(Popup(), "Center/Star/Button_Close"));
+    app.StepFrames(1);
+    // Closed without a grant: the next of the six goods no longer closes an unrelated popup.
+    EXPECT_FALSE(g_isResultUI.value_or(false)) << chain;
+    // The chained drop bag opens as the offer (its open button and its hint), never as free.
+    EXPECT_EQ(static_cast<bool>(ui::FindByPath(Popup(), "Center/Buy_Hint")), chain) << chain;
+    if (chain) {
+      EXPECT_EQ(giftName, std::optional<std::string>("Gift"));
+    }
   }
 }
 

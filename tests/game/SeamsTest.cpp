@@ -40,19 +40,6 @@ TEST_F(GameTest, BuyGoodsRunsTheBuybackCallbackOnce) {
   EXPECT_FALSE(g_buybackFun);
 }
 
-TEST_F(GameTest, ActivityRewardsWaitForTheOneShotGrant) {
-  app.Boot();
-  ActiveCallBack("4^3");
-  ActiveCallBack("2^100");
-  EXPECT_EQ(BuyUI_PendingActiveRewards(), 2u);
-  app.StepFrames(3);  // 0.05 s
-  EXPECT_EQ(BuyUI_PendingActiveRewards(), 2u);
-  app.Advance(0.1f);
-  EXPECT_EQ(BuyUI_PendingActiveRewards(), 0u);
-  EXPECT_TRUE(app.LogContains("reward '2^100'"));
-  EXPECT_EQ(engine::Director::GetInstance().GetScheduler().Count(), 0u);
-}
-
 TEST_F(GameTest, BattleTimersHoldWhileNodeActionsAndOtherTimersRun) {
   auto& sched = engine::Director::GetInstance().GetScheduler();
   int battle = 0, plain = 0;

@@ -110,7 +110,8 @@ TEST_F(TowerBookTest, ANewRecordOpensOnlyTheFirstPage) {
     EXPECT_EQ(Words(pages[i], "Description"), "描述:|???????????");
   }
 
-  // The close button closes the popup.
+  // The close button closes the popup, once the entrance (drawn at random) has ended.
+  app.Advance(0.6f);
   EXPECT_TRUE(pwtest::TapWidget(book, "Center/Button_Close"));
   app.StepFrames(2);
   EXPECT_FALSE(GsMgr_GetTipUI());

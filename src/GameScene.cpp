@@ -28,6 +28,7 @@
 #include "TimeBack.h"
 #include "Tower.h"
 #include "Tutorial.h"
+#include "TutorialBattle.h"
 #include "Util.h"
 #include "audio/AudioEngine.h"
 #include "engine/Actions.h"
@@ -146,12 +147,15 @@ std::shared_ptr<RandomTable> GameScene_GetRandomTable(engine::Vec2 p) {
 void GameScene_BeforeInit(GameScene& scene) {
   ++g_BattleSerial;
   g_GameStarted = false;  // until this battle's intro ends (a battle left by the menu kept it)
+  Tutorial_Drop();        // no tutorial outlives its battle, nor pauses the next one
   g_PlaySoundTabel = {};
   g_RandomTowerRates.clear();
   Stat::GetInstance().Init();
   Quest::GetInstance().Init();
   TimeBack::GetInstance().Init();
   g_FlyingFruit = {};
+  // A try-out popup of an earlier battle can no longer be accepted.
+  TryOut_Reset();
   DialogBox_Gift_OnBattleStart();
   Record& rec = Record::GetInstance();
   std::string hero = rec.GetUseTower();
@@ -613,6 +617,7 @@ void GameScene_OnResult() {
   GameScene* scene = GsMgr::GetGameScene().get();
   gamelog("GameScene_OnResult");
   g_GameStarted = false;
+  Tutorial_Drop();
   if (!scene) return;
   LevelSceneUI_HideHud();
   GsMgr_CloseTipUI();

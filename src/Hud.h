@@ -108,6 +108,8 @@ namespace BuyUI {
 // Builds the cookie refill popup and opens it (no popup name, default entrance); nothing opens
 // when the layout cannot be loaded.
 void BuyDiamond(std::optional<PopupOptions> options = std::nullopt);
+// Builds the stamina popup and opens it the same way.
+void BuyTili(std::optional<PopupOptions> options = std::nullopt);
 // The stamina popup's close routine; acts on Ended only: releases the stamina refresh, closes the
 // popup, resumes a battle, then runs g_TiliTabel's firstCloseFun or else its closeFun.
 void BuyTiliClose(ui::Widget* sender, ui::TouchEventType type);
@@ -141,6 +143,31 @@ engine::ScenePtr Create(std::optional<bool> ignored = std::nullopt,
                         std::optional<bool> showOpenLv = std::nullopt,
                         std::optional<bool> showStar = std::nullopt);
 }  // namespace ChooseLevelUI
+
+// Scrolls the map so that map x sits at the screen's centre (clamped), at once for 0 seconds.
+void ChooseLevelUI_GoToFocusPos(const engine::NodePtr& scene, float x, float seconds);
+// Opens the level preview of the level (g_Progress.Level becomes the row).
+void ChooseLevelUI_ShowLevelPreView(const LevelRow& row);
+// Opens the chapter preview of a chapter that is not open yet (ChapterPreViewUI.h, which also
+// holds g_UnLockChapter and ChooseLevelUI_OnBuyUnlockChapter).
+void ChooseLevelUI_ShowChapterPreView(const ChapterRow& row);
+
+// ---- the hero and equipment lists' upgrade path (the upgrade tutorials' steps) ----
+
+// Opens the partner list (the host hears "主角熊界面") with the "heroUI" entrance; any other popup
+// closes. Nothing opens (logged) when the list cannot be built.
+void OpenHeroUI();
+// The hero-upgrade tutorial's step: the panel of the hero in use, with back to the list.
+void OpenInfoUI();
+// The hero-upgrade tutorial's level-up: Bear1 from level 1 to 2 only; with too few cookies the
+// cookie popup (no close action).
+void OnClickLvlUp();
+// Opens the equipment list (the host hears "飞碟界面") with the "equipUI" entrance.
+void OpenEquipUI();
+// The equipment-upgrade tutorial's step: the panel of the equipment in use, back to the list.
+void OpenEquipInfoUI();
+// The equipment-upgrade tutorial's level-up: Equip1 from level 1 to 2 only.
+void OnClickEquipLvlUp();
 
 // The level-choice screen's root widget while the screen exists, nothing otherwise. Every refresh
 // of the screen tests it first.

@@ -526,7 +526,7 @@ void Main_StartUp(const StartUpOptions& opts) {
        [] {
          for (const char* name : {"LoginUI", "GameObject", "GameScene", "Tower", "MonsterCreater",
                                   "Bullet", "Fruit", "GameInterface", "Stat", "Quest", "TimeBack",
-                                  "DialogBox_RePlaying", "HeroUI", "EquipUI"})
+                                  "DialogBox_RePlaying", "HeroUI", "EquipUI", "Tutorial"})
            if (!Load(name)) return;
        }},
       {"PerLoadRes", [] { PerLoadRes(); }},

@@ -17,6 +17,7 @@
 #include "Native.h"
 #include "Record.h"
 #include "Tower.h"
+#include "Tutorial.h"
 #include "automation/Strategy.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -157,6 +158,7 @@ bool Autoplay::OpenTitle() {
     if (!TapNode(login, "Button_Login")) return false;
   }
   if (!WaitUntil(20, [&] { return Visible("ChapterRow") != nullptr; })) return false;
+  if (!SkipScreenTutorial()) return false;
   // The entry popups of the level choice (the 7-day award, a pack offer): closed once their
   // entrance has ended.
   for (int i = 0; i < 3; ++i) {
@@ -170,7 +172,23 @@ bool Autoplay::OpenTitle() {
   return true;
 }
 
+bool Autoplay::SkipScreenTutorial() {
+  // In a battle only the wave-replay tutorial is skipped; the battle's own tutorials are played.
+  auto skippable = [] {
+    return g_CurTutorial && (!GsMgr::GetGameScene() || g_CurTutorialName == "PlayPreRound");
+  };
+  for (int i = 0; i < 3 && skippable(); ++i) {
+    // The guide's bubble grows before its labels show.
+    engine::NodePtr skip;
+    if (!WaitUntil(2, [&] { return (skip = Visible(kTutorialSkipName)) != nullptr; })) break;
+    Say("the tutorial " + g_CurTutorialName + " is skipped");
+    if (!TapNode(skip, kTutorialSkipName)) return false;
+  }
+  return true;
+}
+
 bool Autoplay::OpenLevel(const AutoplayTarget& target, AutoplayResult& out) {
+  if (!SkipScreenTutorial()) return false;
   const ChapterRow* chapter = ChapterConfig_FindChapterOfLevel(target.levelId);
   if (!chapter) {
     out.where = "no chapter holds level " + std::to_string(target.levelId);
@@ -359,6 +377,49 @@ bool Autoplay::SpendThroughMenus() {
 
 bool Autoplay::LeaveBattle() { return false; }
 
+bool Autoplay::AnswerTutorial() {
+  auto running = Director::GetInstance().GetRunningScene();
+  engine::NodePtr layer = running ? running->GetChildByTag(ESceneTag::Tutorial) : nullptr;
+  if (!g_CurTutorial) lastTutorial_.clear();
+  if (!layer) return false;
+  if (g_CurTutorial && g_CurTutorialName != lastTutorial_) {
+    lastTutorial_ = g_CurTutorialName;
+    Say("tutorial " + lastTutorial_);
+  }
+  auto shown = [&](const char* name) {
+    engine::NodePtr n = ui::SeekNodeByName(layer, name);
+    return n && n->IsVisibleInTree() ? n : nullptr;
+  };
+  Director& d = Director::GetInstance();
+  if (layer->GetChildByTag(TutoTag::Hero)) {
+    // The bubble grows or refills before its continue label shows.
+    auto next = shown(kTutorialContinueName);
+    if (!next) return Frames(1);
+    TapNode(next, kTutorialContinueName);
+  } else if (auto finger = shown(kTutorialFingerName)) {
+    // A press at the finger answers a tap step; the slide up from it answers a slide-up step.
+    engine::Node* parent = finger->GetParent();
+    const Vec2 at = parent ? parent->ConvertToWorldSpace(finger->GetPosition()) : Vec2{};
+    const Vec2 s = WorldToScript(at);
+    char line[120];
+    std::snprintf(line, sizeof line, "press and slide up at %s (%.0f, %.0f)", kTutorialFingerName,
+                  static_cast<double>(s.x), static_cast<double>(s.y));
+    Say(line);
+    d.QueueTouch(TouchPhase::Began, at);
+    if (!Frames(1)) return false;
+    for (int i = 1; i <= 4; ++i) {
+      d.QueueTouch(TouchPhase::Moved, at + Vec2(0, 10.f * static_cast<float>(i)));
+      if (!Frames(1)) return false;
+    }
+    d.QueueTouch(TouchPhase::Ended, at + Vec2(0, 40));
+  } else {
+    Say("tap the tutorial overlay");
+    TapAt(ScriptToWorld({kDesignWidth / 2, kDesignHeight / 2}));
+  }
+  // The next step shows at the battle's next tick.
+  return Frames(2);
+}
+
 bool Autoplay::TargetTheFort() {
   GameScene* scene = GsMgr::GetGameScene().get();
   if (!scene) return true;
@@ -409,14 +470,27 @@ void Autoplay::PlayBattle(AutoplayResult& out) {
   double lastSpend = -100;
   int spendFailures = 0;
   bool fortTried = false;
+  // A level that teaches the first build keeps its money for the guide until that lesson is over,
+  // as a player being shown round would.
+  bool guided = false;
+  if (GameScene* scene = GsMgr::GetGameScene().get(); scene && scene->GetStar() == 1)
+    if (auto data = scene->GetLevelData())
+      for (int i = 0, n = data->GetArrayCount("Tutorial"); i < n; ++i)
+        guided = guided || data->GetStringFromArray("Tutorial", i) == "Build";
+  if (guided) Say("battle: the money waits for the first build's lesson");
   // Battle time stands still while the battle is paused: the frames are capped as well.
   const int frameCap = Seconds(battleLimit_ * 2);
   for (int frame = 0; out.battleSeconds <= battleLimit_ && frame < frameCap; ++frame) {
+    if (AnswerTutorial()) continue;
     // The screens are searched by name, a walk of the whole tree: every tenth frame is enough.
     const bool look = frame % 10 == 0;
     if (look && (Visible("Win") || Visible("Lose"))) {
       out.result = Visible("Win") ? "win" : "lose";
       break;
+    }
+    if (look && !SkipScreenTutorial()) {
+      out.where = "the run was stopped";
+      return;
     }
     if (look) {
       // The intro: story lines, then the introduction card.
@@ -446,8 +520,13 @@ void Autoplay::PlayBattle(AutoplayResult& out) {
         out.battleSeconds = scene->GetRunningTime();
         out.life = scene->GetLife();
         const bool running = scene->IsBattleRunning() && !scene->IsCountDown() &&
-                             scene->GetResult() == 0 && !scene->IsPause();
-        if (running &&
+                             scene->GetResult() == 0 && !scene->IsPause() &&
+                             g_CurTutorial == nullptr;
+        // The lesson is over, or it did not come in the first wave.
+        if (guided && (Record::GetInstance().TutorialHasFinished("Build", false) ||
+                       creater->GetCurRound() >= 2))
+          guided = false;
+        if (running && !guided &&
             (creater->GetCurRound() != lastRound || scene->GetRunningTime() - lastSpend >= 5)) {
           lastRound = creater->GetCurRound();
           lastSpend = scene->GetRunningTime();

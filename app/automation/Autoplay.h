@@ -2,6 +2,7 @@
 // the title screen (or the level choice) it opens the level's chapter and the level's preview,
 // picks the goal, starts, taps through the intro, and builds and upgrades towers through the
 // battle menus by a plain player's rule (automation/Strategy.h) until the result screen shows.
+// Tutorials are answered through their overlay's touches (AnswerTutorial).
 //
 // The game is read only to decide where to touch (which tile, which menu button); every change of
 // the game's state comes from a touch through the director's dispatch. Two things are set up
@@ -72,6 +73,9 @@ class Autoplay {
   // Opens every level when the target is not open on the save record (a set-up step).
   void OpenOnRecord(const AutoplayTarget& target);
   bool OpenTitle();
+  // Skips a tutorial of the level choice (its welcome, chapter and upgrade tutorials) or the
+  // battle's wave-replay tutorial through its skip label; false when the game ended meanwhile.
+  bool SkipScreenTutorial();
   // Tops stamina up when the record holds none (a set-up step, in the transcript).
   void EnsureStamina();
   bool OpenLevel(const AutoplayTarget& target, AutoplayResult& out);
@@ -86,6 +90,11 @@ class Autoplay {
   void TargetANet();
   // Leaves a running battle for the level choice through the in-game menu; false when it cannot.
   bool LeaveBattle();
+  // Answers a battle tutorial's overlay by touches, as a player would: taps the speech bubble's
+  // continue label, presses at the finger and slides up from it, or taps the screen's centre
+  // when the overlay shows neither. Each tutorial met is named in the transcript once. False when
+  // no overlay is up.
+  bool AnswerTutorial();
 
   Frontend& frontend_;
   std::string screenshotDir_;
@@ -94,6 +103,7 @@ class Autoplay {
   std::string shotPrefix_;
   std::vector<native::Tile> avoid_;
   int builds_ = 0, upgrades_ = 0;
+  std::string lastTutorial_;  // the tutorial named last in the transcript
 };
 
 // Plays `target` and prints one transcript; the exit code of `--autoplay`: 0 on a win, 1 else.

@@ -148,9 +148,10 @@ bool ScriptRunner::LoadText(std::string_view text, const std::string& name) {
       c.kind = Kind::Wait;
       if (!ParseNumbers(rest, 1, n) || !SecondsOk(n[0])) return usage("wait SECONDS", kSecondsNote);
       c.seconds = n[0];
-    } else if (word == "tap" || word == "expect" || word == "expect-text" || word == "screenshot" ||
-               word == "dump") {
+    } else if (word == "tap" || word == "tap-if" || word == "expect" || word == "expect-text" ||
+               word == "screenshot" || word == "dump") {
       c.kind = word == "tap"           ? Kind::Tap
+               : word == "tap-if"      ? Kind::TapIf
                : word == "expect"      ? Kind::Expect
                : word == "expect-text" ? Kind::ExpectText
                : word == "screenshot"  ? Kind::Screenshot
@@ -160,6 +161,7 @@ bool ScriptRunner::LoadText(std::string_view text, const std::string& name) {
                            : c.kind == Kind::Screenshot ? "screenshot FILE"
                            : c.kind == Kind::Dump       ? "dump FILE"
                            : c.kind == Kind::Tap        ? "tap PATH"
+                           : c.kind == Kind::TapIf      ? "tap-if PATH"
                                                         : "expect PATH";
         return usage(form);
       }

@@ -124,6 +124,19 @@ bool ScriptRunner::Execute(const Command& c, Frontend& frontend, bool& quit) {
       return Touch(TouchPhase::Began, at, frontend, c) && Touch(TouchPhase::Ended, at, frontend, c);
     }
 
+    case Kind::TapIf: {
+      // Taps the node when it is there and visible; otherwise the line does nothing.
+      const engine::NodePtr node = FindInRunningScene(c.argument);
+      if (!node || !node->IsVisibleInTree()) {
+        Log("script %s:%d: tap-if %s: not there", name_.c_str(), c.line, c.argument.c_str());
+        return true;
+      }
+      const Vec2 at = WorldToScript(ui::WorldCentre(*node));
+      Log("script %s:%d: tap-if %s at (%.0f, %.0f)", name_.c_str(), c.line, c.argument.c_str(),
+          static_cast<double>(at.x), static_cast<double>(at.y));
+      return Touch(TouchPhase::Began, at, frontend, c) && Touch(TouchPhase::Ended, at, frontend, c);
+    }
+
     case Kind::Touch:
       return Touch(TouchPhase::Began, c.from, frontend, c) &&
              Touch(TouchPhase::Ended, c.from, frontend, c);

@@ -97,6 +97,7 @@ struct Command {
   enum class Kind {
     Wait,
     Tap,
+    TapIf,
     Touch,
     Drag,
     Press,

@@ -33,8 +33,6 @@ inline constexpr int kTiliGainTag = 100;
 inline constexpr int kBuyTextTag = 10;
 
 namespace BuyUI {
-// Builds the stamina popup and opens it the same way.
-void BuyTili(std::optional<PopupOptions> options = std::nullopt);
 // The popups' roots, or nothing when the layout cannot be loaded. Building pauses a running
 // battle and holds the stamina refresh (g_TiliUpdate false).
 ui::WidgetPtr InitDiamond(std::optional<PopupOptions> options = std::nullopt);

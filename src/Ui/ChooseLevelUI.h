@@ -71,13 +71,6 @@ void ChooseLevelUI_CreateClouds(const engine::NodePtr& map);
 // The weather particle file of a chapter's ParticlesType: 1 small snow, 2 big snow, 3 one of
 // none / big / small at random; "" for none (the drifting sprite crosses the map instead).
 std::string ChooseLevelUI_WeatherFile(int particlesType);
-// Scrolls the map so that map x sits at the screen's centre (clamped), at once for 0 seconds.
-void ChooseLevelUI_GoToFocusPos(const engine::NodePtr& scene, float x, float seconds);
-// Opens the level preview of the level (g_Progress.Level becomes the row).
-void ChooseLevelUI_ShowLevelPreView(const LevelRow& row);
-// Opens the chapter preview of a chapter that is not open yet (ChapterPreViewUI.h, which also
-// holds g_UnLockChapter and ChooseLevelUI_OnBuyUnlockChapter).
-void ChooseLevelUI_ShowChapterPreView(const ChapterRow& row);
 // The screen layout on the running scene (tag and order ESceneTag::UI), or nothing.
 engine::NodePtr ChooseLevelUI_GetLayout();
 

@@ -471,7 +471,7 @@ void ChooseLevelUI_UpdateHeroInfo(const engine::NodePtr& panel, bool first) {
   const std::optional<int> price = hero.buyDiamond;
   const bool byGoods = hero.byGoods;
   auto onStart = [weakPanel, type, owned, price, byGoods] {
-    g_CurTutorial = nullptr;
+    Tutorial_Drop();
     Record& r = Record::GetInstance();
     if (owned) {
       StartBattle(type);

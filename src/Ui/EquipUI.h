@@ -31,12 +31,6 @@ inline constexpr const char* kPowerRow = "PowerRow";
 inline constexpr const char* kRangeRow = "RangeRow";
 inline constexpr const char* kBulletRow = "BulletRow";
 
-// Opens the equipment list (the host hears "飞碟界面") with the "equipUI" entrance.
-void OpenEquipUI();
-// The equipment-upgrade tutorial's step: the panel of the equipment in use, back to the list.
-void OpenEquipInfoUI();
-// The equipment-upgrade tutorial's level-up: Equip1 from level 1 to 2 only.
-void OnClickEquipLvlUp();
 // The upgrade overlay of the equipment of `row` at its level ("攻击力" old >> new).
 void ShowEquipUpTips(int row);
 // The attack shown for an equipment at a level: "Power" of its "Levels" entry x

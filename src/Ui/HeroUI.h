@@ -73,14 +73,6 @@ inline constexpr const char* kPanelPrice = "PanelPrice";
 inline constexpr int kAuraMarkerTag = 300;
 inline constexpr int kAuraMarkers = 11;
 
-// Opens the partner list (the host hears "主角熊界面") with the "heroUI" entrance; any other popup
-// closes. Nothing opens (logged) when the list cannot be built.
-void OpenHeroUI();
-// The hero-upgrade tutorial's step: the panel of the hero in use, with back to the list.
-void OpenInfoUI();
-// The hero-upgrade tutorial's level-up: Bear1 from level 1 to 2 only; with too few cookies the
-// cookie popup (no close action).
-void OnClickLvlUp();
 // The upgrade overlay of the hero of `row` at its current level ("加速效果" old% >> new%).
 void ShowHeroUpTips(int row);
 // ToInt((1 / (1 + v) - 1) x 100): the attack-speed gain of an attack-interval change v.

@@ -116,6 +116,7 @@ class BattleJointsTest : public pwtest::GameTest {
 
 TEST_F(BattleJointsTest, HomeMenuHeroMoveArrowAndTheTreeFromTheBattle) {
   ASSERT_TRUE(Main_Run({.seed = 1}));
+  pwtest::FinishScreenTutorials();
   native::GameScene* scene = PlayIntoLevelOne();
   ASSERT_TRUE(scene);
   ASSERT_EQ(scene->GetLevel(), 1);

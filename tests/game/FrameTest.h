@@ -33,7 +33,11 @@ class FrameTest : public GameTest {
     audio::SetAudio(audio);
     Main_OnLoad();
     Record::GetInstance().Init();
+    if (!WithScreenTutorials()) FinishScreenTutorials();
   }
+
+  // The suites play a save past the level-choice screen's tutorials unless they say otherwise.
+  virtual bool WithScreenTutorials() const { return false; }
   void TearDown() override {
     GameTest::TearDown();
     audio::SetAudio(nullptr);

@@ -3,11 +3,19 @@
 #pragma once
 
 #include "Main.h"
+#include "Record.h"
 #include "engine/Clock.h"
 #include "engine/Random.h"
 #include "support/HeadlessApp.h"
 
 namespace pwtest {
+
+// Marks the level-choice screen's tutorials finished in the save record (saved), for suites that
+// play a save past them.
+inline void FinishScreenTutorials() {
+  for (const char* name : {"ChapOpen", "ChapOpenedAll", "WelCome", "HeroLvlUp", "EquipLvlUp"})
+    Record::GetInstance().TutorialOnFinish(name, true);
+}
 
 class GameTest : public EngineTest {
  protected:

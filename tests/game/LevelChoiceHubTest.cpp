@@ -186,6 +186,7 @@ TEST_F(LevelChoiceHubTest, EntryChainTable) {
     SCOPED_TRACE(i++);
     Record& r = Record::GetInstance();
     r.Init();
+    FinishScreenTutorials();
     SetNow(kCampaignNow);
     g_ShowCGift = c.cGift;
     g_ShowDGift = c.dGift;

@@ -47,6 +47,7 @@ class LoginUITest : public CampaignTest {
 
 TEST_F(LoginUITest, StartUpShowsTheTitleAndStartLeadsToTheLevelChoice) {
   ASSERT_TRUE(Main_Run({.seed = 1}));
+  FinishScreenTutorials();
   app.StepFrames(1);
   auto root = app.Scene()->GetChildByTag(ESceneTag::UI);
   ASSERT_TRUE(root);

@@ -196,7 +196,7 @@ TEST_F(ModelMarkersTest, LastWaveBannerAndTheShieldHint) {
   level->data = native::ConfigNode::FromJson(std::move(data));
   ASSERT_TRUE(native::GsMgr::CreateLevelWith(1, 1, std::move(*level)));
   app.StepFrames(1);
-  // The hint bubble (not built yet) logs what it is asked to show.
+  // The hint bubble logs what it is asked to show.
   const std::string shown = "TutorialTooMuchMoney_Create(1, 在倒计时结束前消灭所有怪物！)";
 
   GameScene_DoAction();

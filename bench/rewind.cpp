@@ -11,7 +11,9 @@
 #include <new>
 
 #include "GameBench.h"
+#include "Record.h"
 #include "TimeBack.h"
+#include "Tutorial.h"
 
 namespace {
 std::atomic<long long> g_live{0};
@@ -46,6 +48,14 @@ native::GameScene* Level1AsPlayed() {
   if (!gamebench::StartGame(gamebench::FreshSaveDir("rewind1"))) return nullptr;
   native::GameScene* scene = gamebench::EnterBattle(1);
   if (!scene) return nullptr;
+  // A player who has been through the lessons: they would hold the battle for taps.
+  Record& record = Record::GetInstance();
+  if (native::ConfigNodePtr data = scene->GetLevelData())
+    for (int i = 0; i < data->GetArrayCount("Tutorial"); ++i)
+      record.TutorialOnFinish(data->GetStringFromArray("Tutorial", i), false);
+  for (const std::string& name : std::vector<std::string>(g_GlobalTutorial))
+    record.TutorialOnFinish(name, true);
+  Tutorial_Drop();
   for (int i = 0; i < 60 * 600 && scene->GetMonsterCreater()->GetCurRound() < 3; ++i) {
     gamebench::PlayFor(scene->GetRunningTime() + 1);
     scene = native::GsMgr::GetGameScene().get();

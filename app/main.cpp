@@ -3,6 +3,8 @@
 // automation script drives the loop instead and gives the exit code.
 #include "Main.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -36,24 +38,25 @@ struct Options {
 };
 
 void Usage() {
-  std::fprintf(
-      stderr,
-      "usage: pinewold [options]\n"
-      "  --headless        run without a window (the default)\n"
-      "  --window          show the game in a window (mouse = finger, Escape = back)\n"
-      "  --frames N        stop after N frames (default 300)\n"
-      "  --seed N          fixed random seed instead of the clock's\n"
-      "  --save-dir DIR    folder of record.dat and FightInfo.txt\n"
-      "  --log FILE        also write the game's log lines to FILE\n"
-      "  --dump-tree FILE  at exit, write the running scene's node tree as JSON\n"
-      "  --script FILE     run the automation script FILE after start-up and exit with\n"
-      "                    its result (headless unless --window; --frames is unused)\n"
-      "  --screenshots DIR folder for the script's or autoplay's screenshots (made)\n"
-      "  --autoplay LEVEL[:GOAL]\n"
-      "                    play level LEVEL (its id) at GOAL (1-3, default 1) from the\n"
-      "                    title screen through touches until its result; exit 0 on a win\n"
-      "  --autoplay all[:GOAL]\n"
-      "                    play every campaign level in turn and print a table\n");
+  std::fprintf(stderr,
+               "usage: pinewold [options]\n"
+               "  --headless        run without a window (the default)\n"
+               "  --window          show the game in a window (mouse = finger, Escape = back)\n"
+               "  --frames N        stop after N frames (default 300)\n"
+               "  --seed N          fixed random seed instead of the clock's\n"
+               "  --save-dir DIR    folder of record.dat and FightInfo.txt\n"
+               "  --log FILE        also write the game's log lines to FILE\n"
+               "  --dump-tree FILE  at exit, write the running scene's node tree as JSON\n"
+               "  --script FILE     run the automation script FILE after start-up and exit with\n"
+               "                    its result (headless unless --window; --frames is unused)\n"
+               "  --screenshots DIR folder for the script's or autoplay's screenshots (made)\n"
+               "  --autoplay LEVEL[:GOAL]\n"
+               "                    play level LEVEL (its id) at GOAL (1-3, default 1) from the\n"
+               "                    title screen through touches until its result (the goals\n"
+               "                    below it first when the record has not won them); exit 0 on a\n"
+               "                    win; without --save-dir on a fresh save record of its own\n"
+               "  --autoplay all[:GOAL]\n"
+               "                    play every campaign level in turn and print a table\n");
 }
 
 bool ParseUnsigned(const char* text, uint64_t max, uint64_t& out) {
@@ -123,6 +126,24 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!opts.logFile.empty() && !Main_SetLogFile(opts.logFile)) return 1;
+  // The autoplay plays on a fresh save record of its own unless it is given one, so that a run
+  // depends on its seed only and leaves the player's record alone.
+  std::string scratchSave;
+  if (opts.autoplay && opts.saveDir.empty()) {
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    for (int n = 0; !ec && scratchSave.empty() && n < 1000; ++n) {
+      const std::filesystem::path dir =
+          base / ("pinewold-autoplay-" + std::to_string(getpid()) + "-" + std::to_string(n));
+      if (std::filesystem::create_directory(dir, ec) && !ec) scratchSave = dir.string();
+    }
+    if (scratchSave.empty()) {
+      gamelog("pinewold: no folder for the autoplay's save record: %s", ec.message().c_str());
+      return 1;
+    }
+    gamelog("pinewold: the autoplay plays on a fresh save record in %s", scratchSave.c_str());
+    opts.saveDir = scratchSave;
+  }
   if (!opts.saveDir.empty()) engine::FileUtils::GetInstance().SetWritablePath(opts.saveDir);
 
   if (!opts.screenshots.empty() && !MakeFolder(opts.screenshots)) return 1;
@@ -182,5 +203,9 @@ int main(int argc, char** argv) {
   if (started) Record::GetInstance().Flush();
   director.Reset();
   Main_SetLogFile("");
+  if (!scratchSave.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(scratchSave, ec);
+  }
   return rc;
 }

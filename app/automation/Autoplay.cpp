@@ -2,30 +2,31 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 
 #include "ButtonExten.h"
 #include "ChapterConfig.h"
 #include "ChooseLevelUI.h"
 #include "Enum.h"
 #include "GameInterface.h"
-#include "GameScene.h"
 #include "GsMgr.h"
-#include "Native.h"
+#include "Quest.h"
 #include "Record.h"
 #include "Tower.h"
 #include "Tutorial.h"
+#include "Ui/LevelSceneUI.h"
 #include "automation/Strategy.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
-#include "native/Building.h"
-#include "native/GameObject.h"
+#include "native/GameScene.h"
 #include "native/GsMgr.h"
 #include "native/MonsterCreater.h"
-#include "native/Tower.h"
+#include "native/TileMap.h"
 #include "ui/Widget.h"
 
 namespace automation {
@@ -37,16 +38,22 @@ using TouchPhase = engine::Director::TouchPhase;
 namespace {
 
 constexpr int kFramesPerSecond = 60;
-// The heights of the HUD's bars along the top and the bottom of the screen (design px).
-constexpr float kHudTop = 85, kHudBottom = 100;
-// Frames a menu's pop-in takes before its buttons sit where they are drawn.
-constexpr int kMenuSettle = 20;
 
 int Seconds(double s) { return static_cast<int>(s * kFramesPerSecond + 0.5); }
 
 // True when a script point lies well inside the screen, clear of the buttons along its edges.
 bool InDesign(Vec2 p) {
   return p.x >= 150 && p.x <= kDesignWidth - 150 && p.y >= 100 && p.y <= kDesignHeight - 100;
+}
+
+// A point of a menu button that a finger can touch, clear of the HUD above the menu: its centre,
+// else a point further down it.
+std::optional<Vec2> ButtonPoint(const engine::Node& button) {
+  const Vec2 c = ui::WorldCentre(button);
+  const float h = button.GetContentSize().height * std::abs(button.GetScaleY());
+  for (float dy : {0.f, -0.2f, -0.35f})
+    if (FingerFree(c + Vec2(0, dy * h))) return c + Vec2(0, dy * h);
+  return std::nullopt;
 }
 
 engine::NodePtr BattleMenuButtons(int nodeTag) {
@@ -86,7 +93,10 @@ std::optional<AutoplayTarget> ParseAutoplayTarget(std::string_view text) {
 }
 
 Autoplay::Autoplay(Frontend& frontend, std::string screenshotDir, std::ostream* transcript)
-    : frontend_(frontend), screenshotDir_(std::move(screenshotDir)), transcript_(transcript) {}
+    : frontend_(frontend),
+      screenshotDir_(std::move(screenshotDir)),
+      transcript_(transcript),
+      tutorials_(frontend) {}
 
 void Autoplay::Say(const std::string& line) {
   engine::Log("autoplay: %s", line.c_str());
@@ -247,7 +257,8 @@ bool Autoplay::OpenLevel(const AutoplayTarget& target, AutoplayResult& out) {
 
 bool Autoplay::StartFromPreview(const AutoplayTarget& target) {
   Frames(Seconds(0.5));
-  if (target.goal > 1) {
+  // The preview preselects the highest goal it offers: pick the target's unless it is the one.
+  if (!g_Progress.Star || *g_Progress.Star != target.goal) {
     const std::string tab = "Button_Task" + std::to_string(target.goal);
     auto node = Visible(tab);
     if (!node) {
@@ -256,6 +267,10 @@ bool Autoplay::StartFromPreview(const AutoplayTarget& target) {
     }
     TapNode(node, tab);
     Frames(Seconds(0.3));
+    if (!g_Progress.Star || *g_Progress.Star != target.goal) {
+      Say("preview: goal " + std::to_string(target.goal) + " cannot be chosen yet");
+      return false;
+    }
   }
   // Pick an owned hero: Start shows only for one.
   for (int i = 0; i < 8 && !Visible("Button_Start"); ++i) {
@@ -274,8 +289,8 @@ bool Autoplay::StartFromPreview(const AutoplayTarget& target) {
 
 void Autoplay::CloseMenu(Vec2 menuAt) {
   // A touch on the map while a battle menu is open only closes it. The tile taken is the one
-  // farthest from the menu that lies clear of the HUD's bars along the screen's edges.
-  GameScene* scene = GsMgr::GetGameScene().get();
+  // farthest from the menu that a finger reaches, away from the screen's sides.
+  auto scene = native::GsMgr::GetGameScene();
   if (!scene) return;
   const engine::Size size = scene->GetMapSize();
   std::optional<Vec2> far;
@@ -283,207 +298,93 @@ void Autoplay::CloseMenu(Vec2 menuAt) {
     for (int x = 0; x < static_cast<int>(size.width); ++x) {
       const Vec2 p = scene->GetPointByTilePos({x, y});
       const Vec2 s = WorldToScript(scene->GetTmxLayer()->ConvertToWorldSpace(p));
-      if (s.x < 120 || s.x > kDesignWidth - 120 || s.y < kHudTop + 45 ||
-          s.y > kDesignHeight - kHudBottom - 30)
-        continue;
+      if (s.x < 120 || s.x > kDesignWidth - 120 || !Touchable(*scene, p)) continue;
       if (!far || p.Distance(menuAt) > far->Distance(menuAt)) far = p;
     }
   if (!far) return;
   TapAt(scene->GetTmxLayer()->ConvertToWorldSpace(*far));
-  Frames(kMenuSettle);
+  Frames(kMenuSettleFrames);
 }
 
-bool Autoplay::SpendThroughMenus() {
-  GameScene* scene = GsMgr::GetGameScene().get();
-  if (!scene) return false;
-  SpendRules rules;
-  for (const std::string& type : g_BuildTowers.Towers)
-    if (!Tower_IsAnimal(type) && !GameInterface::IsHideTower(type)) rules.offered.push_back(type);
-  rules.avoid = avoid_;
-  // Tiles under the HUD's bars cannot be tapped: a touch there reaches the HUD.
-  const engine::Size size = scene->GetMapSize();
-  for (int y = 0; y < static_cast<int>(size.height); ++y)
-    for (int x = 0; x < static_cast<int>(size.width); ++x) {
-      const Vec2 at = WorldToScript(
-          scene->GetTmxLayer()->ConvertToWorldSpace(scene->GetPointByTilePos({x, y})));
-      if (at.y < kHudTop || at.y > kDesignHeight - kHudBottom) rules.avoid.push_back({x, y});
-    }
-  for (const auto& b : scene->GetObjectTable(native::EGameObjectType::Building))
-    if (b->GetTypeName() == "Fort") rules.fort = b->GetPosition();
-  const std::optional<SpendChoice> c = ChooseSpend(*scene, rules);
-  if (!c) return false;
+void Autoplay::Carry(const Move& m) {
+  auto scene = native::GsMgr::GetGameScene();
+  if (!scene) return;
   auto world = [&](Vec2 mapPoint) { return scene->GetTmxLayer()->ConvertToWorldSpace(mapPoint); };
-  const std::optional<native::Tile> tile = scene->GetTilePosByPoint(c->at);
-  if (!tile) return false;
-  char line[200];
-  if (c->kind == SpendChoice::Kind::Build) {
-    std::snprintf(line, sizeof line, "battle %.0f s, money %d: build %s on tile (%d, %d)",
-                  scene->GetRunningTime(), scene->GetMoney(), c->towerType.c_str(), tile->x,
-                  tile->y);
-    Say(line);
-    TapAt(world(c->at));
-    Frames(kMenuSettle);
-    std::shared_ptr<ButtonExten> pick;
-    if (auto buttons = BattleMenuButtons(EMenuTag::CretTower))
-      for (const auto& child : buttons->GetChildren())
-        if (auto b = std::dynamic_pointer_cast<ButtonExten>(child))
-          if (auto* rec = std::any_cast<MenuButtonRecord>(&b->GetProp());
-              rec && rec->TowerType == c->towerType && !rec->Gray)
-            pick = b;
-    scene = GsMgr::GetGameScene().get();
-    if (!pick || !scene) {
-      Say("  no build button for it there; the tile is given up");
-      avoid_.push_back(*tile);
-      if (scene && BattleMenuButtons(EMenuTag::CretTower)) CloseMenu(c->at);
-      return scene != nullptr;
+  switch (m.kind) {
+    case Move::Kind::Build: {
+      TapAt(world(m.at));
+      Frames(kMenuSettleFrames);
+      std::shared_ptr<ButtonExten> pick;
+      if (auto buttons = BattleMenuButtons(EMenuTag::CretTower))
+        for (const auto& child : buttons->GetChildren())
+          if (auto b = std::dynamic_pointer_cast<ButtonExten>(child))
+            if (auto* rec = std::any_cast<MenuButtonRecord>(&b->GetProp());
+                rec && rec->TowerType == m.type && !rec->Gray)
+              pick = b;
+      const std::optional<Vec2> at = pick ? ButtonPoint(*pick) : std::nullopt;
+      if (!at) {
+        Say(pick ? "  the build button lies under the HUD" : "  no build button for it there");
+        if (native::GsMgr::GetGameScene() && BattleMenuButtons(EMenuTag::CretTower))
+          CloseMenu(m.at);
+        return;
+      }
+      TapAt(*at);
+      Frames(kMenuGoneFrames);
+      return;
     }
-    TapAt(ui::WorldCentre(*pick));
-    Frames(2);
-    scene = GsMgr::GetGameScene().get();
-    if (!scene) return false;
-    if (scene->GetPhyPropAt(*tile) == static_cast<int>(native::EPhy::Tower)) {
-      ++builds_;
-    } else {
-      Say("  nothing was built; the tile is given up");
-      avoid_.push_back(*tile);
+    case Move::Kind::Upgrade: {
+      // The quick upgrade: a finger slid up from the tower.
+      Director& d = Director::GetInstance();
+      const Vec2 from = world(m.at), to = from + Vec2(0, kSlideUp);
+      d.QueueTouch(TouchPhase::Began, from);
+      if (!Frames(1)) return;
+      d.QueueTouch(TouchPhase::Moved, to);
+      if (!Frames(1)) return;
+      d.QueueTouch(TouchPhase::Ended, to);
+      Frames(kSlideFrames - 2 + kTapFrames - kTouchFrames);
+      return;
     }
-    return true;
+    case Move::Kind::UseSkill: {
+      auto panel = Visible("Image_Down/Panel_Skill");
+      auto button = panel ? panel->GetChildByTag(LevelSceneUI::kSkillButtonTag) : nullptr;
+      if (!button || !button->IsVisibleInTree()) {
+        Say("  no skill button");
+        return;
+      }
+      TapAt(ui::WorldCentre(*button));
+      Frames(kTapFrames - kTouchFrames);
+      return;
+    }
+    case Move::Kind::BreakShield:
+    case Move::Kind::TakePickup:
+    case Move::Kind::Target:
+      TapAt(world(m.at));
+      Frames(kTapFrames - kTouchFrames);
+      return;
   }
-  GameObject* tower = ObjMgr::GetInstance().GetObject(c->towerId).get();
-  const int before = tower && tower->GetTower() ? tower->GetTower()->GetLevel() : 0;
-  std::snprintf(line, sizeof line, "battle %.0f s, money %d: upgrade %s on tile (%d, %d) to %d",
-                scene->GetRunningTime(), scene->GetMoney(), c->towerType.c_str(), tile->x, tile->y,
-                before + 1);
-  Say(line);
-  TapAt(world(c->at));
-  Frames(kMenuSettle);
-  auto buttons = BattleMenuButtons(EMenuTag::OptTower);
-  auto up = buttons ? std::dynamic_pointer_cast<ui::Widget>(buttons->GetChildByTag(2)) : nullptr;
-  if (!up || !up->IsVisibleInTree()) {
-    Say("  the operate menu offered no upgrade");
-    if (buttons) CloseMenu(c->at);
-    return false;
-  }
-  TapAt(ui::WorldCentre(*up));
-  Frames(2);
-  tower = ObjMgr::GetInstance().GetObject(c->towerId).get();
-  if (tower && tower->GetTower() && tower->GetTower()->GetLevel() > before) {
-    ++upgrades_;
-    return true;
-  }
-  Say("  the upgrade did not happen");
-  return false;
 }
 
 bool Autoplay::LeaveBattle() { return false; }
 
-bool Autoplay::AnswerTutorial() {
-  auto running = Director::GetInstance().GetRunningScene();
-  engine::NodePtr layer = running ? running->GetChildByTag(ESceneTag::Tutorial) : nullptr;
-  if (!g_CurTutorial) lastTutorial_.clear();
-  if (!layer) return false;
-  if (g_CurTutorial && g_CurTutorialName != lastTutorial_) {
-    lastTutorial_ = g_CurTutorialName;
-    Say("tutorial " + lastTutorial_);
-  }
-  auto shown = [&](const char* name) {
-    engine::NodePtr n = ui::SeekNodeByName(layer, name);
-    return n && n->IsVisibleInTree() ? n : nullptr;
-  };
-  Director& d = Director::GetInstance();
-  if (layer->GetChildByTag(TutoTag::Hero)) {
-    // The bubble grows or refills before its continue label shows.
-    auto next = shown(kTutorialContinueName);
-    if (!next) return Frames(1);
-    TapNode(next, kTutorialContinueName);
-  } else if (auto finger = shown(kTutorialFingerName)) {
-    // A press at the finger answers a tap step; the slide up from it answers a slide-up step.
-    engine::Node* parent = finger->GetParent();
-    const Vec2 at = parent ? parent->ConvertToWorldSpace(finger->GetPosition()) : Vec2{};
-    const Vec2 s = WorldToScript(at);
-    char line[120];
-    std::snprintf(line, sizeof line, "press and slide up at %s (%.0f, %.0f)", kTutorialFingerName,
-                  static_cast<double>(s.x), static_cast<double>(s.y));
-    Say(line);
-    d.QueueTouch(TouchPhase::Began, at);
-    if (!Frames(1)) return false;
-    for (int i = 1; i <= 4; ++i) {
-      d.QueueTouch(TouchPhase::Moved, at + Vec2(0, 10.f * static_cast<float>(i)));
-      if (!Frames(1)) return false;
-    }
-    d.QueueTouch(TouchPhase::Ended, at + Vec2(0, 40));
-  } else {
-    Say("tap the tutorial overlay");
-    TapAt(ScriptToWorld({kDesignWidth / 2, kDesignHeight / 2}));
-  }
-  // The next step shows at the battle's next tick.
-  return Frames(2);
-}
-
-bool Autoplay::TargetTheFort() {
-  GameScene* scene = GsMgr::GetGameScene().get();
-  if (!scene) return true;
-  int standing = 0;
-  for (const auto& o : scene->GetObjectTable(native::EGameObjectType::Tower))
-    if (const native::Tower* t = o->GetTower(); t && !t->IsAnimal()) ++standing;
-  for (const auto& b : scene->GetObjectTable(native::EGameObjectType::Building)) {
-    if (b->GetTypeName() != "Fort") continue;
-    // Towers guard the road first; once four stand the fort becomes their common target.
-    if (standing < 4) return false;
-    if (scene->GetSelectTargetId() == b->GetObjectId()) return true;
-    Say("battle: the fort is made the towers' target");
-    TapAt(scene->GetTmxLayer()->ConvertToWorldSpace(b->GetPosition()));
-    Frames(2);
-    scene = GsMgr::GetGameScene().get();
-    if (scene && scene->GetSelectTargetId() != b->GetObjectId()) Say("  the fort was not selected");
-    return true;
-  }
-  return true;
-}
-
-void Autoplay::TargetANet() {
-  GameScene* scene = GsMgr::GetGameScene().get();
-  if (!scene) return;
-  auto isNet = [](const std::string& name) { return name == "Net" || name == "Net2"; };
-  if (GameObject* chosen = ObjMgr::GetInstance().GetObject(scene->GetSelectTargetId()).get())
-    if (isNet(chosen->GetTypeName())) return;
-  for (const auto& b : scene->GetObjectTable(native::EGameObjectType::Building)) {
-    if (!isNet(b->GetTypeName()) || b->GetExtraArg(0) <= 0) continue;
-    Say("battle: a net is made the towers' target");
-    TapAt(scene->GetTmxLayer()->ConvertToWorldSpace(b->GetPosition()));
-    Frames(2);
-    return;
-  }
-}
-
 void Autoplay::PlayBattle(AutoplayResult& out) {
-  if (!WaitUntil(30, [] { return GsMgr::GetGameScene() != nullptr; })) {
+  if (!WaitUntil(30, [] { return native::GsMgr::GetGameScene() != nullptr; })) {
     out.where = "the battle did not start";
     return;
   }
   Say("battle: level " + std::to_string(out.target.levelId) + " goal " +
       std::to_string(out.target.goal));
-  avoid_.clear();
-  builds_ = upgrades_ = 0;
+  if (auto scene = native::GsMgr::GetGameScene()) strategy_.Begin(*scene);
   bool shotBattle = false;
-  int lastRound = -1;
-  double lastSpend = -100;
-  int spendFailures = 0;
-  bool fortTried = false;
-  // A level that teaches the first build keeps its money for the guide until that lesson is over,
-  // as a player being shown round would.
-  bool guided = false;
-  if (GameScene* scene = GsMgr::GetGameScene().get(); scene && scene->GetStar() == 1)
-    if (auto data = scene->GetLevelData())
-      for (int i = 0, n = data->GetArrayCount("Tutorial"); i < n; ++i)
-        guided = guided || data->GetStringFromArray("Tutorial", i) == "Build";
-  if (guided) Say("battle: the money waits for the first build's lesson");
+  int lastLife = -1000;
   // Battle time stands still while the battle is paused: the frames are capped as well.
   const int frameCap = Seconds(battleLimit_ * 2);
   for (int frame = 0; out.battleSeconds <= battleLimit_ && frame < frameCap; ++frame) {
-    if (AnswerTutorial()) continue;
-    // The screens are searched by name, a walk of the whole tree: every tenth frame is enough.
-    const bool look = frame % 10 == 0;
+    if (tutorials_.Answer([this](const std::string& line) { Say(line); })) continue;
+    // The screens are searched by name, a walk of the whole tree: every tenth frame is enough,
+    // and only while the battle does not run freely (the intro, a popup's pause, the result).
+    const auto now = native::GsMgr::GetGameScene();
+    const bool look = frame % 10 == 0 && (!now || !now->IsBattleRunning() || now->IsCountDown() ||
+                                          now->IsPause() || now->GetResult() != 0);
     if (look && (Visible("Win") || Visible("Lose"))) {
       out.result = Visible("Win") ? "win" : "lose";
       break;
@@ -513,33 +414,38 @@ void Autoplay::PlayBattle(AutoplayResult& out) {
         }
       }
     }
-    if (GameScene* scene = GsMgr::GetGameScene().get()) {
+    if (auto scene = native::GsMgr::GetGameScene()) {
       if (auto* creater = scene->GetMonsterCreater()) {
         out.waves = creater->GetTotalRoundCount();
         out.wave = creater->GetLoopCount() * creater->GetTotalRoundCount() + creater->GetCurRound();
         out.battleSeconds = scene->GetRunningTime();
         out.life = scene->GetLife();
-        const bool running = scene->IsBattleRunning() && !scene->IsCountDown() &&
-                             scene->GetResult() == 0 && !scene->IsPause() &&
-                             g_CurTutorial == nullptr;
-        // The lesson is over, or it did not come in the first wave.
-        if (guided && (Record::GetInstance().TutorialHasFinished("Build", false) ||
-                       creater->GetCurRound() >= 2))
-          guided = false;
-        if (running && !guided &&
-            (creater->GetCurRound() != lastRound || scene->GetRunningTime() - lastSpend >= 5)) {
-          lastRound = creater->GetCurRound();
-          lastSpend = scene->GetRunningTime();
-          // Spend until nothing more is worth buying (a few tries at most per turn).
-          for (int i = 0; i < 12 && GsMgr::GetGameScene(); ++i)
-            if (!SpendThroughMenus()) {
-              ++spendFailures;
-              break;
-            }
+        if (scene->IsBattleRunning() && !scene->IsCountDown()) {
+          if (lastLife > -1000 && out.life < lastLife) {
+            char line[80];
+            std::snprintf(line, sizeof line, "battle %.0f s: a monster reached the home, life %d",
+                          scene->GetRunningTime(), out.life);
+            Say(line);
+          }
+          lastLife = out.life;
         }
-        if (running && !fortTried) fortTried = TargetTheFort();
-        if (running && frame % 30 == 0) TargetANet();
-        if (!shotBattle && running && scene->GetRunningTime() > 20) {
+        for (int i = 0; i < 40; ++i) {
+          scene = native::GsMgr::GetGameScene();
+          if (!scene) break;
+          const std::optional<Move> m = strategy_.Next(*scene);
+          if (!m) break;
+          char line[300];
+          std::snprintf(line, sizeof line, "battle %.0f s: %s", scene->GetRunningTime(),
+                        m->why.c_str());
+          Say(line);
+          Carry(*m);
+          scene = native::GsMgr::GetGameScene();
+          if (!scene) break;
+          if (std::string n = strategy_.After(*scene, *m); !n.empty()) Say(n);
+        }
+        if (std::string note = strategy_.TakeNote(); !note.empty()) Say(note);
+        scene = native::GsMgr::GetGameScene();
+        if (!shotBattle && scene && scene->IsBattleRunning() && scene->GetRunningTime() > 20) {
           Shot("4-battle.png");
           shotBattle = true;
         }
@@ -550,8 +456,7 @@ void Autoplay::PlayBattle(AutoplayResult& out) {
       return;
     }
   }
-  out.builds = builds_;
-  out.upgrades = upgrades_;
+  out.counts = strategy_.Counts();
   if (out.result == "stuck") {
     out.where =
         "the battle did not end within " + std::to_string(static_cast<int>(battleLimit_)) + " s";
@@ -595,21 +500,53 @@ AutoplayResult Autoplay::Play(const AutoplayTarget& target) {
     return out;
   }
   PlayBattle(out);
+  for (const QuestRecord& q : Quest::GetInstance().m_Data) {
+    static const char* const kStates[] = {"running", "achieved", "failed", "broken"};
+    const std::optional<std::string> progress = Quest::GetInstance().GetProgressText(q);
+    Say("goal condition " + std::to_string(q.Type) + " \"" + Quest::GetInstance().GetDesc(q) +
+        "\": " + (q.State >= 0 && q.State <= 3 ? kStates[q.State] : "?") +
+        (progress ? " (" + *progress + ")" : ""));
+  }
   if (out.result == "win" || out.result == "lose") {
     out.bestGoal = Record::GetInstance().GetLevelStar(out.chapter, target.levelId);
     Say("record: level " + std::to_string(target.levelId) + " best goal " +
         std::to_string(out.bestGoal));
   }
-  char line[200];
-  std::snprintf(line, sizeof line, "result: %s%s%s, wave %d of %d, %.0f s, %d builds, %d upgrades",
+  const TacticCounts& c = out.counts;
+  char line[400];
+  std::snprintf(line, sizeof line,
+                "result: %s%s%s, wave %d of %d, %.0f s, life %d, %d builds, %d upgrades, "
+                "%d shields, %d pick-ups, %d skills, %d nets, %d forts, %d obstacles",
                 out.result.c_str(), out.where.empty() ? "" : " at ", out.where.c_str(), out.wave,
-                out.waves, out.battleSeconds, out.builds, out.upgrades);
+                out.waves, out.battleSeconds, out.life, c.builds, c.upgrades, c.shields, c.pickups,
+                c.skills, c.nets, c.forts, c.obstacles);
   Say(line);
   return out;
 }
 
+std::vector<AutoplayResult> Autoplay::PlayUpTo(const AutoplayTarget& target) {
+  std::vector<AutoplayResult> out;
+  const ChapterRow* chapter = ChapterConfig_FindChapterOfLevel(target.levelId);
+  const int best =
+      chapter ? Record::GetInstance().GetLevelStar(chapter->Id, target.levelId) : target.goal;
+  for (int goal = std::min(best + 1, target.goal); goal <= target.goal; ++goal) {
+    if (goal < target.goal)
+      Say("set-up: goal " + std::to_string(target.goal) + " of level " +
+          std::to_string(target.levelId) + " opens once goal " + std::to_string(goal) +
+          " is won; goal " + std::to_string(goal) + " is played first");
+    if (!out.empty() && !BackToLevelChoice()) {
+      out.back().result = "stuck";
+      out.back().where = "the level choice could not be reached again";
+      break;
+    }
+    out.push_back(Play({target.levelId, goal}));
+    if (out.back().result != "win") break;
+  }
+  return out;
+}
+
 bool Autoplay::BackToLevelChoice() {
-  if (GsMgr::GetGameScene() && !Visible("Win") && !Visible("Lose")) {
+  if (native::GsMgr::GetGameScene() && !Visible("Win") && !Visible("Lose")) {
     // A battle that did not end: leave it the way the in-game menu's home button does.
     if (!LeaveBattle()) {
       Say("set-up: the unfinished battle is shut down for the level choice");
@@ -646,8 +583,16 @@ int RunAutoplay(Frontend& frontend, const AutoplayTarget& target,
     if (!file) engine::Log("autoplay: cannot write the transcript in '%s'", screenshotDir.c_str());
   }
   Autoplay autoplay(frontend, screenshotDir, file.is_open() ? &file : &std::cout);
-  const AutoplayResult r = autoplay.Play(target);
-  return r.result == "win" ? 0 : 1;
+  const std::vector<AutoplayResult> r = autoplay.PlayUpTo(target);
+  return !r.empty() && r.back().target.goal == target.goal && r.back().result == "win" ? 0 : 1;
+}
+
+std::string AutoplayTableRow(const AutoplayResult& r) {
+  char line[200];
+  std::snprintf(line, sizeof line, "%d-%d  %5d  %d     %-6s %2d/%-2d  %5.0f s   %d%s%s", r.chapter,
+                r.position, r.target.levelId, r.target.goal, r.result.c_str(), r.wave, r.waves,
+                r.battleSeconds, r.life, r.where.empty() ? "" : "  ", r.where.c_str());
+  return line;
 }
 
 int RunAutoplayAll(Frontend& frontend, int goal) {
@@ -655,22 +600,39 @@ int RunAutoplayAll(Frontend& frontend, int goal) {
   for (const ChapterRow& chapter : g_Chapters)
     for (const LevelRow& level : chapter.Levels) targets.push_back({level.Id, goal});
   Autoplay autoplay(frontend, "", nullptr);
-  std::vector<AutoplayResult> results;
   bool all = true;
-  std::printf("level  id    goal result  waves   time\n");
+  int battles = 0, wins = 0, targetWins = 0;
+  std::map<int, std::pair<int, int>> lifeByChapter;  // chapter -> (life left summed, levels)
+  std::printf("level  id    goal  result  waves   time    life\n");
   for (const AutoplayTarget& t : targets) {
-    AutoplayResult r = autoplay.Play(t);
-    std::printf("%d-%d  %5d  %d    %-6s  %2d/%-2d  %5.0f s%s%s\n", r.chapter, r.position, t.levelId,
-                t.goal, r.result.c_str(), r.wave, r.waves, r.battleSeconds,
-                r.where.empty() ? "" : "  ", r.where.c_str());
+    const std::vector<AutoplayResult> played = autoplay.PlayUpTo(t);
+    for (const AutoplayResult& r : played) {
+      std::printf("%s\n", AutoplayTableRow(r).c_str());
+      ++battles;
+      wins += r.result == "win";
+      all = all && r.result == "win";
+    }
     std::fflush(stdout);
-    all = all && r.result == "win";
+    if (!played.empty() && played.back().target.goal == goal) {
+      const AutoplayResult& r = played.back();
+      targetWins += r.result == "win";
+      auto& [life, levels] = lifeByChapter[r.chapter];
+      life += r.result == "win" ? r.life : 0;
+      ++levels;
+    } else {
+      all = false;
+    }
     if (!autoplay.BackToLevelChoice()) {
       std::printf("stopped: the level choice could not be reached again\n");
       return 1;
     }
-    results.push_back(std::move(r));
   }
+  std::printf("won %d of %zu levels at goal %d (%d of %d battles)\n", targetWins, targets.size(),
+              goal, wins, battles);
+  std::printf("home life left at goal %d, by chapter:", goal);
+  for (const auto& [chapter, sum] : lifeByChapter)
+    std::printf(" %.1f", sum.second ? static_cast<double>(sum.first) / sum.second : 0.0);
+  std::printf("\n");
   return all ? 0 : 1;
 }
 

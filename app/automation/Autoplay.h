@@ -2,13 +2,18 @@
 // the title screen (or the level choice) it opens the level's chapter and the level's preview,
 // picks the goal, starts, taps through the intro, and builds and upgrades towers through the
 // battle menus by a plain player's rule (automation/Strategy.h) until the result screen shows.
-// Tutorials are answered through their overlay's touches (AnswerTutorial).
+// Tutorials are answered through their overlay's touches (automation/TutorialAnswer.h).
+// picks the goal, starts, taps through the intro, and plays the battle by the player of
+// automation/Strategy.h (towers built and upgraded through the battle menus, shields, pick-ups,
+// the hero's skill button, nets, the fort and obstacles tapped) until the result screen shows.
 //
 // The game is read only to decide where to touch (which tile, which menu button); every change of
 // the game's state comes from a touch through the director's dispatch. Two things are set up
 // directly, as a tester would prepare a device, and the transcript says so: a level not yet open
 // on the save record opens every level (the debug switch of the level choice), and stamina is
-// topped up when the next start would need more than the record holds.
+// topped up when the next start would need more than the record holds. A goal that the preview
+// does not offer yet (goal g opens once goal g - 1 is won) is reached by playing the goals below
+// it first.
 #pragma once
 
 #include <functional>
@@ -19,6 +24,8 @@
 #include <vector>
 
 #include "automation/ScriptRunner.h"
+#include "automation/Strategy.h"
+#include "automation/TutorialAnswer.h"
 #include "native/Types.h"
 
 namespace automation {
@@ -37,12 +44,12 @@ struct AutoplayResult {
   int chapter = 0, position = 0;  // where the level lies on the campaign
   // "win" or "lose" from the result screen; otherwise "stuck" (see `where`).
   std::string result = "stuck";
-  std::string where;             // the step that could not go on, for "stuck"
-  int wave = 0, waves = 0;       // the wave reached and the level's number of waves
-  double battleSeconds = 0;      // the battle's running time at the end
-  int builds = 0, upgrades = 0;  // carried out through the menus
-  int life = 0;                  // the home's life at the end
-  int bestGoal = 0;              // the save record's best goal won on the level afterwards
+  std::string where;         // the step that could not go on, for "stuck"
+  int wave = 0, waves = 0;   // the wave reached and the level's number of waves
+  double battleSeconds = 0;  // the battle's running time at the end
+  TacticCounts counts;       // the moves carried out, by tactic
+  int life = 0;              // the home's life at the end
+  int bestGoal = 0;          // the save record's best goal won on the level afterwards
 };
 
 class Autoplay {
@@ -51,8 +58,13 @@ class Autoplay {
   // null) and the game log.
   Autoplay(Frontend& frontend, std::string screenshotDir, std::ostream* transcript);
 
-  // Plays one level from the screen that runs now and stops on its result screen.
+  // Plays one level at one goal from the screen that runs now and stops on its result screen.
   AutoplayResult Play(const AutoplayTarget& target);
+  // Plays the goals below the target's that the save record has not won yet (the preview offers a
+  // goal only once the one below it is won), then the target's goal; one result per battle, the
+  // target's last. Between battles it goes back to the level choice; it stops at the first battle
+  // that is not won.
+  std::vector<AutoplayResult> PlayUpTo(const AutoplayTarget& target);
   // After Play: leaves the result screen for the level choice (claiming reward cards on the way).
   bool BackToLevelChoice();
 
@@ -81,35 +93,31 @@ class Autoplay {
   bool OpenLevel(const AutoplayTarget& target, AutoplayResult& out);
   bool StartFromPreview(const AutoplayTarget& target);
   void PlayBattle(AutoplayResult& out);
-  bool SpendThroughMenus();
+  // Carries out one of the player's moves through touches.
+  void Carry(const Move& move);
   // Closes the open battle menu that was opened at `menuAt` (a map point).
   void CloseMenu(engine::Vec2 menuAt);
-  // On a fort level, taps the fort once enough towers stand; true once done (or not needed).
-  bool TargetTheFort();
-  // On a fort or boss level, taps a net that holds a tower so that the towers free it.
-  void TargetANet();
   // Leaves a running battle for the level choice through the in-game menu; false when it cannot.
   bool LeaveBattle();
-  // Answers a battle tutorial's overlay by touches, as a player would: taps the speech bubble's
-  // continue label, presses at the finger and slides up from it, or taps the screen's centre
-  // when the overlay shows neither. Each tutorial met is named in the transcript once. False when
-  // no overlay is up.
-  bool AnswerTutorial();
 
   Frontend& frontend_;
   std::string screenshotDir_;
   std::ostream* transcript_;
   double battleLimit_ = 1800;
   std::string shotPrefix_;
-  std::vector<native::Tile> avoid_;
-  int builds_ = 0, upgrades_ = 0;
-  std::string lastTutorial_;  // the tutorial named last in the transcript
+  Strategy strategy_;
+  TutorialAnswerer tutorials_;
 };
 
-// Plays `target` and prints one transcript; the exit code of `--autoplay`: 0 on a win, 1 else.
+// Plays `target` (the goals below it first when the record needs them) and prints one transcript;
+// the exit code of `--autoplay`: 0 when the target's goal was won, 1 else.
 int RunAutoplay(Frontend& frontend, const AutoplayTarget& target, const std::string& screenshotDir);
-// Plays every campaign level in order at `goal` and prints a table (level, result, waves, time);
-// 0 when every level was won.
+// Plays every campaign level in order at `goal` (each level's lower goals first when the record
+// needs them) and prints a table, one row per battle: level, goal, result, waves, battle time and
+// the home's life left; then the home's life left at `goal` per chapter. 0 when every battle was
+// won.
 int RunAutoplayAll(Frontend& frontend, int goal);
+// One row of that table.
+std::string AutoplayTableRow(const AutoplayResult& r);
 
 }  // namespace automation

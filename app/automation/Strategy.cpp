@@ -1,29 +1,243 @@
 #include "automation/Strategy.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
 
+#include "Enum.h"
+#include "Fort.h"
+#include "GameInterface.h"
+#include "GameScene.h"
+#include "Quest.h"
+#include "Record.h"
+#include "Tower.h"
+#include "Tutorial.h"
+#include "Ui/LevelSceneUI.h"
+#include "Util.h"
+#include "automation/ScriptRunner.h"
+#include "native/Building.h"
 #include "native/ConfigTrees.h"
 #include "native/GameObject.h"
+#include "native/GameScene.h"
 #include "native/Level.h"
+#include "native/Model.h"
+#include "native/MonsterCreater.h"
+#include "native/ObjMgr.h"
+#include "native/TileMap.h"
 #include "native/Tower.h"
+#include "ui/Widget.h"
 
 namespace automation {
 
 namespace {
 
 constexpr float kTile = 70;
+// Design px between a touch and anything else that would take it.
+constexpr float kFingerMargin = 15;
+// Seconds of battle time between two looks, and between two spending turns.
+constexpr double kLookEvery = 1.0 / 6;
+constexpr double kSpendEvery = 5;
+// Moves of one spending turn at most.
+constexpr int kSpendMovesPerTurn = 12;
+// The value of a build or upgrade that the goal asks for and that adds no damage (a money box):
+// above anything that adds damage.
+constexpr float kWantedValue = 1000;
+// Towers that stand before what the goal asks for is bought first (and the money saved for it).
+constexpr int kGuardsFirst = 2;
+// What a place is counted to cost when towers are few: builds come before upgrades until every
+// allowed tower stands.
+constexpr float kSlotCost = 10;
+// Seconds before an upgrade that did not happen is tried again.
+constexpr double kRetryUpgradeAfter = 10;
+// Seconds after a monster reached the home during which no money is saved for the goal.
+constexpr double kCalmAfterLeak = 30;
 
-// Road in range of a point, in pixels of road.
-float Covered(const native::GameScene& scene, const SpendRules& rules, int towers, engine::Vec2 at,
-              float range) {
-  int n = 0;
-  for (int p = 0; p < scene.GetWayPathCount(); ++p)
-    if (const native::WayPath* path = scene.GetWayPath(p))
-      for (const native::Tile& t : path->GetTiles())
-        n += scene.GetPointByTilePos(t).Distance(at) <= range;
-  if (rules.fort && towers >= rules.fortAfter && rules.fort->Distance(at) <= range + kTile / 2)
+using native::EGameObjectType;
+using native::GameObjectPtr;
+
+std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* fmt, ...) {
+  char line[256];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(line, sizeof line, fmt, args);
+  va_end(args);
+  return line;
+}
+
+bool IsNet(const std::string& name) { return name == "Net" || name == "Net2"; }
+
+bool Visible(const native::GameObject& o) {
+  const native::ModelPtr model = o.GetModel();
+  return !model || model->IsVisible();
+}
+
+// Monsters that a tower could shoot now (on the map, shown, unshielded).
+bool Attackable(const native::GameObject& m) {
+  return !m.IsRemoved() && m.IsOnMap() && Visible(m) && !m.HasBuff(EBuffType::CantBeAttack);
+}
+
+struct RoadTile {
+  engine::Vec2 at;
+  float weight = 1;
+};
+
+// The tiles of the monsters' roads. A tile below a monster-maker point of a fort level counts once
+// more for each maker point above it: the makers' monsters walk it too.
+std::vector<RoadTile> RoadOf(native::GameScene& scene) {
+  std::vector<RoadTile> road;
+  for (int p = 0; p < scene.GetWayPathCount(); ++p) {
+    const native::WayPath* path = scene.GetWayPath(p);
+    if (!path) continue;
+    const std::vector<native::Tile>& tiles = path->GetTiles();
+    std::vector<float> weight(tiles.size(), 1.0f);
+    for (int i = 0; i < scene.GetMonsterCreaterPointCount(); ++i) {
+      const std::optional<engine::Vec2> maker = scene.GetMonsterCreaterPoint(i);
+      const std::optional<native::Tile> tile =
+          maker ? scene.GetTilePosByPoint(*maker) : std::nullopt;
+      auto at = tile ? std::find(tiles.begin(), tiles.end(), *tile) : tiles.end();
+      for (auto k = at; k != tiles.end(); ++k) weight[static_cast<size_t>(k - tiles.begin())] += 1;
+    }
+    for (size_t k = 0; k < tiles.size(); ++k)
+      road.push_back({scene.GetPointByTilePos(tiles[k]), weight[k]});
+  }
+  return road;
+}
+
+// Road in range of a point, in pixels of road (weighted).
+float Covered(const std::vector<RoadTile>& road, const SpendRules& rules, int standing,
+              engine::Vec2 at, float range) {
+  float n = 0;
+  for (const RoadTile& t : road)
+    if (t.at.Distance(at) <= range) n += t.weight;
+  if (rules.fort && standing >= rules.fortAfter && rules.fort->Distance(at) <= range + kTile / 2)
     n += 3;
-  return static_cast<float>(n) * kTile;
+  return n * kTile;
+}
+
+struct TowerCount {
+  int standing = 0;                      // non-hero towers
+  std::map<std::string, int> byType;     // non-hero towers by type
+  std::map<std::string, int> topByType;  // of which at level 3
+};
+
+TowerCount CountTowers(native::GameScene& scene) {
+  TowerCount c;
+  for (const GameObjectPtr& o : scene.GetObjectTable(EGameObjectType::Tower)) {
+    const native::Tower* t = o->GetTower();
+    if (!t || t->IsAnimal()) continue;
+    ++c.standing;
+    ++c.byType[t->GetTowerType()];
+    if (t->GetLevel() >= 3) ++c.topByType[t->GetTowerType()];
+  }
+  return c;
+}
+
+int CountOf(const std::map<std::string, int>& m, const std::string& type) {
+  auto it = m.find(type);
+  return it == m.end() ? 0 : it->second;
+}
+
+// The goal asks for one more tower of `type` (a top-level tower, or a tower whose kills count).
+bool BuildWanted(const GoalRules& goal, const TowerCount& c, const std::string& type) {
+  if (c.standing < kGuardsFirst) return false;
+  const int have = CountOf(c.byType, type);
+  if (auto it = goal.topLevelWanted.find(type);
+      it != goal.topLevelWanted.end() && have < it->second)
+    return true;
+  return goal.killsWanted.count(type) && have < 2;
+}
+
+// The goal asks for this type at a higher level (until enough stand at the top level).
+bool UpgradeWanted(const GoalRules& goal, const TowerCount& c, const std::string& type) {
+  if (c.standing < kGuardsFirst) return false;
+  auto it = goal.topLevelWanted.find(type);
+  return it != goal.topLevelWanted.end() && CountOf(c.topByType, type) < it->second;
+}
+
+// What an obstacle may release when it falls: one draw per spawn spec ("Type,Level,Weight#..."),
+// each the list of the spec's types.
+std::vector<std::vector<std::string>> ReleasesOf(const native::Building& b) {
+  std::vector<std::vector<std::string>> out;
+  const int tiles = b.GetWidthInTiles() * b.GetHeightInTiles();
+  std::vector<std::string> keys;
+  if (tiles <= 1)
+    keys.push_back(b.GetExtraPropertyString("Tower").empty() ? "Tower1" : "Tower");
+  else
+    for (int k = 1; k <= tiles; ++k) keys.push_back("Tower" + std::to_string(k));
+  for (const std::string& key : keys) {
+    std::vector<std::string> types;
+    for (const std::string& entry : Util::SplitString(b.GetExtraPropertyString(key), "#")) {
+      std::vector<std::string> fields = Util::SplitString(entry, ",");
+      if (fields.size() >= 3) types.push_back(fields[0]);
+    }
+    if (!types.empty()) out.push_back(types);
+  }
+  return out;
+}
+
+// The towers an obstacle may release at most.
+int TowerReleasesOf(const native::Building& b) {
+  int n = 0;
+  for (const std::vector<std::string>& spec : ReleasesOf(b))
+    n += std::any_of(spec.begin(), spec.end(),
+                     [](const std::string& t) { return native::Tower::IsTower(t); });
+  return n;
+}
+
+// The towers that the towers' chosen target, an obstacle, may still release.
+int PendingReleases(native::GameScene& scene) {
+  auto b = std::dynamic_pointer_cast<native::Building>(
+      native::ObjMgr::GetInstance().GetObject(scene.GetSelectTargetId()));
+  return b ? TowerReleasesOf(*b) : 0;
+}
+
+// An obstacle that the towers may shoot down, as the player sees it.
+struct Obstacle {
+  GameObjectPtr object;
+  bool wanted = false;     // the goal asks for it (its kind, or what it may release)
+  bool inReach = false;    // an enabled tower that shoots reaches it
+  bool touchable = false;  // a finger can tap it
+};
+
+// The obstacles that may fall without breaking the goal's conditions: not the fort or a net, not
+// a kind the goal keeps, and releasing nothing that would break a tower limit.
+std::vector<Obstacle> ObstaclesOf(native::GameScene& scene, const GoalRules& goal) {
+  std::vector<Obstacle> out;
+  const TowerCount count = CountTowers(scene);
+  std::vector<std::pair<engine::Vec2, float>> guns;  // enabled towers that shoot: place, range
+  for (const GameObjectPtr& o : scene.GetObjectTable(EGameObjectType::Tower))
+    if (const native::Tower* t = o->GetTower(); t && t->IsEnable() && t->GetRange() > 0)
+      guns.emplace_back(o->GetPosition(), t->GetRange());
+  for (const GameObjectPtr& o : scene.GetObjectTable(EGameObjectType::Building)) {
+    auto b = std::dynamic_pointer_cast<native::Building>(o);
+    if (!b || b->GetHP() <= 0 || b->HasBuff(EBuffType::CantBeAttack)) continue;
+    const std::string& type = b->GetTypeName();
+    if (type == "Fort" || IsNet(type) || goal.keepObstacles.count(type)) continue;
+    Obstacle ob;
+    ob.object = o;
+    ob.wanted = goal.allObstacles || goal.obstaclesWanted.count(type);
+    // Every tower it may release counts against the limits, as if all were drawn.
+    const int releases = TowerReleasesOf(*b);
+    bool allowed = true;
+    for (const std::vector<std::string>& spec : ReleasesOf(*b))
+      for (const std::string& r : spec) {
+        if (native::Tower::IsTower(r)) {
+          allowed =
+              allowed && goal.MayAdd(r, count.standing + releases - 1, CountOf(count.byType, r));
+          ob.wanted = ob.wanted || goal.anyTowerRelease || goal.releasesWanted.count(r);
+        } else {
+          ob.wanted = ob.wanted || goal.releasesWanted.count(r) || (goal.anyFruit && r != "Honey");
+        }
+      }
+    if (!allowed) continue;
+    for (const auto& [at, range] : guns)
+      ob.inReach = ob.inReach || at.Distance(b->GetPosition()) <= range;
+    ob.touchable = Touchable(scene, b->GetPosition());
+    out.push_back(ob);
+  }
+  return out;
 }
 
 }  // namespace
@@ -41,54 +255,568 @@ TowerFigures TowerFiguresOf(const std::string& type, int level) {
   return f;
 }
 
-std::optional<SpendChoice> ChooseSpend(const native::GameScene& scene, const SpendRules& rules) {
-  std::optional<SpendChoice> best;
+int MoveFrames(Move::Kind kind) {
+  switch (kind) {
+    case Move::Kind::Build:
+      return kTouchFrames + kMenuSettleFrames + kTouchFrames + kMenuGoneFrames;
+    case Move::Kind::Upgrade:
+      return kSlideFrames + kTapFrames - kTouchFrames;
+    default:
+      return kTapFrames;
+  }
+}
+
+int MoveLeadFrames(Move::Kind kind) {
+  switch (kind) {
+    case Move::Kind::Build:
+      return kTouchFrames + kMenuSettleFrames + kTouchFrames - 1;
+    case Move::Kind::Upgrade:
+      return kSlideFrames - 1;
+    case Move::Kind::UseSkill:
+      return kTouchFrames - 1;
+    default:
+      return 0;
+  }
+}
+
+bool GoalRules::MayAdd(const std::string& type, int standing, int ofType) const {
+  if (maxTowers && standing + 1 > *maxTowers) return false;
+  if (auto it = typeLimit.find(type); it != typeLimit.end() && ofType + 1 > it->second)
+    return false;
+  return true;
+}
+
+GoalRules ReadGoalRules() {
+  GoalRules g;
+  auto keepMin = [](std::map<std::string, int>& m, const std::string& k, int v) {
+    auto it = m.find(k);
+    if (it == m.end() || v < it->second) m[k] = v;
+  };
+  for (const QuestRecord& r : Quest::GetInstance().m_Data) {
+    if (r.State == EQuestState::Failed || r.State == EQuestState::Broken) continue;
+    const bool running = r.State == EQuestState::Running;
+    if (running && !Quest_IsBan(r.Type) && r.Type != EQuest::FullHP) g.targetsPending = true;
+    const int count = static_cast<int>(r.Count());
+    switch (r.Type) {
+      case EQuest::BuildTowerMost:
+        if (!g.maxTowers || count < *g.maxTowers) g.maxTowers = count;
+        break;
+      case EQuest::BuildTowerLimit:
+        keepMin(g.typeLimit, r.Text(0), count);
+        break;
+      case EQuest::NoBuildTower:
+        keepMin(g.typeLimit, r.Text(0), 0);
+        break;
+      case EQuest::BuildTowerTopLevel:
+        if (running) g.topLevelWanted[r.Text(0)] = count;
+        break;
+      case EQuest::KillMonsterByTower:
+        if (running && !Tower_IsAnimal(r.Text(0))) g.killsWanted[r.Text(0)] = count;
+        break;
+      case EQuest::DestroyBuilding:
+        if (running) g.obstaclesWanted.insert(r.Text(0));
+        break;
+      case EQuest::ClearAllBuilding:
+        if (running) g.allObstacles = true;
+        break;
+      case EQuest::GetTowerFromBuilding:
+      case EQuest::GetFruit:
+        if (running) g.releasesWanted.insert(r.Text(0));
+        break;
+      case EQuest::FindTower:
+        if (running) g.anyTowerRelease = true;
+        break;
+      case EQuest::GetFruitX:
+        if (running) g.anyFruit = true;
+        break;
+      case EQuest::NoDestroyBuilding:
+        g.keepObstacles.insert(r.Text(0));
+        break;
+      case EQuest::NoUseMoneyInTime:
+        if (running && r.Time > 0) g.holdMoneyFor = r.Time;
+        break;
+      case EQuest::NoUseSkill:
+        g.noSkill = true;
+        break;
+      case EQuest::FullHP:
+        if (running) g.fullLife = true;
+        break;
+      default:
+        break;
+    }
+  }
+  return g;
+}
+
+bool FingerFree(engine::Vec2 world) {
+  const engine::Vec2 s = WorldToScript(world);
+  if (s.x < kFingerMargin || s.x > kDesignWidth - kFingerMargin || s.y < kFingerMargin ||
+      s.y > kDesignHeight - kFingerMargin)
+    return false;
+  // The HUD's buttons and panels take a touch before the map: keep a finger's width off them.
+  std::vector<engine::NodePtr> todo;
+  if (engine::NodePtr hud = LevelSceneUI::Get()) todo.push_back(hud);
+  while (!todo.empty()) {
+    engine::NodePtr n = todo.back();
+    todo.pop_back();
+    if (!n->IsVisible()) continue;
+    if (auto* w = dynamic_cast<ui::Widget*>(n.get()); w && w->IsTouchEnabled())
+      for (const engine::Vec2 d :
+           {engine::Vec2{0, 0}, engine::Vec2{kFingerMargin, 0}, engine::Vec2{-kFingerMargin, 0},
+            engine::Vec2{0, kFingerMargin}, engine::Vec2{0, -kFingerMargin}})
+        if (w->HitTest(world + d)) return false;
+    for (const engine::NodePtr& c : n->GetChildren()) todo.push_back(c);
+  }
+  return true;
+}
+
+bool Touchable(native::GameScene& scene, engine::Vec2 mapPoint) {
+  const auto map = scene.GetTmxLayer();
+  return map && FingerFree(map->ConvertToWorldSpace(mapPoint));
+}
+
+std::optional<Move> ChooseSpend(native::GameScene& scene, const SpendRules& rules) {
+  std::optional<Move> best;
   const int money = scene.GetMoney();
-  const auto towers = scene.GetObjectTable(native::EGameObjectType::Tower);
-  int standing = 0;
-  for (const auto& o : towers)
-    if (const native::Tower* t = o->GetTower(); t && !t->IsAnimal()) ++standing;
-  auto consider = [&](SpendChoice c) {
+  const auto towers = scene.GetObjectTable(EGameObjectType::Tower);
+  TowerCount count = CountTowers(scene);
+  const GoalRules& goal = rules.goal;
+  // Towers that the obstacle being shot may release count as standing already.
+  const int pending = PendingReleases(scene);
+  auto consider = [&](Move c) {
     if (c.value > 0 && (!best || c.value > best->value)) best = std::move(c);
   };
 
+  const std::vector<RoadTile> road = RoadOf(scene);
   const engine::Size size = scene.GetMapSize();
+  // What the goal asks for comes first: the money is saved for it while it is short (unless the
+  // road needs it).
+  std::optional<int> wantedCost;
+  auto want = [&](int cost) {
+    if (cost > 0 && (!wantedCost || cost < *wantedCost)) wantedCost = cost;
+  };
   for (const std::string& type : rules.offered) {
     const TowerFigures f = TowerFiguresOf(type, 1);
-    if (f.dps <= 0 || f.money <= 0 || f.money > money) continue;
+    if (!goal.MayAdd(type, count.standing + pending, CountOf(count.byType, type))) continue;
+    if (BuildWanted(goal, count, type) ||
+        (!rules.reachFor.empty() && f.dps > 0 && count.standing >= kGuardsFirst))
+      want(f.money);
+  }
+  for (const auto& o : towers)
+    if (const native::Tower* t = o->GetTower(); t && !t->IsAnimal() && t->IsEnable() &&
+                                                t->GetLevel() < rules.topLevel &&
+                                                UpgradeWanted(goal, count, t->GetTowerType()))
+      want(TowerFiguresOf(t->GetTowerType(), t->GetLevel() + 1).money);
+  if (rules.mayWaitForWanted && wantedCost && *wantedCost > money) return std::nullopt;
+  for (const std::string& type : rules.offered) {
+    const TowerFigures f = TowerFiguresOf(type, 1);
+    if (f.money <= 0 || f.money > money) continue;
+    if (!goal.MayAdd(type, count.standing + pending, CountOf(count.byType, type))) continue;
+    const bool wanted = BuildWanted(goal, count, type);
+    // A tower that adds no damage is bought only when the goal asks for it.
+    const bool shoots = f.dps > 0;
+    if (!shoots && !wanted) continue;
+    // With few towers allowed, a place is worth what the tower does there at its top level,
+    // whatever it costs: the money left goes into upgrades.
+    const TowerFigures judged = goal.maxTowers && shoots ? TowerFiguresOf(type, 3) : f;
+    const float judgedCost = goal.maxTowers ? kSlotCost : static_cast<float>(f.money);
     for (int y = 0; y < static_cast<int>(size.height); ++y)
       for (int x = 0; x < static_cast<int>(size.width); ++x) {
         const native::Tile tile{x, y};
         if (scene.GetPhyPropAt(tile) != 0) continue;
         if (std::find(rules.avoid.begin(), rules.avoid.end(), tile) != rules.avoid.end()) continue;
         const engine::Vec2 at = scene.GetPointByTilePos(tile);
-        SpendChoice c;
-        c.towerType = type;
+        Move c;
+        c.kind = Move::Kind::Build;
+        c.type = type;
         c.at = at;
         c.cost = f.money;
-        c.value =
-            f.dps * Covered(scene, rules, standing, at, f.range) / static_cast<float>(f.money);
+        const float covered = Covered(road, rules, count.standing, at, judged.range);
+        // A tower that does not shoot takes the place that guards the least road.
+        c.value = shoots ? judged.dps * covered / static_cast<float>(judgedCost) : -covered / 1000;
+        bool reaches = false;
+        for (const engine::Vec2& o : rules.reachFor) reaches = reaches || o.Distance(at) <= f.range;
+        if (goal.killsWanted.count(type)) c.value *= 3;
+        if (wanted || (shoots && reaches && count.standing >= kGuardsFirst))
+          c.value += kWantedValue;
         consider(std::move(c));
       }
   }
   for (const auto& o : towers) {
     const native::Tower* t = o->GetTower();
-    if (!t || t->IsAnimal() || t->GetLevel() >= rules.topLevel) continue;
+    if (!t || t->IsAnimal() || !t->IsEnable() || t->GetLevel() >= rules.topLevel ||
+        rules.noUpgrade.count(o->GetObjectId()) || !Touchable(scene, o->GetPosition()))
+      continue;
     const TowerFigures now = TowerFiguresOf(t->GetTowerType(), t->GetLevel()),
                        next = TowerFiguresOf(t->GetTowerType(), t->GetLevel() + 1);
     if (next.money <= 0 || next.money > money) continue;
-    SpendChoice c;
-    c.kind = SpendChoice::Kind::Upgrade;
-    c.towerType = t->GetTowerType();
+    const bool wanted = UpgradeWanted(goal, count, t->GetTowerType());
+    if (next.dps <= 0 && !wanted) continue;
+    Move c;
+    c.kind = Move::Kind::Upgrade;
+    c.type = t->GetTowerType();
     c.at = o->GetPosition();
-    c.towerId = o->GetObjectId();
+    c.objectId = o->GetObjectId();
     c.cost = next.money;
-    c.value = (next.dps * Covered(scene, rules, standing, c.at, next.range) -
-               now.dps * Covered(scene, rules, standing, c.at, now.range)) /
+    c.value = (next.dps * Covered(road, rules, count.standing, c.at, next.range) -
+               now.dps * Covered(road, rules, count.standing, c.at, now.range)) /
               static_cast<float>(next.money);
+    if (goal.killsWanted.count(c.type)) c.value *= 3;
+    if (wanted) c.value += kWantedValue;
     consider(std::move(c));
   }
   return best;
+}
+
+void Strategy::Begin(native::GameScene& scene) {
+  *this = Strategy();
+  if (scene.GetStar() == 1)
+    if (auto data = scene.GetLevelData())
+      for (int i = 0, n = data->GetArrayCount("Tutorial"); i < n; ++i)
+        guided_ = guided_ || data->GetStringFromArray("Tutorial", i) == "Build";
+  if (guided_) note_ = "battle: the money waits for the first build's lesson";
+}
+
+bool Strategy::Recently(int objectId, double now, double seconds) const {
+  auto it = touched_.find(objectId);
+  return it != touched_.end() && now - it->second < seconds;
+}
+
+std::string Strategy::TakeNote() {
+  std::string n;
+  n.swap(note_);
+  return n;
+}
+
+std::optional<Move> Strategy::Next(native::GameScene& scene) {
+  // While a tutorial is current its overlay takes every touch: the player answers it first.
+  const bool running = scene.IsBattleRunning() && !scene.IsCountDown() && scene.GetResult() == 0 &&
+                       !scene.IsPause() && g_CurTutorial == nullptr;
+  // A player being shown round keeps the money for the first build's lesson until it is over,
+  // or until it did not come in the first wave.
+  if (guided_ && (Record::GetInstance().TutorialHasFinished("Build", false) ||
+                  (scene.GetMonsterCreater() && scene.GetMonsterCreater()->GetCurRound() >= 2)))
+    guided_ = false;
+  if (!running || guided_) {
+    looking_ = false;
+    return std::nullopt;
+  }
+  const double now = scene.GetRunningTime();
+  if (lastLife_ && scene.GetLife() < *lastLife_) lastLeak_ = now;
+  lastLife_ = scene.GetLife();
+  if (!looking_) {
+    if (now < nextLook_) return std::nullopt;
+    looking_ = true;
+  }
+  const GoalRules goal = ReadGoalRules();
+  std::optional<Move> m = ShieldMove(scene, now);
+  if (!m) m = PickupMove(scene, now);
+  if (!m) m = SkillMove(scene, goal);
+  if (!m) m = NetMove(scene, now);
+  if (!m) m = FortMove(scene, now);
+  if (!m) m = ObstacleMove(scene, goal, now);
+  if (!m) m = SpendMove(scene, goal, now);
+  if (!m) {
+    looking_ = false;
+    nextLook_ = now + kLookEvery;
+    return std::nullopt;
+  }
+  if (m->objectId > 0) touched_[m->objectId] = now;
+  return m;
+}
+
+std::optional<Move> Strategy::ShieldMove(native::GameScene& scene, double now) {
+  std::optional<Move> out;
+  for (const GameObjectPtr& m : scene.GetObjectTable(EGameObjectType::Monster)) {
+    if (m->IsRemoved() || !m->IsOnMap() || !Visible(*m) || !m->HasBuff(EBuffType::CantBeAttack))
+      continue;
+    if (Recently(m->GetObjectId(), now, 0.5) || !Touchable(scene, m->GetPosition())) continue;
+    const bool boss = m->GetTypeName() == "BossRastok";
+    if (out && !boss) continue;
+    Move c;
+    c.kind = Move::Kind::BreakShield;
+    c.type = m->GetTypeName();
+    c.at = m->GetPosition();
+    c.objectId = m->GetObjectId();
+    c.why = "break the shield of " + c.type;
+    out = c;
+    if (boss) break;
+  }
+  return out;
+}
+
+std::optional<Move> Strategy::PickupMove(native::GameScene& scene, double now) {
+  const native::Tower* hero = GameScene_GetAnimalTower();
+  for (const GameObjectPtr& o : scene.GetObjectTable(EGameObjectType::Object)) {
+    if (o->GetObjectType() != EGameObjectType::Fruit || o->IsRemoved() || !o->IsOnMap() ||
+        o->GetExtraArg(0) != 0)
+      continue;
+    const std::string& type = o->GetTypeName();
+    const bool item = type == "Pill" || type == "Bullet" || type == "Telescope" || type == "Gun";
+    if (type != "Honey" && type != "AddTime" && !item) continue;
+    // An item for the hero is worth a tap only while the hero has room for it.
+    if (item && (!hero || hero->GetFruitCount(type) >= 4 || hero->GetTotalFruitCount() >= 8))
+      continue;
+    if (Recently(o->GetObjectId(), now, 0.5) || !Touchable(scene, o->GetPosition())) continue;
+    Move c;
+    c.kind = Move::Kind::TakePickup;
+    c.type = type;
+    c.at = o->GetPosition();
+    c.objectId = o->GetObjectId();
+    c.why = "take the pick-up " + type;
+    return c;
+  }
+  return std::nullopt;
+}
+
+std::optional<Move> Strategy::SkillMove(native::GameScene& scene, const GoalRules& goal) {
+  if (goal.noSkill) return std::nullopt;
+  native::Tower* hero = GameScene_GetAnimalTower();
+  if (!hero || !hero->IsEnable() || hero->IsUsingSkill() || hero->IsCoolingDown() ||
+      !Tower_IsCanUseSkill(hero))
+    return std::nullopt;
+  const engine::Vec2 at = hero->GetGameObject().GetPosition();
+  const float reach = hero->GetSkillLevelPropertyFloat("AOERange");
+  int inReach = 0, total = 0;
+  bool boss = false;
+  for (const GameObjectPtr& m : scene.GetObjectTable(EGameObjectType::Monster)) {
+    if (!Attackable(*m)) continue;
+    ++total;
+    if (m->GetPosition().Distance(at) > reach) continue;
+    ++inReach;
+    boss = boss || m->GetTypeName() == "BossRastok";
+  }
+  const bool most = inReach >= 3 && 2 * inReach >= total;
+  if (!boss && !most) return std::nullopt;
+  Move c;
+  c.kind = Move::Kind::UseSkill;
+  c.type = hero->GetTowerType();
+  c.at = at;
+  c.why = boss ? Format("the hero's skill on the boss (%d monsters in reach)", inReach)
+               : Format("the hero's skill (%d of %d monsters in reach)", inReach, total);
+  return c;
+}
+
+std::optional<Move> Strategy::NetMove(native::GameScene& scene, double now) {
+  auto& objects = native::ObjMgr::GetInstance();
+  if (GameObjectPtr chosen = objects.GetObject(scene.GetSelectTargetId()))
+    if (IsNet(chosen->GetTypeName())) return std::nullopt;
+  for (const GameObjectPtr& b : scene.GetObjectTable(EGameObjectType::Building)) {
+    if (!IsNet(b->GetTypeName()) || b->GetExtraArg(0) <= 0 || b->GetHP() <= 0) continue;
+    if (!objects.GetObject(static_cast<int>(b->GetExtraArg(0)))) continue;
+    if (Recently(b->GetObjectId(), now, 1) || !Touchable(scene, b->GetPosition())) continue;
+    Move c;
+    c.kind = Move::Kind::Target;
+    c.type = b->GetTypeName();
+    c.at = b->GetPosition();
+    c.objectId = b->GetObjectId();
+    c.why = "make the net over a tower the towers' target";
+    return c;
+  }
+  return std::nullopt;
+}
+
+std::optional<Move> Strategy::FortMove(native::GameScene& scene, double now) {
+  if (scene.GetLevelType() != ELevelType::Fort || !Fort_IsCanSelect()) return std::nullopt;
+  auto& objects = native::ObjMgr::GetInstance();
+  GameObjectPtr chosen = objects.GetObject(scene.GetSelectTargetId());
+  if (chosen && (IsNet(chosen->GetTypeName()) || chosen->GetTypeName() == "Fort"))
+    return std::nullopt;
+  // Towers guard the road first; once four stand the fort becomes their common target, unless
+  // the goal still asks for something: the fort's fall ends the battle.
+  if (CountTowers(scene).standing < 4 || ReadGoalRules().targetsPending) return std::nullopt;
+  for (const GameObjectPtr& b : scene.GetObjectTable(EGameObjectType::Building)) {
+    if (b->GetTypeName() != "Fort" || b->HasBuff(EBuffType::CantBeAttack)) continue;
+    if (Recently(b->GetObjectId(), now, 2) || !Touchable(scene, b->GetPosition())) continue;
+    Move c;
+    c.kind = Move::Kind::Target;
+    c.type = "Fort";
+    c.at = b->GetPosition();
+    c.objectId = b->GetObjectId();
+    c.why = chosen ? "make the fort the towers' target instead of the obstacle"
+                   : "make the fort the towers' target";
+    return c;
+  }
+  return std::nullopt;
+}
+
+std::optional<Move> Strategy::ObstacleMove(native::GameScene& scene, const GoalRules& goal,
+                                           double now) {
+  auto& objects = native::ObjMgr::GetInstance();
+  // The towers that reach a point, and whether a monster is in reach of any of them: shooting
+  // the obstacle there would take their fire off the road.
+  std::vector<std::pair<engine::Vec2, float>> guns;
+  for (const GameObjectPtr& o : scene.GetObjectTable(EGameObjectType::Tower))
+    if (const native::Tower* t = o->GetTower(); t && t->IsEnable() && t->GetRange() > 0)
+      guns.emplace_back(o->GetPosition(), t->GetRange());
+  std::vector<engine::Vec2> monsters;
+  for (const GameObjectPtr& m : scene.GetObjectTable(EGameObjectType::Monster))
+    if (Attackable(*m)) monsters.push_back(m->GetPosition());
+  auto threatened = [&](engine::Vec2 at) {
+    for (const auto& [gun, range] : guns) {
+      if (gun.Distance(at) > range) continue;
+      for (const engine::Vec2& m : monsters)
+        if (gun.Distance(m) <= range) return true;
+    }
+    return false;
+  };
+  GameObjectPtr chosen = objects.GetObject(scene.GetSelectTargetId());
+  const bool chosenIsObstacle = chosen && chosen->GetObjectType() == EGameObjectType::Building &&
+                                chosen->GetTypeName() != "Fort" && !IsNet(chosen->GetTypeName());
+  if (chosenIsObstacle) {
+    if (!threatened(chosen->GetPosition()) || Recently(chosen->GetObjectId(), now, 0.5))
+      return std::nullopt;
+    Move c;
+    c.kind = Move::Kind::Target;
+    c.type = chosen->GetTypeName();
+    c.at = chosen->GetPosition();
+    c.objectId = chosen->GetObjectId();
+    c.why = "let the obstacle " + c.type + " go: monsters come";
+    return c;
+  }
+  if (chosen && chosen->GetObjectType() == EGameObjectType::Building) return std::nullopt;
+
+  std::optional<Move> best;
+  float bestScore = 0;
+  for (const Obstacle& o : ObstaclesOf(scene, goal)) {
+    if (!o.inReach || !o.touchable || Recently(o.object->GetObjectId(), now, 1) ||
+        threatened(o.object->GetPosition()))
+      continue;
+    // What the goal asks for first, then the quickest to fall.
+    const float score =
+        (o.wanted ? 1e6f : 0) + 1e5f / static_cast<float>(std::max(1.0, o.object->GetHP()));
+    if (best && score <= bestScore) continue;
+    bestScore = score;
+    Move c;
+    c.kind = Move::Kind::Target;
+    c.type = o.object->GetTypeName();
+    c.at = o.object->GetPosition();
+    c.objectId = o.object->GetObjectId();
+    c.why = "make the obstacle " + c.type + " the towers' target" + (o.wanted ? " (the goal)" : "");
+    best = c;
+  }
+  return best;
+}
+
+std::optional<Move> Strategy::SpendMove(native::GameScene& scene, const GoalRules& goal,
+                                        double now) {
+  native::MonsterCreater* creater = scene.GetMonsterCreater();
+  const int round = creater ? creater->GetCurRound() : 0;
+  // A time without spending: after the first turn the money is held until the goal is met.
+  const bool hold = goal.holdMoneyFor && firstSpendDone_;
+  if (hold != holding_) {
+    holding_ = hold;
+    note_ = hold ? Format(
+                       "battle %.0f s: the goal asks for %.0f s without spending; the money is "
+                       "held",
+                       now, *goal.holdMoneyFor)
+                 : Format("battle %.0f s: spending again", now);
+  }
+  if (!spending_) {
+    if (hold || (round == lastRound_ && now - lastSpend_ < kSpendEvery)) return std::nullopt;
+    spending_ = true;
+    spendMoves_ = 0;
+    lastRound_ = round;
+    lastSpend_ = now;
+  }
+  SpendRules rules;
+  for (const std::string& type : g_BuildTowers.Towers)
+    if (!Tower_IsAnimal(type) && !GameInterface::IsHideTower(type)) rules.offered.push_back(type);
+  rules.avoid = avoid_;
+  // The tiles a finger cannot reach, looked at once per spending turn.
+  if (spendMoves_ == 0) {
+    untouchable_.clear();
+    const engine::Size size = scene.GetMapSize();
+    for (int y = 0; y < static_cast<int>(size.height); ++y)
+      for (int x = 0; x < static_cast<int>(size.width); ++x)
+        if (!Touchable(scene, scene.GetPointByTilePos({x, y}))) untouchable_.push_back({x, y});
+  }
+  rules.avoid.insert(rules.avoid.end(), untouchable_.begin(), untouchable_.end());
+  for (const GameObjectPtr& b : scene.GetObjectTable(EGameObjectType::Building))
+    if (b->GetTypeName() == "Fort") rules.fort = b->GetPosition();
+  rules.goal = goal;
+  rules.mayWaitForWanted = now - lastLeak_ >= kCalmAfterLeak;
+  for (const auto& [id, when] : noUpgrade_)
+    if (now - when < kRetryUpgradeAfter) rules.noUpgrade.insert(id);
+  for (const Obstacle& o : ObstaclesOf(scene, goal))
+    if (o.wanted && o.touchable && !o.inReach) rules.reachFor.push_back(o.object->GetPosition());
+  std::optional<Move> c =
+      spendMoves_ < kSpendMovesPerTurn ? ChooseSpend(scene, rules) : std::nullopt;
+  if (!c) {
+    spending_ = false;
+    firstSpendDone_ = true;
+    return std::nullopt;
+  }
+  ++spendMoves_;
+  const std::optional<native::Tile> tile = scene.GetTilePosByPoint(c->at);
+  if (c->kind == Move::Kind::Build) {
+    c->why = Format("money %d: build %s on tile (%d, %d)", scene.GetMoney(), c->type.c_str(),
+                    tile ? tile->x : -1, tile ? tile->y : -1);
+  } else {
+    GameObjectPtr t = native::ObjMgr::GetInstance().GetObject(c->objectId);
+    const int level = t && t->GetTower() ? t->GetTower()->GetLevel() : 0;
+    c->why = Format("money %d: upgrade %s on tile (%d, %d) to %d", scene.GetMoney(),
+                    c->type.c_str(), tile ? tile->x : -1, tile ? tile->y : -1, level + 1);
+    c->level = level + 1;
+  }
+  return c;
+}
+
+std::string Strategy::After(native::GameScene& scene, const Move& m) {
+  auto& objects = native::ObjMgr::GetInstance();
+  GameObjectPtr o = objects.GetObject(m.objectId);
+  switch (m.kind) {
+    case Move::Kind::Build: {
+      const std::optional<native::Tile> tile = scene.GetTilePosByPoint(m.at);
+      if (tile && scene.GetPhyPropAt(*tile) == static_cast<int>(native::EPhy::Tower)) {
+        ++counts_.builds;
+        return "";
+      }
+      if (tile) avoid_.push_back(*tile);
+      return "  nothing was built; the tile is given up";
+    }
+    case Move::Kind::Upgrade:
+      if (o && o->GetTower() && o->GetTower()->GetLevel() >= m.level) {
+        ++counts_.upgrades;
+        return "";
+      }
+      noUpgrade_[m.objectId] = scene.GetRunningTime();
+      return "  the upgrade did not happen";
+    case Move::Kind::BreakShield:
+      if (!o || !o->HasBuff(EBuffType::CantBeAttack)) {
+        ++counts_.shields;
+        return "";
+      }
+      return "  the shield held";
+    case Move::Kind::TakePickup:
+      if (!o || o->GetExtraArg(0) != 0) {
+        ++counts_.pickups;
+        return "";
+      }
+      return "  the pick-up was not taken";
+    case Move::Kind::UseSkill: {
+      const native::Tower* hero = GameScene_GetAnimalTower();
+      if (hero && (hero->IsUsingSkill() || hero->IsCoolingDown())) {
+        ++counts_.skills;
+        return "";
+      }
+      return "  the skill was not used";
+    }
+    case Move::Kind::Target: {
+      const bool chosen = scene.GetSelectTargetId() == m.objectId;
+      if (IsNet(m.type)) {
+        if (chosen || !o) ++counts_.nets;
+        return chosen || !o ? "" : "  the net was not chosen";
+      }
+      if (m.type == "Fort") {
+        if (chosen) ++counts_.forts;
+        return chosen ? "" : "  the fort was not chosen";
+      }
+      if (chosen) ++counts_.obstacles;
+      return "";
+    }
+  }
+  return "";
 }
 
 }  // namespace automation

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "Record.h"
 #include "automation/Autoplay.h"
 #include "automation/ScriptRunner.h"
 #include "engine/Director.h"
@@ -198,6 +199,8 @@ int main(int argc, char** argv) {
     gamelog("pinewold: ran %d frames headless", frames);
   }
   if (!opts.dumpTree.empty() && !automation::WriteTreeDump(opts.dumpTree)) rc = 1;
+  // What the save record holds unwritten goes to the file before the game ends.
+  if (started) Record::GetInstance().Flush();
   director.Reset();
   Main_SetLogFile("");
   if (!scratchSave.empty()) {

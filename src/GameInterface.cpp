@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <any>
+#include <bitset>
 #include <vector>
 
 #include "ButtonExten.h"
@@ -632,8 +633,14 @@ int GetEffectId(GameScene* scene) {
   scene = SceneOr(scene);
   auto map = scene ? scene->GetTmxLayer() : nullptr;
   if (!map) return -1;
-  for (int tag = EGameLayerTag::EftStart; tag <= EGameLayerTag::EftEnd; ++tag)
-    if (!map->GetChildByTag(tag)) return tag;
+  // The lowest tag of the pool that no child of the map carries, in one pass over the children.
+  constexpr int kFirst = EGameLayerTag::EftStart, kLast = EGameLayerTag::EftEnd;
+  std::bitset<kLast - kFirst + 1> used;
+  for (const auto& child : map->GetChildren())
+    if (const int tag = child->GetTag(); tag >= kFirst && tag <= kLast)
+      used.set(static_cast<size_t>(tag - kFirst));
+  for (size_t i = 0; i < used.size(); ++i)
+    if (!used[i]) return kFirst + static_cast<int>(i);
   return -1;
 }
 

@@ -239,6 +239,7 @@ json& Record::Root() {
 }
 
 void Record::Init() {
+  dirty_ = urgent_ = scheduled_ = false;
   const int64_t now = Now();
   json d = json::object();
   d["m_Chapters"] = json::object();
@@ -355,6 +356,8 @@ bool Record::Save() {
     return false;
   }
   m_SaveFailureShown = false;
+  dirty_ = urgent_ = false;
+  ++writes_;
   return true;
 }
 
@@ -367,6 +370,53 @@ void Record::OnSaveFailed() {
   GsMgr_ShowTipWithText(kSaveFailedTip);
 }
 
+// ---- coalesced saving ----
+
+namespace {
+// A change that can wait is written this many seconds (director time) after it was made.
+constexpr double kSoonSeconds = 2.0;
+}  // namespace
+
+void Record::MarkDirty(Keep keep) {
+  if (!dirty_) dirtySince_ = engine::Director::GetInstance().GetTotalTime();
+  dirty_ = true;
+  // A read that repairs the record changes it in memory only: it is written with the next
+  // change that asks for a write.
+  if (repairing_ > 0) return;
+  if (keep == Keep::Now) urgent_ = true;
+  scheduled_ = true;
+  AskForFrameEnd();
+}
+
+namespace {
+uint64_t RunningSceneId() {
+  engine::ScenePtr scene = engine::Director::GetInstance().GetRunningScene();
+  return scene ? scene->GetId() : 0;
+}
+}  // namespace
+
+void Record::AskForFrameEnd() {
+  sceneAtMark_ = RunningSceneId();
+  engine::Director::GetInstance().RunAtFrameEnd(this, [] { Record::GetInstance().OnFrameEnd(); });
+}
+
+void Record::OnFrameEnd() {
+  if (!dirty_ || !scheduled_) return;
+  engine::Director& d = engine::Director::GetInstance();
+  const bool sceneChanged = RunningSceneId() != sceneAtMark_;
+  if (urgent_ || sceneChanged || d.GetTotalTime() - dirtySince_ >= kSoonSeconds) {
+    Flush();
+    return;
+  }
+  d.RunAtFrameEnd(this, [] { Record::GetInstance().OnFrameEnd(); });
+}
+
+bool Record::Flush() {
+  if (!dirty_) return true;
+  scheduled_ = false;
+  return Save();
+}
+
 std::string Record::GetKey() const {
   if (UsableKey(g_DeviceId)) return g_DeviceId;
   if (UsableKey(g_MacAddress)) return g_MacAddress;
@@ -375,7 +425,7 @@ std::string Record::GetKey() const {
 
 void Record::ResetChapters() {
   Root()["m_Chapters"] = json::object();
-  Save();
+  MarkDirty(Keep::Now);
   g_Progress = Progress{};
 }
 
@@ -437,7 +487,7 @@ void Record::AddFullLife(int chapterId, int levelId, int goal) {
   json& entry = StarsForWrite(level)[std::to_string(goal)];
   if (!entry.is_object()) entry = {{"FullLife", 0}};
   entry["FullLife"] = AddSat(Int(Member(&entry, "FullLife"), 0), 1);
-  Save();
+  MarkDirty(Keep::Now);
 }
 
 bool Record::IsClearBuild(int chapterId, int levelId) const {
@@ -447,7 +497,7 @@ bool Record::IsClearBuild(int chapterId, int levelId) const {
 void Record::AddClearBuild(int chapterId, int levelId) {
   json& level = LevelRecordForWrite(chapterId, levelId);
   level["ClearBuild"] = AddSat(Int(Member(&level, "ClearBuild"), 0), 1);
-  Save();
+  MarkDirty(Keep::Now);
 }
 
 bool Record::IsChapterPass(int chapterId) const {
@@ -521,7 +571,7 @@ int Record::GetOpenStateOfChapter(int chapterId) const {
 void Record::SetOpenStateOfChapter(int chapterId, int mark) {
   EnsureObject(EnsureObject(Root(), "m_Chapters"), std::to_string(chapterId))["m_OpenedByPay"] =
       mark;
-  Save();
+  MarkDirty(Keep::Now);
 }
 
 // ---- marks ----
@@ -533,7 +583,7 @@ const char* TutorialListKey(bool global) { return global ? "m_GlobalTutorial" : 
 void Record::TutorialOnFinish(const std::string& name, bool global) {
   EnsureArray(Root(), TutorialListKey(global)).push_back(name);
   gamelog("Record:TutorialOnFinish %s", name.c_str());
-  Save();
+  MarkDirty(Keep::Soon);
 }
 
 bool Record::TutorialHasFinished(const std::string& name, bool global) {
@@ -544,8 +594,13 @@ bool Record::TutorialHasFinished(const std::string& name, bool global) {
 }
 
 void Record::TutorialClear(bool global) {
-  Root()[TutorialListKey(global)] = json::array();
-  Save();
+  json& root = Root();
+  const char* key = TutorialListKey(global);
+  auto it = root.find(key);
+  const bool empty = it == root.end() || (it->is_array() && it->empty());
+  root[key] = json::array();
+  if (empty) return;  // nothing to write
+  MarkDirty(Keep::Soon);
 }
 
 bool Record::GetTowerIntr(const std::string& type) const {
@@ -554,7 +609,7 @@ bool Record::GetTowerIntr(const std::string& type) const {
 
 void Record::SetTowerIntr(const std::string& type) {
   EnsureObject(Root(), "m_SetTowerIntr")[type] = 1;
-  Save();
+  MarkDirty(Keep::Soon);
 }
 
 bool Record::IsFirstSkill() const {
@@ -566,7 +621,7 @@ void Record::SetFirstSkill() { SetFlag("m_FirstSkill", 1); }
 
 void Record::AddDropRecord(const std::string& key) {
   EnsureArray(Root(), "m_DropRecord").push_back(key);
-  Save();
+  MarkDirty(Keep::Soon);
 }
 
 bool Record::HasDropRecord(const std::string& key) const {
@@ -582,7 +637,7 @@ void Record::SetEggsID(int id) {
   const int64_t count = AddSat(Int(Member(&m_Data, "m_EggsNum"), 0), 1);
   EnsureObject(Root(), "m_Eggs")[std::to_string(id)] = 1;
   Root()["m_EggsNum"] = count;
-  Save();
+  MarkDirty(Keep::Soon);
 }
 
 int Record::GetEggsNum() const { return Count(Member(&m_Data, "m_EggsNum")); }
@@ -658,7 +713,7 @@ void Record::AddData(int kind, int64_t count, int source) {
     host::GetAnalytics().Report(
         "getMoneyType" + std::to_string(kind) + "_" + std::to_string(source),
         std::to_string(count));
-  Save();
+  MarkDirty(Keep::Now);
   AfterCurrencyChange();
   if (kind == ESaveNumType::Honey) LevelSceneUI_OnHoneyBuy(static_cast<int>(count));
   if (kind == ESaveNumType::RestartNumber) Util_UpdateUIReplayNumber(GetData(kind));
@@ -684,7 +739,7 @@ bool Record::DelData(int kind, int64_t count) {
   if (count > 0)
     host::GetAnalytics().Report("useMoneyType" + std::to_string(kind),
                                 Util::KeyDigest(g_MacAddress) + "_" + std::to_string(count));
-  Save();
+  MarkDirty(Keep::Now);
   AfterCurrencyChange();
   return true;
 }
@@ -698,6 +753,7 @@ int64_t Record::GetUseMoneyType(int kind) const {
 // ---- stamina ----
 
 int64_t Record::GetTili() {
+  Repairing repairing(*this);
   // The stored balance as it is: a damaged record may hold far more than any cap.
   const int64_t balance = RawData(ESaveNumType::Tili);
   if (balance < 0)
@@ -744,7 +800,7 @@ void Record::AddNoDelTili(std::optional<int64_t> days) {
   if (!AsInt(Member(&tili, "m_TiliChangeTime"))) tili["m_TiliChangeTime"] = now;
   const int64_t end = std::max(Time(Member(&tili, "m_NoDelTili")), now);
   tili["m_NoDelTili"] = end + (days ? *days * kDay : kDefaultNoDelTiliSeconds);
-  Save();
+  MarkDirty(Keep::Now);
 }
 
 bool Record::IsNoDelTili() const {
@@ -762,7 +818,7 @@ int64_t Record::GetNoDelLeftTime() const {
 void Record::SetTiliChangeTime(int64_t unixSeconds) {
   // A record without m_Tili gets one, so that the stamina refill does not count from 1970.
   EnsureObject(Root(), "m_Tili")["m_TiliChangeTime"] = unixSeconds;
-  Save();
+  MarkDirty(Keep::Soon);
 }
 
 int64_t Record::GetTiliChangeTime() const {
@@ -803,19 +859,20 @@ bool Record::IsUseHero(const std::string& hero) const {
 void Record::AddHero(const std::string& hero) {
   json& entry = EnsureObject(Root(), "m_Hero")[hero];
   if (!entry.is_object()) entry = {{"isUse", 0}};
-  Save();
+  MarkDirty(Keep::Now);
   SetUseHero(hero);
 }
 
 void Record::SetUseHero(const std::string& hero) {
   if (!ToggleInUse("m_Hero", hero)) return;
-  Save();
+  MarkDirty(Keep::Soon);
   ChooseLevelUI_UpdateHeroModel();
   ChooseLevelUI_UpdateUpInfo();
 }
 
 std::string Record::GetUseTower() {
   if (std::optional<std::string> hero = FindInUse("m_Hero")) return *hero;
+  Repairing repairing(*this);
   AddHero("Bear1");
   SetUseHero("Bear1");
   return "Bear1";
@@ -828,7 +885,7 @@ int Record::GetSkillLvl(const std::string& hero) const {
 void Record::AddSkillLvl(const std::string& hero, int n) {
   const int64_t level = static_cast<int64_t>(GetSkillLvl(hero)) + n;
   EnsureObject(Root(), "m_SkillData")[hero] = level;
-  Save();
+  MarkDirty(Keep::Now);
   ChooseLevelUI_UpdateUpInfo();
 }
 
@@ -843,19 +900,20 @@ bool Record::IsUseEquip(const std::string& equip) const {
 void Record::AddEquip(const std::string& equip) {
   json& entry = EnsureObject(Root(), "m_Equip")[equip];
   if (!entry.is_object()) entry = {{"curLvl", 1}, {"isUse", 0}};
-  Save();
+  MarkDirty(Keep::Now);
   SetUseEquip(equip);
 }
 
 void Record::SetUseEquip(const std::string& equip) {
   if (!ToggleInUse("m_Equip", equip)) return;
-  Save();
+  MarkDirty(Keep::Soon);
   ChooseLevelUI_UpdateHeroModel();
   ChooseLevelUI_UpdateUpInfo();
 }
 
 std::pair<std::string, int> Record::GetUseEquip() {
   if (std::optional<std::string> equip = FindInUse("m_Equip")) return {*equip, GetEquipLvl(*equip)};
+  Repairing repairing(*this);
   AddEquip("Equip1");
   SetUseEquip("Equip1");
   return {"Equip1", GetEquipLvl("Equip1")};
@@ -873,7 +931,7 @@ void Record::AddEquipLvl(const std::string& equip, int n) {
     std::optional<int64_t> level = AsInt(Member(&entry, "curLvl"));
     entry["curLvl"] = level ? static_cast<int64_t>(Level(Member(&entry, "curLvl"), 1)) + n : n;
   }
-  Save();
+  MarkDirty(Keep::Now);
   ChooseLevelUI_UpdateUpInfo();
 }
 
@@ -891,7 +949,7 @@ Record::Tree Record::getTree() {
 
 void Record::AddTreeLvl(int lvl, int life) {
   Root()["m_Tree"] = {{"lvl", lvl}, {"life", life}};
-  Save();
+  MarkDirty(Keep::Now);
   ChooseLevelUI_UpdateUpInfo();
 }
 
@@ -905,8 +963,9 @@ Record::AuthorityRestart Record::GetAuthorityRestart() {
   AuthorityRestart period{Flag(Member(&table, "isBuyRestart"), 0),
                           Time(Member(&table, "startDate")), Time(Member(&table, "endDate"))};
   if (period.endDate != 0 && Now() >= period.endDate) {
+    Repairing repairing(*this);
     root["m_AuthorityRestart"] = {{"endDate", 0}, {"isBuyRestart", 0}, {"startDate", 0}};
-    Save();
+    MarkDirty(Keep::Soon);
     return AuthorityRestart{};
   }
   return period;
@@ -932,7 +991,7 @@ void Record::SetAuthorityRestart(std::optional<int> held, std::optional<int64_t>
   }
   Root()["m_AuthorityRestart"] = {
       {"endDate", end}, {"isBuyRestart", held.value_or(0)}, {"startDate", start.value_or(0)}};
-  Save();
+  MarkDirty(Keep::Now);
 }
 
 Record::RegisterState Record::getRigster() {
@@ -949,7 +1008,7 @@ void Record::setRegister(std::optional<int> loop, std::optional<std::string> reg
   Root()["m_Register"] = {{"loop", loop.value_or(1)},
                           {"numberDay", numberDay.value_or(0)},
                           {"registerDay", registerDay.value_or(DayStamp(Now()))}};
-  Save();
+  MarkDirty(Keep::Now);
 }
 
 void Record::setBuyRegister(int value) { Root()["m_IsBuyRegister"] = value; }
@@ -965,7 +1024,7 @@ void Record::AddNumberData() {
   json& gift = EnsureObject(Root(), "m_WeekGift");
   gift["numberDay"] = taken;
   gift["getTime"] = Now();
-  Save();
+  MarkDirty(Keep::Now);
 }
 
 bool Record::IsGetDayAward() const {
@@ -989,7 +1048,7 @@ bool Record::IsMonthGift() {
 
 void Record::SetMonthGift(bool on) {
   Root()["m_IsMonthGift"] = on;
-  Save();
+  MarkDirty(Keep::Now);
 }
 
 std::optional<std::string> Record::GetMonthGiftMonth() {
@@ -1000,14 +1059,17 @@ std::optional<std::string> Record::GetMonthGiftMonth() {
 
 void Record::SetMonthGiftMonth() {
   Root()["m_MonthGiftTime"] = engine::FormatLocalTime(Now(), "%m");
-  Save();
+  MarkDirty(Keep::Now);
 }
 
 // ---- flags and settings ----
 
-void Record::SetFlag(const char* key, int value) {
-  Root()[key] = value;
-  Save();
+void Record::SetFlag(const char* key, int value, Keep keep) {
+  json& root = Root();
+  auto it = root.find(key);
+  if (it != root.end() && it->is_number_integer() && it->get<int64_t>() == value) return;
+  root[key] = value;
+  MarkDirty(keep);
 }
 
 bool Record::FlagIs(const char* key, int value) const {
@@ -1026,16 +1088,16 @@ bool Record::IsClickOutPass() {
 void Record::setClickOutPass(int value) { SetFlag("m_IsClickOutPass", value); }
 
 bool Record::IsBuyFirstGift() const { return FlagIs("m_IsBuyFirstGift", 1); }
-void Record::SetBuyFirstGift() { SetFlag("m_IsBuyFirstGift", 1); }
+void Record::SetBuyFirstGift() { SetFlag("m_IsBuyFirstGift", 1, Keep::Now); }
 bool Record::IsBuyOnLineGift() const { return FlagIs("m_IsBuyOnLineGift", 1); }
-void Record::SetOnLineGift() { SetFlag("m_IsBuyOnLineGift", 1); }
+void Record::SetOnLineGift() { SetFlag("m_IsBuyOnLineGift", 1, Keep::Now); }
 bool Record::IsBuyLevelGift() const { return FlagIs("m_IsBuyLevelGift", 1); }
-void Record::SetLevelGift() { SetFlag("m_IsBuyLevelGift", 1); }
+void Record::SetLevelGift() { SetFlag("m_IsBuyLevelGift", 1, Keep::Now); }
 bool Record::IsFirstGift() const { return FlagIs("m_IsFirstGift", 1); }
-void Record::SetFirstGift() { SetFlag("m_IsFirstGift", 1); }
+void Record::SetFirstGift() { SetFlag("m_IsFirstGift", 1, Keep::Now); }
 
 bool Record::HasGetGift() const { return Int(Member(&m_Data, "m_HasGetGift"), 0) > 0; }
-void Record::SetGetGift() { SetFlag("m_HasGetGift", 1); }
+void Record::SetGetGift() { SetFlag("m_HasGetGift", 1, Keep::Now); }
 
 bool Record::IsDropGift() const {
   std::optional<int64_t> v = AsInt(Member(&m_Data, "m_IsDropGift"));

@@ -1,6 +1,8 @@
 // The save record: everything the game remembers between runs, one object per app. It is kept
 // as one JSON object (m_Data) and written whole to "record.dat" in the data folder through the
-// battle layer's keyed file store, at once by nearly every accessor that changes it.
+// battle layer's keyed file store. Accessors that change it mark it dirty, and the durable
+// writes are coalesced (see "saving" below): one write at the end of the frame for a change a
+// player would hate to lose, otherwise 2 s later; reads never ask for a write.
 //
 // Reading: every value goes through tolerant typed getters. A key that is absent, or holds a
 // value of the wrong JSON type, reads as absent and takes the rule of its accessor (a default,
@@ -85,9 +87,27 @@ class Record {
   void Init();
   // Reads "record.dat" with GetKey() (see the top of this file).
   void Load();
-  // Encodes m_Data and stores it as "record.dat" with GetKey(). False (with a log line) when the
-  // store refused it.
+  // Encodes m_Data and stores it as "record.dat" with GetKey() now, whatever the marks. False
+  // (with a log line) when the store refused it.
   bool Save();
+
+  // ---- saving ----
+  // A change asks to be written Now or Soon. Now: a change a player would hate to lose (a grant,
+  // a purchase, a battle result, a spend of cookies, honey, cards or stamina) is written once at
+  // the end of the frame it was made in, however many there were. Soon: any other change is
+  // written at the end of the first frame at least 2 s (director time) after the record became
+  // dirty. Either kind is also written at the end of a frame in which the running scene
+  // changed, and by Flush (the title screen flushes before it reads the file again, the app at
+  // exit and when the window loses the focus). A read never asks for a write: a repair it makes
+  // (stamina above the cap, the default hero) only marks the record dirty and goes with the next
+  // write. Init drops the marks with the data.
+  enum class Keep { Soon, Now };
+  void MarkDirty(Keep keep = Keep::Soon);
+  bool IsDirty() const { return dirty_; }
+  // Writes the record when it holds unwritten changes; true when nothing is left unwritten.
+  bool Flush();
+  // The durable writes made so far (Save, Flush and the coalesced ones).
+  uint64_t GetWriteCount() const { return writes_; }
   // The file key: g_DeviceId, else g_MacAddress, else g_FallbackFileKey; a value counts when it
   // is none of "", " " and "null".
   std::string GetKey() const;
@@ -317,7 +337,25 @@ class Record {
   void OnSaveFailed();
   bool m_SaveFailureShown = false;
   bool LoadText(const std::string& text);
-  void SetFlag(const char* key, int value);
+  void SetFlag(const char* key, int value, Keep keep = Keep::Soon);
+  void AskForFrameEnd();
+  void OnFrameEnd();
+  // Marks the reads that repair the record: their changes ask for no write.
+  struct Repairing {
+    explicit Repairing(Record& r) : record(r) { ++record.repairing_; }
+    ~Repairing() { --record.repairing_; }
+    Repairing(const Repairing&) = delete;
+    Repairing& operator=(const Repairing&) = delete;
+    Record& record;
+  };
+
+  bool dirty_ = false;        // m_Data holds changes not yet written
+  bool urgent_ = false;       // one of them asked to be written now
+  bool scheduled_ = false;    // a change asked for a write (repairs alone do not)
+  double dirtySince_ = 0;     // director time of the first unwritten change
+  uint64_t sceneAtMark_ = 0;  // the running scene's node id when the write was asked for
+  int repairing_ = 0;
+  uint64_t writes_ = 0;
   bool FlagIs(const char* key, int value) const;
   void AfterCurrencyChange();
   bool ToggleInUse(const char* tableKey, const std::string& type);

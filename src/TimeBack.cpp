@@ -1,9 +1,9 @@
 #include "TimeBack.h"
 
+#include <algorithm>
 #include <charconv>
 #include <numbers>
 #include <set>
-#include <unordered_map>
 
 #include "Building.h"
 #include "Enum.h"
@@ -30,8 +30,20 @@ using native::GameObjectPtr;
 
 constexpr const char* kBombTower = "Bomb";
 
-bool IsBombRecord(const TimeBackObject& r) {
-  return r.Bullet && r.Bullet->m_TowerType == kBombTower;
+const std::string& Str(TimeBackName name) {
+  static const std::string kEmpty;
+  return name ? *name : kEmpty;
+}
+
+const TimeBackTower* TowerOf(const TimeBackScene& snap, const TimeBackObject& r) {
+  return r.m_Tower >= 0 ? &snap.m_TowerParts[static_cast<size_t>(r.m_Tower)] : nullptr;
+}
+
+template <typename Part>
+const Part* PartOf(const std::vector<Part>& parts, const TimeBackObject& r) {
+  return r.m_Part >= 0 && static_cast<size_t>(r.m_Part) < parts.size()
+             ? &parts[static_cast<size_t>(r.m_Part)]
+             : nullptr;
 }
 
 // A number of a level property ("1.2"); 1 when it is no number.
@@ -45,19 +57,25 @@ float ScaleNumber(const std::string& text) {
   return v;
 }
 
-// Applies "x,y" as the node's scale; nothing for a value without two numbers.
-void ApplyScale(engine::Node* node, const std::string& value) {
-  if (!node || value.empty()) return;
+// "x,y" as a scale; nothing for a value without two numbers.
+std::optional<engine::Vec2> ParseScale(const std::string& value) {
+  if (value.empty()) return std::nullopt;
   std::vector<std::string> xy = Util::SplitString(value, ",");
-  if (xy.size() < 2) return;
-  node->SetScale(ScaleNumber(xy[0]), ScaleNumber(xy[1]));
+  if (xy.size() < 2) return std::nullopt;
+  return engine::Vec2(ScaleNumber(xy[0]), ScaleNumber(xy[1]));
 }
 
-void AddBuffs(GameObject& obj, const std::vector<native::Buff>& buffs) {
-  for (const native::Buff& b : buffs)
-    obj.AddBuffScript(b.type, b.value, b.life, b.conflictId, b.priority, b.stack, b.towerType,
-                      b.bulletObjectId, b.effectName, b.casterId, b.ticker, b.executeTime,
-                      b.addPower);
+void ApplyScale(engine::Node* node, const std::optional<engine::Vec2>& scale) {
+  if (node && scale) node->SetScale(scale->x, scale->y);
+}
+
+void AddBuffs(GameObject& obj, const TimeBackScene& snap, const TimeBackObject& r) {
+  for (uint32_t i = 0; i < r.m_BuffsCount; ++i) {
+    const TimeBackBuff& b = snap.m_Buffs[r.m_BuffsBegin + i];
+    obj.AddBuffScript(b.m_Type, b.m_Value, b.m_Life, b.m_ConflictId, b.m_Priority, b.m_Stack,
+                      Str(b.m_TowerType), b.m_BulletObjectId, Str(b.m_EffectName), b.m_CasterId,
+                      b.m_Ticker, b.m_ExecuteTime, b.m_AddPower);
+  }
 }
 
 void SetSlots(GameObject& obj, const TimeBackObject& r) {
@@ -66,8 +84,8 @@ void SetSlots(GameObject& obj, const TimeBackObject& r) {
 }
 
 void PlaceAt(GameObject& obj, const TimeBackObject& r) {
-  obj.SetOffsetY(r.Model.m_Offset_y);
-  obj.SetFixPosition(r.Model.Position);
+  obj.SetOffsetY(r.m_Offset_y);
+  obj.SetFixPosition(r.Position);
 }
 
 void ApplyTowerRecord(native::Tower& t, const TimeBackTower& r) {
@@ -77,16 +95,19 @@ void ApplyTowerRecord(native::Tower& t, const TimeBackTower& r) {
   t.SetEnable(r.m_IsEnable);
 }
 
-// The tile of a tower that stands (enabled) becomes Tower; a hero shows its aura tiles.
-void StandTower(GameScene& scene, GameObject& obj, const native::Tower& t) {
+// The tile of a tower that stands (enabled) becomes Tower; a hero shows its aura tiles (unless
+// they still show as they would be shown).
+void StandTower(GameScene& scene, GameObject& obj, const native::Tower& t, bool auraShows = false) {
   if (t.IsEnable()) scene.SetPhyProp(EPhy::Tower, obj.GetFixPosition());
-  if (t.IsAnimal()) GameScene_ShowAnimTowerRangeTips(obj, false);
+  if (t.IsAnimal() && !auraShows) GameScene_ShowAnimTowerRangeTips(obj, false);
 }
 
-void RestoreHeroItems(native::Tower& t, const TimeBackAnimal& a) {
+void RestoreHeroItems(native::Tower& t, const TimeBackScene& snap, const TimeBackAnimal& a) {
   t.ClearFruits();
-  for (const auto& [type, count] : a.Fruits)
-    for (int i = 0; i < count; ++i) t.AddFruitByName(type);
+  for (uint32_t f = 0; f < a.m_FruitsCount; ++f) {
+    const auto& [type, count] = snap.m_Fruits[a.m_FruitsBegin + f];
+    for (int i = 0; i < count; ++i) t.AddFruitByName(Str(type));
+  }
   t.StartUseSkill(0);
   t.SetSkillCounter(a.m_SkillCounter);
 }
@@ -122,43 +143,80 @@ void TimeBack_Reset() { TimeBack::GetInstance() = TimeBack{}; }
 void TimeBack::Init() {
   Clear();
   m_IsRestarting = false;
+  // A new battle: its names and storage start afresh.
+  m_Spare = TimeBackScene{};
+  m_Names.clear();
+  m_Scales.clear();
+}
+
+void TimeBackScene::Clear() {
+  m_Life.reset();
+  m_Honey = m_Money = 0;
+  m_RunningTime = 0;
+  for (auto* list : {&m_Towers, &m_Bullets, &m_Buildings, &m_Monsters, &m_GameObjects})
+    list->clear();
+  m_TowerParts.clear();
+  m_MonsterParts.clear();
+  m_BuildingParts.clear();
+  m_BulletParts.clear();
+  m_ModelParts.clear();
+  m_Buffs.clear();
+  m_Fruits.clear();
+  m_BuildingExtra.clear();
+  m_Quest.m_Data.clear();
+  m_ById.clear();
 }
 
 void TimeBack::Clear() {
   if (!m_GameScene) return;
-  // Dropping the records gives back the tile objects and bullet nodes they hold.
+  // Dropping the records gives back the tile objects and bullet nodes they hold; the storage
+  // stays for the next snapshot.
+  m_GameScene->Clear();
+  m_Spare = std::move(*m_GameScene);
   m_GameScene.reset();
+}
+
+const TimeBack::LevelScales& TimeBack::ScalesOf(const native::Tower& tower) {
+  auto [it, added] = m_Scales.try_emplace({tower.GetConfig().get(), tower.GetLevel()});
+  if (added) {
+    it->second.m_Scale = ParseScale(tower.GetLevelPropertyString("Scale"));
+    it->second.m_BgScale = ParseScale(tower.GetLevelPropertyString("BgScale"));
+  }
+  return it->second;
+}
+
+TimeBackName TimeBack::Name(const std::string& name) {
+  if (name.empty()) return nullptr;
+  return &*m_Names.insert(name).first;
 }
 
 // ---- snapshot ----
 
-TimeBackObject TimeBack_CopyGameObject(const GameObject& obj) {
-  TimeBackObject r;
+void TimeBack_CopyGameObject(TimeBackScene& snap, std::vector<TimeBackObject>& list,
+                             const GameObject& obj) {
+  TimeBack& tb = TimeBack::GetInstance();
+  TimeBackObject& r = list.emplace_back();
   r.ObjectId = obj.GetObjectId();
   r.ObjectType = obj.GetObjectType();
   r.m_HP = obj.GetHP();
   r.m_MaxHP = obj.GetMaxHP();
   for (int i = 0; i < GameObject::kSlotCount; ++i)
     r.m_ExtraArg[static_cast<size_t>(i)] = obj.GetExtraArg(i);
-  r.m_TypeName = obj.GetTypeName();
-  if (auto model = obj.GetModel()) {
-    r.Model.m_FileName = model->GetFileName();
-    r.Model.m_AnimName = model->GetBaseArmatureName();
-    r.Model.m_IsUseResPool = model->IsUseResPool();
-  }
-  r.Model.Position = obj.GetFixPosition();
-  r.Model.m_Offset_y = obj.GetOffsetY();
+  r.m_TypeName = tb.Name(obj.GetTypeName());
+  r.Position = obj.GetFixPosition();
+  r.m_Offset_y = obj.GetOffsetY();
+  r.m_BuffsBegin = static_cast<uint32_t>(snap.m_Buffs.size());
   for (int i = 0; i < obj.GetBuffCount(); ++i)
-    if (const native::Buff* b = obj.GetBuffByIndex(i)) {
-      native::Buff copy = *b;
-      copy.effectTag = -1;
-      copy.effectNode.reset();
-      r.Buffs.push_back(std::move(copy));
-    }
+    if (const native::Buff* b = obj.GetBuffByIndex(i))
+      snap.m_Buffs.push_back(TimeBackBuff{b->type, b->value, b->life, b->conflictId, b->priority,
+                                          b->stack, tb.Name(b->towerType), b->bulletObjectId,
+                                          tb.Name(b->effectName), b->casterId, b->ticker,
+                                          b->executeTime, b->addPower});
+  r.m_BuffsCount = static_cast<uint32_t>(snap.m_Buffs.size()) - r.m_BuffsBegin;
   if (const native::Tower* t = obj.GetTower()) {
-    TimeBackTower tr;
-    tr.Config = t->GetConfig();
-    tr.m_TowerType = t->GetTowerType();
+    r.m_Tower = static_cast<int32_t>(snap.m_TowerParts.size());
+    TimeBackTower& tr = snap.m_TowerParts.emplace_back();
+    tr.m_TowerType = tb.Name(t->GetTowerType());
     tr.m_Angle = t->GetAngle();
     tr.m_AttackCounter = t->GetAttackCounter();
     tr.m_Level = t->GetLevel();
@@ -167,33 +225,94 @@ TimeBackObject TimeBack_CopyGameObject(const GameObject& obj) {
     if (t->IsAnimal()) {
       TimeBackAnimal a;
       a.m_SkillCounter = t->GetSkillCounter();
+      a.m_FruitsBegin = static_cast<uint32_t>(snap.m_Fruits.size());
       const std::vector<std::string> types = t->GetFruitList();
       const std::vector<int> counts = t->GetFruitCountList();
-      for (size_t i = 0; i < types.size() && i < counts.size(); ++i) a.Fruits[types[i]] = counts[i];
-      tr.Animal = std::move(a);
+      // Item type -> count, by type name (a type listed twice keeps its last count).
+      for (size_t i = 0; i < types.size() && i < counts.size(); ++i) {
+        TimeBackName type = tb.Name(types[i]);
+        auto begin = snap.m_Fruits.begin() + a.m_FruitsBegin;
+        auto same = std::find_if(begin, snap.m_Fruits.end(),
+                                 [type](const auto& f) { return f.first == type; });
+        if (same != snap.m_Fruits.end())
+          same->second = counts[i];
+        else
+          snap.m_Fruits.emplace_back(type, counts[i]);
+      }
+      std::sort(snap.m_Fruits.begin() + a.m_FruitsBegin, snap.m_Fruits.end(),
+                [](const auto& x, const auto& y) { return Str(x.first) < Str(y.first); });
+      a.m_FruitsCount = static_cast<uint32_t>(snap.m_Fruits.size()) - a.m_FruitsBegin;
+      tr.Animal = a;
     }
-    r.Tower = std::move(tr);
   }
-  if (r.ObjectType == Kind::Monster) {
-    r.m_MonsterName = obj.GetMonsterType();
-    r.m_MonsterConfig = obj.GetMonsterConfig();
-    r.m_MonsterExtraConfig = obj.GetExtraConfig();
-    if (auto* m = dynamic_cast<const native::Monster*>(&obj))
-      r.m_WayPathIndex = m->GetMove()->GetWayPathIndex();
+  switch (r.ObjectType) {
+    case Kind::Monster:
+      if (auto* m = dynamic_cast<const native::Monster*>(&obj)) {
+        r.m_Part = static_cast<int32_t>(snap.m_MonsterParts.size());
+        snap.m_MonsterParts.push_back(TimeBackMonster{
+            tb.Name(obj.GetMonsterType()), obj.GetExtraConfig(), m->GetMove()->GetWayPathIndex()});
+      }
+      break;
+    case Kind::Building:
+      if (auto* b = dynamic_cast<const native::Building*>(&obj)) {
+        r.m_Part = static_cast<int32_t>(snap.m_BuildingParts.size());
+        TimeBackBuilding& br = snap.m_BuildingParts.emplace_back();
+        br.m_TileObject = b->GetTileObject();
+        br.m_ExtraBegin = static_cast<uint32_t>(snap.m_BuildingExtra.size());
+        for (const auto& [key, value] : b->GetExtraProperties())
+          snap.m_BuildingExtra.emplace_back(tb.Name(key), value);
+        br.m_ExtraCount = static_cast<uint32_t>(snap.m_BuildingExtra.size()) - br.m_ExtraBegin;
+        br.m_CollideSize = b->GetCollideSize();
+      }
+      break;
+    case Kind::Bullet:
+      if (const native::Bullet* bullet = obj.GetBullet()) {
+        r.m_Part = static_cast<int32_t>(snap.m_BulletParts.size());
+        snap.m_BulletParts.push_back(TimeBackBullet{
+            tb.Name(bullet->GetTowerType()), bullet->GetLevel(), bullet->GetTowerConfig(),
+            bullet->GetBulletConfig(), bullet->GetBulletPropertyConfig()});
+      }
+      break;
+    case Kind::Object:
+      if (auto model = obj.GetModel()) {
+        r.m_Part = static_cast<int32_t>(snap.m_ModelParts.size());
+        snap.m_ModelParts.push_back(TimeBackModel{tb.Name(model->GetFileName()),
+                                                  tb.Name(model->GetBaseArmatureName()),
+                                                  model->IsUseResPool()});
+      }
+      break;
+    default:
+      break;
   }
-  if (auto* b = dynamic_cast<const native::Building*>(&obj)) {
-    r.m_BuildingType = b->GetBuildingType();
-    r.m_TileObject = b->GetTileObject();
-    r.m_BuildingExtra = b->GetExtraProperties();
-    r.m_CollideSize = b->GetCollideSize();
-  }
-  if (const native::Bullet* bullet = obj.GetBullet())
-    if (bullet->GetTowerType() == kBombTower)
-      r.Bullet =
-          TimeBackBullet{bullet->GetTowerType(), bullet->GetLevel(), bullet->GetTowerConfig(),
-                         bullet->GetBulletConfig(), bullet->GetBulletPropertyConfig()};
-  return r;
 }
+
+namespace {
+
+bool IsBomb(const GameObject& obj) {
+  const native::Bullet* b = obj.GetBullet();
+  return b && b->GetTowerType() == kBombTower;
+}
+
+// The records by id, each id once: the first of towers, buildings, monsters, the object list
+// and the "Bomb" bullets.
+void IndexRecords(TimeBackScene& snap) {
+  snap.m_ById.clear();
+  for (auto* list :
+       {&snap.m_Towers, &snap.m_Buildings, &snap.m_Monsters, &snap.m_GameObjects, &snap.m_Bullets})
+    for (TimeBackObject& r : *list) {
+      r.m_Index = TimeBackObject::kNotIndexed;
+      snap.m_ById.emplace_back(r.ObjectId, &r);
+    }
+  std::stable_sort(snap.m_ById.begin(), snap.m_ById.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  snap.m_ById.erase(std::unique(snap.m_ById.begin(), snap.m_ById.end(),
+                                [](const auto& a, const auto& b) { return a.first == b.first; }),
+                    snap.m_ById.end());
+  for (size_t i = 0; i < snap.m_ById.size(); ++i)
+    snap.m_ById[i].second->m_Index = static_cast<uint32_t>(i);
+}
+
+}  // namespace
 
 void TimeBack::RecordStat() { m_Stat = static_cast<const StatState&>(Stat::GetInstance()); }
 
@@ -207,7 +326,7 @@ void TimeBack::StartRecord() {
   }
   if (scene->GetLife() <= 0) return;
   Clear();
-  TimeBackScene s;
+  TimeBackScene s = std::move(m_Spare);
   s.m_Life = scene->GetLife();
   s.m_Honey = scene->GetHoney();
   s.m_Money = scene->GetMoney();
@@ -225,8 +344,10 @@ void TimeBack::StartRecord() {
       {Kind::Object, &s.m_GameObjects},
   };
   for (const auto& [kind, out] : tables)
-    for (const GameObjectPtr& obj : scene->GetObjectTable(kind))
-      if (obj) out->push_back(TimeBack_CopyGameObject(*obj));
+    for (const GameObjectPtr& obj : scene->TableRef(kind))
+      // Bullets other than "Bomb" are never restored: they are not recorded.
+      if (obj && (kind != Kind::Bullet || IsBomb(*obj))) TimeBack_CopyGameObject(s, *out, *obj);
+  IndexRecords(s);
   RecordStat();
   s.m_Quest.m_Data = Quest::GetInstance().m_Data;
   m_GameScene = std::move(s);
@@ -240,6 +361,7 @@ void TimeBack::RemoveGift(int objectId) {
   for (auto it = list.begin(); it != list.end(); ++it)
     if (it->ObjectId == objectId) {
       list.erase(it);
+      IndexRecords(*m_GameScene);
       return;
     }
 }
@@ -247,7 +369,8 @@ void TimeBack::RemoveGift(int objectId) {
 void TimeBack::SetTowerLevel(const GameObject& tower, int level) {
   if (!m_GameScene) return;
   for (TimeBackObject& r : m_GameScene->m_Towers)
-    if (r.ObjectId == tower.GetObjectId() && r.Tower) r.Tower->m_Level = level;
+    if (r.ObjectId == tower.GetObjectId() && r.m_Tower >= 0)
+      m_GameScene->m_TowerParts[static_cast<size_t>(r.m_Tower)].m_Level = level;
 }
 
 void TimeBack::AddTreeLift(int amount) {
@@ -257,18 +380,20 @@ void TimeBack::AddTreeLift(int amount) {
 
 // ---- restore ----
 
-GameObjectPtr TimeBack_CreateGameObject(GameScene& scene, const TimeBackObject& r) {
+GameObjectPtr TimeBack_CreateGameObject(GameScene& scene, const TimeBackScene& snap,
+                                        const TimeBackObject& r) {
   GameObjectPtr obj;
+  const TimeBackTower* tower = TowerOf(snap, r);
   switch (r.ObjectType) {
     case Kind::Tower: {
-      if (!r.Tower) break;
-      obj = native::Tower::Create(r.Tower->m_TowerType, r.Tower->m_Level);
+      if (!tower) break;
+      obj = native::Tower::Create(Str(tower->m_TowerType), tower->m_Level);
       native::Tower* t = obj ? obj->GetTower() : nullptr;
       if (!t) {
         obj = nullptr;
         break;
       }
-      ApplyTowerRecord(*t, *r.Tower);
+      ApplyTowerRecord(*t, *tower);
       obj->SetCollideSize(scene.GetTileSize());
       PlaceAt(*obj, r);
       if (!scene.AddObject(obj)) return nullptr;
@@ -276,8 +401,10 @@ GameObjectPtr TimeBack_CreateGameObject(GameScene& scene, const TimeBackObject& 
       break;
     }
     case Kind::Monster: {
-      auto m =
-          native::Monster::ScriptCreate(r.m_MonsterExtraConfig, r.m_MonsterName, r.m_WayPathIndex);
+      const TimeBackMonster* mr = PartOf(snap.m_MonsterParts, r);
+      if (!mr) break;
+      auto m = native::Monster::ScriptCreate(mr->m_MonsterExtraConfig, Str(mr->m_MonsterName),
+                                             mr->m_WayPathIndex);
       if (!m) break;
       m->SetHP(r.m_HP);
       m->SetMaxHP(r.m_MaxHP);
@@ -290,12 +417,17 @@ GameObjectPtr TimeBack_CreateGameObject(GameScene& scene, const TimeBackObject& 
       break;
     }
     case Kind::Building: {
-      auto b = native::Building::CreateScript(r.m_TypeName, r.m_TileObject);
+      const TimeBackBuilding* br = PartOf(snap.m_BuildingParts, r);
+      if (!br) break;
+      auto b = native::Building::CreateScript(Str(r.m_TypeName), br->m_TileObject);
       if (!b) break;
       b->SetHP(r.m_HP);
       b->SetMaxHP(r.m_MaxHP);
-      for (const auto& [key, value] : r.m_BuildingExtra) b->SetExtraProperty(key, value);
-      b->SetCollideSize(r.m_CollideSize);
+      for (uint32_t i = 0; i < br->m_ExtraCount; ++i) {
+        const auto& [key, value] = snap.m_BuildingExtra[br->m_ExtraBegin + i];
+        b->SetExtraProperty(Str(key), value);
+      }
+      b->SetCollideSize(br->m_CollideSize);
       PlaceAt(*b, r);
       if (!scene.AddObject(b)) return nullptr;
       b->RegisterUpdate();
@@ -305,10 +437,11 @@ GameObjectPtr TimeBack_CreateGameObject(GameScene& scene, const TimeBackObject& 
       break;
     }
     case Kind::Bullet: {
-      if (!IsBombRecord(r)) return nullptr;  // only "Bomb" bullets come back
-      const TimeBackBullet& br = *r.Bullet;
-      obj = native::Bullet::ScriptCreate(br.m_TowerType, br.m_Level, br.m_Config, br.m_BulletConfig,
-                                         br.m_BulletPropertyConfig);
+      // Only "Bomb" bullets are recorded, and they come back.
+      const TimeBackBullet* br = PartOf(snap.m_BulletParts, r);
+      if (!br || Str(br->m_TowerType) != kBombTower) return nullptr;
+      obj = native::Bullet::ScriptCreate(Str(br->m_TowerType), br->m_Level, br->m_Config,
+                                         br->m_BulletConfig, br->m_BulletPropertyConfig);
       if (!obj) break;
       PlaceAt(*obj, r);
       if (!scene.AddObject(obj)) return nullptr;
@@ -316,7 +449,7 @@ GameObjectPtr TimeBack_CreateGameObject(GameScene& scene, const TimeBackObject& 
       break;
     }
     case Kind::Fruit: {
-      auto f = native::Fruit::Create(r.m_TypeName);
+      auto f = native::Fruit::Create(Str(r.m_TypeName));
       if (!f) break;
       PlaceAt(*f, r);
       f->SetHP(r.m_HP);
@@ -326,10 +459,12 @@ GameObjectPtr TimeBack_CreateGameObject(GameScene& scene, const TimeBackObject& 
       break;
     }
     case Kind::Object: {
-      obj = GameObject::Create(Kind::Object, r.Model.m_FileName, r.Model.m_AnimName,
-                               r.Model.m_IsUseResPool);
+      const TimeBackModel* model = PartOf(snap.m_ModelParts, r);
+      obj = GameObject::Create(Kind::Object, model ? Str(model->m_FileName) : std::string(),
+                               model ? Str(model->m_AnimName) : std::string(),
+                               model && model->m_IsUseResPool);
       if (!obj) break;
-      obj->SetTypeName(r.m_TypeName);
+      obj->SetTypeName(Str(r.m_TypeName));
       obj->SetHP(r.m_HP);
       obj->SetMaxHP(r.m_MaxHP);
       PlaceAt(*obj, r);
@@ -343,36 +478,36 @@ GameObjectPtr TimeBack_CreateGameObject(GameScene& scene, const TimeBackObject& 
       return nullptr;
   }
   if (!obj) {
-    gamelog("TimeBack: %s (type %d) could not be created again", r.m_TypeName.c_str(),
+    gamelog("TimeBack: %s (type %d) could not be created again", Str(r.m_TypeName).c_str(),
             static_cast<int>(r.ObjectType));
     return nullptr;
   }
   SetSlots(*obj, r);
-  AddBuffs(*obj, r.Buffs);
-  if (r.ObjectType == Kind::Tower && r.Tower && r.Tower->Animal)
-    if (native::Tower* t = obj->GetTower()) RestoreHeroItems(*t, *r.Tower->Animal);
+  AddBuffs(*obj, snap, r);
+  if (r.ObjectType == Kind::Tower && tower && tower->Animal)
+    if (native::Tower* t = obj->GetTower()) RestoreHeroItems(*t, snap, *tower->Animal);
   // A pick-up that was being taken at the snapshot is taken again.
   if (r.ObjectType == Kind::Fruit && r.m_ExtraArg[0] == 1) Fruit_OnSelected(obj->GetObjectId());
   return obj;
 }
 
-void TimeBack_UpdateGameObject(GameScene& scene, GameObject& obj, const TimeBackObject& r) {
+void TimeBack_UpdateGameObject(GameScene& scene, GameObject& obj, const TimeBackScene& snap,
+                               const TimeBackObject& r, bool auraShows) {
   if (obj.GetObjectType() == Kind::Bullet) return;
   obj.SetHP(r.m_HP);
   obj.SetMaxHP(r.m_MaxHP);
-  obj.SetFixPosition(r.Model.Position);
+  obj.SetFixPosition(r.Position);
   obj.UpdateCurrentStep();  // a monster takes up its path again from there
-  if (auto model = obj.GetModel()) {
-    const bool hadBar = model->GetChildByTag(native::Model::kHpTag) != nullptr;
-    model->ClearHpNode();
-    if (hadBar) scene.AddHpBar(obj.shared_from_this());
-  }
+  // The HP bar shows the recorded HP: the bar there is set anew (the game made it for this
+  // object, so a new one would be the same).
+  obj.UpdateStatus();
   native::Tower* t = obj.GetTower();
-  if (t && r.Tower) {
-    ApplyTowerRecord(*t, *r.Tower);
+  const TimeBackTower* tower = TowerOf(snap, r);
+  if (t && tower) {
+    ApplyTowerRecord(*t, *tower);
     auto model = obj.GetModel();
-    if (t->GetLevel() != r.Tower->m_Level) {
-      t->SetLevel(r.Tower->m_Level);
+    if (t->GetLevel() != tower->m_Level) {
+      t->SetLevel(tower->m_Level);
       const std::string anim = t->GetLevelPropertyString("Anim");
       const std::string animName = t->GetLevelPropertyString("AnimName");
       if (model && !anim.empty() && !animName.empty()) {
@@ -382,8 +517,9 @@ void TimeBack_UpdateGameObject(GameScene& scene, GameObject& obj, const TimeBack
       }
     }
     if (model) {
-      ApplyScale(model->GetSprite().get(), t->GetLevelPropertyString("Scale"));
-      ApplyScale(model->GetBg().get(), t->GetLevelPropertyString("BgScale"));
+      const TimeBack::LevelScales& scales = TimeBack::GetInstance().ScalesOf(*t);
+      ApplyScale(model->GetSprite().get(), scales.m_Scale);
+      ApplyScale(model->GetBg().get(), scales.m_BgScale);
     }
     t->OnRemoveBullet(true);
     Tower_CheckLvUpTip(obj);
@@ -401,10 +537,10 @@ void TimeBack_UpdateGameObject(GameScene& scene, GameObject& obj, const TimeBack
     Fruit_OnSelected(obj.GetObjectId());
   }
   obj.ClearBuffs();
-  AddBuffs(obj, r.Buffs);
+  AddBuffs(obj, snap, r);
   if (t) {
-    StandTower(scene, obj, *t);
-    if (r.Tower && r.Tower->Animal) RestoreHeroItems(*t, *r.Tower->Animal);
+    StandTower(scene, obj, *t, auraShows);
+    if (tower && tower->Animal) RestoreHeroItems(*t, snap, *tower->Animal);
   }
 }
 
@@ -445,40 +581,44 @@ bool TimeBack::Restart() {
       model->RunAnim("I", -1, -1);
     }
 
-  // The objects on the map, by id; heroes leave their tile and aura until they stand again.
-  std::unordered_map<int, GameObjectPtr> live;
+  // The objects on the map by id, matched with the records by id. Heroes leave their tile and
+  // aura until they stand again; a hero that stands where, and as, it was recorded keeps its
+  // aura tiles, which would be shown again just as they are.
+  // (Raw pointers: nothing on the map is freed before the battle step ends.)
+  std::vector<std::pair<int, GameObject*>> onMap;
   for (Kind kind : {Kind::Tower, Kind::Bullet, Kind::Building, Kind::Monster, Kind::Object})
-    for (const GameObjectPtr& obj : scene->GetObjectTable(kind)) {
-      if (!obj) continue;
-      live[obj->GetObjectId()] = obj;
-      const native::Tower* t = obj->GetTower();
-      if (t && t->IsAnimal()) {
-        scene->SetPhyProp(EPhy::Empty, obj->GetFixPosition());
+    for (const GameObjectPtr& obj : scene->TableRef(kind))
+      if (obj && !obj->IsRemoved()) onMap.emplace_back(obj->GetObjectId(), obj.get());
+  std::sort(onMap.begin(), onMap.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  // live[i]: the object of the record snap.m_ById[i] that lived through, or null.
+  std::vector<GameObject*> live(snap.m_ById.size(), nullptr);
+  std::vector<bool> auraShows(snap.m_ById.size(), false);
+  std::vector<GameObjectPtr> gone, bombs;
+  size_t j = 0;
+  for (const auto& [id, obj] : onMap) {
+    while (j < snap.m_ById.size() && snap.m_ById[j].first < id) ++j;
+    const TimeBackObject* r =
+        j < snap.m_ById.size() && snap.m_ById[j].first == id ? snap.m_ById[j].second : nullptr;
+    const native::Tower* t = obj->GetTower();
+    if (t && t->IsAnimal()) {
+      scene->SetPhyProp(EPhy::Empty, obj->GetFixPosition());
+      const TimeBackTower* tr = r ? TowerOf(snap, *r) : nullptr;
+      if (tr && r->Position == obj->GetFixPosition() && tr->m_IsEnable == t->IsEnable() &&
+          tr->m_Level == t->GetLevel() && Str(tr->m_TowerType) == t->GetTowerType())
+        auraShows[j] = true;
+      else
         GameScene_RemoveAnimTowerRangeTips(*obj);
-      }
     }
-  // The records, by id, in snapshot order (only "Bomb" bullets among the bullets).
-  std::vector<const TimeBackObject*> records;
-  std::unordered_map<int, const TimeBackObject*> recorded;
-  auto add = [&](const std::vector<TimeBackObject>& list, bool bombsOnly) {
-    for (const TimeBackObject& r : list) {
-      if (bombsOnly && !IsBombRecord(r)) continue;
-      if (recorded.emplace(r.ObjectId, &r).second) records.push_back(&r);
-    }
-  };
-  add(snap.m_Towers, false);
-  add(snap.m_Buildings, false);
-  add(snap.m_Monsters, false);
-  add(snap.m_GameObjects, false);
-  add(snap.m_Bullets, true);
-
-  for (auto it = live.begin(); it != live.end();) {
-    if (recorded.count(it->first)) {
-      ++it;
-      continue;
-    }
-    GameObjectPtr obj = it->second;
-    it = live.erase(it);
+    if (!r)
+      gone.push_back(obj->shared_from_this());
+    else if (IsBomb(*obj))
+      bombs.push_back(obj->shared_from_this());  // made again from its record
+    else
+      live[j] = obj;
+  }
+  // Objects without a record go (by id).
+  for (const GameObjectPtr& obj : gone) {
     if (native::Bullet* bullet = obj->GetBullet()) {
       bullet->Remove();
       continue;
@@ -502,21 +642,18 @@ bool TimeBack::Restart() {
   }
   if (IsDebug()) scene->ReloadLevelData();
   // Bombs in flight that were recorded are made again from their records.
-  for (auto it = live.begin(); it != live.end();) {
-    native::Bullet* bullet = it->second->GetBullet();
-    if (bullet && bullet->GetTowerType() == kBombTower) {
-      bullet->Remove();
-      it = live.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  for (const TimeBackObject* r : records)
-    if (!live.count(r->ObjectId)) TimeBack_CreateGameObject(*scene, *r);
-  for (const TimeBackObject* r : records) {
-    auto it = live.find(r->ObjectId);
-    if (it != live.end()) TimeBack_UpdateGameObject(*scene, *it->second, *r);
-  }
+  for (const GameObjectPtr& bomb : bombs) bomb->GetBullet()->Remove();
+  // The records in snapshot order, each id once.
+  const std::vector<TimeBackObject>* lists[] = {&snap.m_Towers, &snap.m_Buildings, &snap.m_Monsters,
+                                                &snap.m_GameObjects, &snap.m_Bullets};
+  for (const auto* list : lists)
+    for (const TimeBackObject& r : *list)
+      if (r.m_Index != TimeBackObject::kNotIndexed && !live[r.m_Index])
+        TimeBack_CreateGameObject(*scene, snap, r);
+  for (const auto* list : lists)
+    for (const TimeBackObject& r : *list)
+      if (r.m_Index != TimeBackObject::kNotIndexed && live[r.m_Index])
+        TimeBack_UpdateGameObject(*scene, *live[r.m_Index], snap, r, auraShows[r.m_Index]);
 
   ResetRecordStat();
   Quest& quest = Quest::GetInstance();

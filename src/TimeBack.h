@@ -13,11 +13,14 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "GameScene.h"
@@ -30,25 +33,27 @@
 #include "native/GameObject.h"
 #include "native/Types.h"
 
-// The model of a recorded object.
+// The records hold only what the restore uses, names (types, files) as pointers to strings the
+// rewind keeps once for the whole battle, and the kind-specific parts, buffs and lists in tables
+// of the scene record, so that a snapshot taken again reuses the storage of the one before.
+using TimeBackName = const std::string*;
+
+// The model of a recorded plain object (the one kind that is made again from its model).
 struct TimeBackModel {
-  std::string m_FileName;  // model file
-  std::string m_AnimName;  // armature name
+  TimeBackName m_FileName = nullptr;  // model file
+  TimeBackName m_AnimName = nullptr;  // armature name
   bool m_IsUseResPool = false;
-  engine::Vec2 Position;  // the object's fixed position
-  float m_Offset_y = 0;
 };
 
-// A hero's own state.
+// A hero's own state; its items are m_FruitsCount entries of TimeBackScene::m_Fruits.
 struct TimeBackAnimal {
   float m_SkillCounter = 0;
-  std::map<std::string, int> Fruits;  // item type -> count
+  uint32_t m_FruitsBegin = 0, m_FruitsCount = 0;
 };
 
 // The tower component of a recorded object.
 struct TimeBackTower {
-  native::ConfigNodePtr Config;  // kept for reference; the restore does not use it
-  std::string m_TowerType;
+  TimeBackName m_TowerType = nullptr;
   float m_Angle = 0;
   float m_AttackCounter = 0;
   int m_Level = 1;
@@ -57,46 +62,86 @@ struct TimeBackTower {
   std::optional<TimeBackAnimal> Animal;
 };
 
+// A monster: its type, the wave entry it was made from (the battle layer keeps it valid for
+// the whole battle) and the index of its path.
+struct TimeBackMonster {
+  TimeBackName m_MonsterName = nullptr;
+  native::ConfigNodePtr m_MonsterExtraConfig;
+  int m_WayPathIndex = 0;
+};
+
+// A building: the map object it was placed from (none for a scripted building), its extra
+// properties ("x", "y", ...: m_ExtraCount entries of TimeBackScene::m_BuildingExtra) and its
+// collide box.
+struct TimeBackBuilding {
+  std::shared_ptr<const engine::TmxObject> m_TileObject;
+  uint32_t m_ExtraBegin = 0, m_ExtraCount = 0;
+  engine::Size m_CollideSize;
+};
+
 // A "Bomb" bullet; holding the three nodes keeps them alive while the snapshot lasts.
 struct TimeBackBullet {
-  std::string m_TowerType;
+  TimeBackName m_TowerType = nullptr;
   int m_Level = 1;
   native::ConfigNodePtr m_Config, m_BulletConfig, m_BulletPropertyConfig;
 };
 
+// A buff's thirteen values, as AddBuffScript takes them.
+struct TimeBackBuff {
+  int m_Type = 0;
+  double m_Value = 0, m_Life = 0;
+  int m_ConflictId = 0, m_Priority = 0, m_Stack = 0;
+  TimeBackName m_TowerType = nullptr;
+  int m_BulletObjectId = 0;
+  TimeBackName m_EffectName = nullptr;
+  int m_CasterId = 0;
+  double m_Ticker = 0, m_ExecuteTime = 0, m_AddPower = 0;
+};
+
+// One recorded object. Its kind's part is the entry m_Part of the scene record's table for the
+// kind (m_TowerParts for towers, m_MonsterParts, m_BuildingParts, m_BulletParts for "Bomb"
+// bullets, m_ModelParts for plain objects); a tower component, on whatever kind, is entry
+// m_Tower of m_TowerParts.
 struct TimeBackObject {
   int ObjectId = 0;
   native::EGameObjectType ObjectType = native::EGameObjectType::Object;
   double m_HP = 0, m_MaxHP = 0;  // a pick-up keeps its drop point here (x, y)
   std::array<double, GameObject::kSlotCount> m_ExtraArg{};  // script slots 0..4
-  std::string m_TypeName;
-  TimeBackModel Model;
-  std::vector<native::Buff> Buffs;  // in the object's buff order
-  std::optional<TimeBackTower> Tower;
-  // Monsters: type, configuration nodes (held by the battle layer for the whole battle; the wave
-  // entry is what re-creation needs) and path index.
-  std::string m_MonsterName;
-  native::ConfigNodePtr m_MonsterConfig, m_MonsterExtraConfig;
-  int m_WayPathIndex = 0;
-  // Buildings: the category, the map object it was placed from (none for a scripted building),
-  // and where it stands on the tiles (the extra properties "x", "y", ... and its collide box).
-  std::string m_BuildingType;
-  std::shared_ptr<const engine::TmxObject> m_TileObject;
-  std::map<std::string, std::string> m_BuildingExtra;
-  engine::Size m_CollideSize;
-  std::optional<TimeBackBullet> Bullet;
+  TimeBackName m_TypeName = nullptr;
+  engine::Vec2 Position;  // the object's fixed position
+  float m_Offset_y = 0;
+  uint32_t m_BuffsBegin = 0, m_BuffsCount = 0;  // in TimeBackScene::m_Buffs, in buff order
+  int32_t m_Tower = -1;
+  int32_t m_Part = -1;
+  // Its place in TimeBackScene::m_ById; kNotIndexed for a second record of the same id.
+  static constexpr uint32_t kNotIndexed = UINT32_MAX;
+  uint32_t m_Index = kNotIndexed;
 };
 
-// The snapshot's scene record.
+// The snapshot's scene record. Only "Bomb" bullets are recorded: no other bullet comes back.
 struct TimeBackScene {
   std::optional<int> m_Life;
   int m_Honey = 0;  // recorded only: honey is a saved currency and stays as spent
   int m_Money = 0;
   double m_RunningTime = 0;
   std::vector<TimeBackObject> m_Towers, m_Bullets, m_Buildings, m_Monsters, m_GameObjects;
+  std::vector<TimeBackTower> m_TowerParts;
+  std::vector<TimeBackMonster> m_MonsterParts;
+  std::vector<TimeBackBuilding> m_BuildingParts;
+  std::vector<TimeBackBullet> m_BulletParts;
+  std::vector<TimeBackModel> m_ModelParts;
+  std::vector<TimeBackBuff> m_Buffs;
+  std::vector<std::pair<TimeBackName, int>> m_Fruits;
+  std::vector<std::pair<TimeBackName, std::string>> m_BuildingExtra;
   struct {
     std::vector<QuestRecord> m_Data;
   } m_Quest;
+  // The records by object id, each id once, built with the snapshot: the first record of an id
+  // in the order towers, buildings, monsters, the object list, "Bomb" bullets.
+  std::vector<std::pair<int, TimeBackObject*>> m_ById;
+
+  // Drops every record and what it holds; the tables keep their storage.
+  void Clear();
 };
 
 class TimeBack {
@@ -139,19 +184,37 @@ class TimeBack {
   // Rewinds asked for in this app run (counted even without a snapshot).
   int m_EggCounter = 0;
 
+  // The name kept once for the battle's snapshots (null for "").
+  TimeBackName Name(const std::string& name);
+  // A tower level's "Scale" and "BgScale" ("x,y"), read once a battle per level entry.
+  struct LevelScales {
+    std::optional<engine::Vec2> m_Scale, m_BgScale;
+  };
+  const LevelScales& ScalesOf(const native::Tower& tower);
+
  private:
   friend void TimeBack_Reset();
   TimeBack() = default;
   void RecordStat();
+  // Names of the battle's snapshots; a node set, so that records may point at its strings.
+  std::unordered_set<std::string> m_Names;
+  // The storage of the last snapshot dropped, for the next one to reuse.
+  TimeBackScene m_Spare;
+  std::map<std::pair<const native::ConfigNode*, int>, LevelScales> m_Scales;
 };
 
-// The record of one object as the snapshot keeps it.
-TimeBackObject TimeBack_CopyGameObject(const GameObject& obj);
+// Records `obj` at the end of `list` (one of the scene record's object lists), its parts in the
+// scene record's tables.
+void TimeBack_CopyGameObject(TimeBackScene& snap, std::vector<TimeBackObject>& list,
+                             const GameObject& obj);
 // Creates the object of a record again and adds it to the scene; null (with a log line) for a
 // record of a kind that cannot be re-created.
-native::GameObjectPtr TimeBack_CreateGameObject(GameScene& scene, const TimeBackObject& record);
-// Sets an object that lived through back to its record.
-void TimeBack_UpdateGameObject(GameScene& scene, GameObject& obj, const TimeBackObject& record);
+native::GameObjectPtr TimeBack_CreateGameObject(GameScene& scene, const TimeBackScene& snap,
+                                                const TimeBackObject& record);
+// Sets an object that lived through back to its record; `auraShows`: a hero's aura tiles still
+// show as they would be shown, and are left as they are.
+void TimeBack_UpdateGameObject(GameScene& scene, GameObject& obj, const TimeBackScene& snap,
+                               const TimeBackObject& record, bool auraShows = false);
 
 void TimeBack_OnLoad();
 // Back to the module's first state: no snapshot, no rewinds counted, the seams' defaults (the

@@ -66,6 +66,8 @@ NodePtr FindInRunningScene(std::string_view path) {
   const engine::ScenePtr scene = engine::Director::GetInstance().GetRunningScene();
   const std::vector<std::string> parts = SplitPath(path);
   if (!scene || parts.empty()) return nullptr;
+  // Every way below starts at a node named as the path's first part.
+  if (!engine::Node::IsNameCarried(parts[0])) return nullptr;
   const std::string whole = Join(parts, 0);
   const std::string rest = Join(parts, 1);
   auto follow = [&](const NodePtr& from) {

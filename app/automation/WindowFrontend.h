@@ -12,10 +12,10 @@ class Window;
 
 namespace automation {
 
-// The window's focus hook: losing the focus pauses a running battle through the game's own pause
-// switch (the HUD shows it paused; its pause button resumes). Nothing happens outside a battle,
-// in the intro's count-down, once the battle is decided, when it is paused already, or when the
-// focus comes back.
+// The window's focus hook: losing the focus writes what the save record holds unwritten and
+// pauses a running battle through the game's own pause switch (the HUD shows it paused; its
+// pause button resumes). Nothing is paused outside a battle, in the intro's count-down, once the
+// battle is decided, when it is paused already, or when the focus comes back.
 void PauseBattleOnFocusLoss(bool focused);
 
 class WindowFrontend : public Frontend {

@@ -131,11 +131,12 @@ bool Animation::Deliver(const Due& due, uint64_t epoch) {
 
 void Animation::Update(float dt) {
   if (!movement_ || paused_ || complete_) return;
-  // Callbacks may drop every other reference to the armature.
-  std::shared_ptr<engine::Node> keep = owner_.weak_from_this().lock();
+  // Callbacks may drop every other reference to the armature: it is held while any run.
+  std::shared_ptr<engine::Node> keep;
   const uint64_t epoch = epoch_;
   if (startDue_) {
     startDue_ = false;
+    keep = owner_.weak_from_this().lock();
     if (!Deliver({Due::Start}, epoch)) return;
   }
   const double step = (std::isfinite(dt) && dt > 0 ? dt : 0) * speed_;
@@ -170,6 +171,8 @@ void Animation::Update(float dt) {
     }
   }
   ApplyPose();
+  if (due.empty()) return;
+  if (!keep) keep = owner_.weak_from_this().lock();
   for (const Due& d : due)
     if (!Deliver(d, epoch)) return;
 }

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "anim/ArmatureDataManager.h"
+#include "engine/Director.h"
 #include "engine/Log.h"
 
 namespace anim {
@@ -17,9 +18,21 @@ ArmatureDataPtr EmptyData() {
 
 // The pose of a child bone in the space its parent's pose lives in. Scale is uniform, so
 // rotations and scales simply add up and multiply.
+// The cosine and sine of `degrees`; most bones are not turned, and those need no call.
+void CosSin(float degrees, float& c, float& s) {
+  const float rad = degrees * std::numbers::pi_v<float> / 180.0f;
+  if (rad == 0) {
+    c = 1;
+    s = rad;  // the sine of a signed zero is that zero
+    return;
+  }
+  c = std::cos(rad);
+  s = std::sin(rad);
+}
+
 BonePose Compose(const BonePose& parent, const BonePose& local) {
-  const float rad = parent.rotation * std::numbers::pi_v<float> / 180.0f;
-  const float cr = std::cos(rad), sr = std::sin(rad);
+  float cr, sr;
+  CosSin(parent.rotation, cr, sr);
   BonePose w = local;
   // Clockwise rotation in a y-up space, as engine::Node turns.
   w.x = parent.x + parent.scale * (cr * local.x + sr * local.y);
@@ -30,12 +43,78 @@ BonePose Compose(const BonePose& parent, const BonePose& local) {
 }
 
 engine::Transform PoseTransform(const BonePose& p) {
-  const float rad = p.rotation * std::numbers::pi_v<float> / 180.0f;
-  const float cr = std::cos(rad), sr = std::sin(rad);
+  float cr, sr;
+  CosSin(p.rotation, cr, sr);
   return {p.scale * cr, -p.scale * sr, p.scale * sr, p.scale * cr, p.x, p.y};
 }
 
 }  // namespace
+
+// The one scheduler entry that advances every armature of the running scene, in the order they
+// entered it. An armature that enters while the scheduler runs is first advanced on the next
+// frame, as a scheduler entry of its own would be.
+class ArmatureTicker {
+ public:
+  static ArmatureTicker& Get() {
+    static auto* ticker = new ArmatureTicker();
+    return *ticker;
+  }
+
+  void Add(Armature& a) {
+    engine::Scheduler& sched = engine::Director::GetInstance().GetScheduler();
+    if (!id_ || !sched.IsScheduled(id_))
+      id_ = sched.Schedule([this](float dt) { Run(dt); }, 0, false);
+    a.tickSlot_ = entries_.size();
+    a.ticking_ = true;
+    entries_.push_back({&a, sched.IsUpdating() ? sched.GetUpdateSerial() : 0});
+  }
+
+  void Remove(Armature& a) {
+    if (!a.ticking_) return;
+    a.ticking_ = false;
+    if (a.tickSlot_ < entries_.size() && entries_[a.tickSlot_].armature == &a) {
+      entries_[a.tickSlot_].armature = nullptr;
+      ++dead_;
+    }
+    if (running_ == 0 && dead_ > 64 && dead_ * 2 > entries_.size()) Compact();
+  }
+
+ private:
+  struct Entry {
+    Armature* armature;
+    uint64_t serial;  // the scheduler update it was added in; 0 when added outside one
+  };
+
+  void Run(float dt) {
+    const uint64_t serial = engine::Director::GetInstance().GetScheduler().GetUpdateSerial();
+    ++running_;
+    // Armatures that enter during the loop are appended and wait for the next frame.
+    const size_t count = entries_.size();
+    for (size_t i = 0; i < count; ++i) {
+      Armature* a = entries_[i].armature;
+      if (!a || entries_[i].serial == serial || !a->IsRunning() || a->IsPaused()) continue;
+      a->Tick(dt);
+    }
+    --running_;
+    if (running_ == 0 && dead_ > 0) Compact();
+  }
+
+  void Compact() {
+    size_t out = 0;
+    for (const Entry& e : entries_) {
+      if (!e.armature) continue;
+      e.armature->tickSlot_ = out;
+      entries_[out++] = e;
+    }
+    entries_.resize(out);
+    dead_ = 0;
+  }
+
+  std::vector<Entry> entries_;
+  engine::ScheduleId id_ = 0;
+  int running_ = 0;
+  size_t dead_ = 0;
+};
 
 Armature::Armature(ArmatureDataPtr data)
     : data_(data ? std::move(data) : EmptyData()), animation_(*this) {
@@ -91,29 +170,27 @@ std::shared_ptr<Bone> Armature::GetBone(const std::string& name) const {
   return i < 0 ? nullptr : bones_[static_cast<size_t>(i)];
 }
 
+Armature::~Armature() { ArmatureTicker::Get().Remove(*this); }
+
 void Armature::OnEnter() {
   Node::OnEnter();
-  if (tickId_) Unschedule(tickId_);
-  std::weak_ptr<engine::Node> weak = weak_from_this();
-  // Not a battle timer: skeletal animation keeps moving while the battle holds its timers.
-  tickId_ = Schedule(
-      [weak](float dt) {
-        if (auto self = std::static_pointer_cast<Armature>(weak.lock())) self->Tick(dt);
-      },
-      0, false);
+  ArmatureTicker::Get().Remove(*this);
+  ArmatureTicker::Get().Add(*this);
 }
 
 void Armature::OnExit() {
   animation_.Interrupt();
-  if (tickId_) Unschedule(tickId_);
-  tickId_ = 0;
+  ArmatureTicker::Get().Remove(*this);
   Node::OnExit();
 }
 
 void Armature::Tick(float dt) {
   animation_.Update(dt);
-  RefreshBounds();
+  // Displays may change size or show without a new pose (a label, an armature of their own).
+  InvalidateBounds();
 }
+
+void Armature::InvalidateBounds() { MarkBoundsStale(); }
 
 std::vector<BonePose> Armature::GetLocalPoses() const {
   std::vector<BonePose> poses;
@@ -133,7 +210,19 @@ void Armature::ApplyPose(const MovementData* movement, float time,
         p >= 0 ? Compose(bones_[static_cast<size_t>(p)]->GetWorldPose(), local) : local;
     bones_[i]->SetPoses(local, world);
   }
-  RefreshBounds();
+  PlaceBones();
+  InvalidateBounds();
+}
+
+// Each bone's node takes its pose, moved by the box's corner: with the anchor point on the
+// skeleton's origin the two cancel out, so a box computed later never moves what is drawn.
+void Armature::PlaceBones() {
+  for (const auto& bone : bones_) {
+    const BonePose& p = bone->GetWorldPose();
+    bone->SetPosition(p.x - offset_.x, p.y - offset_.y);
+    bone->SetRotation(p.rotation);
+    bone->SetScale(p.scale);
+  }
 }
 
 void Armature::RefreshBounds() {
@@ -141,7 +230,7 @@ void Armature::RefreshBounds() {
   float minX = 0, minY = 0, maxX = 0, maxY = 0;
   for (const auto& bone : bones_) {
     if (!bone->IsVisible() || bone->GetParent() != this) continue;
-    engine::NodePtr display = bone->GetDisplayRenderNode();
+    const engine::NodePtr& display = bone->GetDisplayRenderNode();
     if (!display || !display->IsVisible() || display->GetParent() != bone.get()) continue;
     const engine::Rect r = display->GetBoundingBox();
     if (r.size.width == 0 && r.size.height == 0) continue;
@@ -166,11 +255,9 @@ void Armature::RefreshBounds() {
   const engine::Vec2 offset(useW ? minX : 0, useH ? minY : 0);
   SetContentSize(engine::Size(useW ? w : 0, useH ? h : 0));
   SetAnchorPoint(engine::Vec2(useW ? -minX / w : 0, useH ? -minY / h : 0));
-  for (const auto& bone : bones_) {
-    const BonePose& p = bone->GetWorldPose();
-    bone->SetPosition(p.x - offset.x, p.y - offset.y);
-    bone->SetRotation(p.rotation);
-    bone->SetScale(p.scale);
+  if (offset.x != offset_.x || offset.y != offset_.y) {
+    offset_ = offset;
+    PlaceBones();
   }
 }
 

@@ -3,10 +3,15 @@
 //
 // The armature's own transform places, flips (negative scale x), scales and turns the whole
 // skeleton; visibility, opacity, colour (both cascade to the bones) and actions work as for any
-// node. The skeleton's origin sits at the armature's position: the armature keeps its content
-// size as the box around the shown displays and its anchor point on the skeleton's origin inside
-// that box, updated every frame, so GetBoundingBox() covers what is drawn. Set no anchor point
-// by hand: the next frame replaces it.
+// node. The skeleton's origin sits at the armature's position: the armature's content size is
+// the box around the shown displays and its anchor point the skeleton's origin inside that box,
+// so GetBoundingBox() covers what is drawn. The box is computed when it is read (content size,
+// anchor point, bounding box) after the pose or the displays changed, not every frame; where the
+// box lies never moves what is drawn. Set no anchor point by hand: the next read replaces it.
+//
+// Every armature in the running scene advances by one shared tick a frame (one scheduler entry
+// for all of them, in the order they entered the scene), not a battle timer: skeletal animation
+// keeps moving while the battle holds its timers.
 #pragma once
 
 #include <memory>
@@ -60,17 +65,31 @@ class Armature : public engine::Node {
   void ApplyPose(const MovementData* movement, float time, const std::vector<BonePose>* from,
                  float f);
   std::vector<BonePose> GetLocalPoses() const;
+  // The box around the shown displays is to be computed again when next read (the pose or the
+  // displays changed; every frame's tick says so too, for displays that change by themselves).
+  void InvalidateBounds();
   // Recomputes the content size and anchor point from the shown displays and places the bones.
   void RefreshBounds();
 
+  ~Armature() override;
+
+ protected:
+  void RefreshStaleBounds() override { RefreshBounds(); }
+
  private:
+  friend class ArmatureTicker;
   void Build();
   void Tick(float dt);
+  void PlaceBones();
 
   ArmatureDataPtr data_;
   Animation animation_;
   std::vector<std::shared_ptr<Bone>> bones_;
-  uint64_t tickId_ = 0;
+  // The skeleton point at the bottom-left corner of the box the bones are placed for.
+  engine::Vec2 offset_;
+  // Where the armature stands in the shared tick's list, while it is in it.
+  size_t tickSlot_ = 0;
+  bool ticking_ = false;
 };
 
 }  // namespace anim

@@ -72,8 +72,9 @@ void Bone::SetPoses(const BonePose& local, const BonePose& world) {
   Node::SetVisible(userVisible_ && animVisible_);
 }
 
-engine::NodePtr Bone::GetDisplayRenderNode() const {
-  if (current_ < 0 || current_ >= static_cast<int>(displays_.size())) return nullptr;
+const engine::NodePtr& Bone::GetDisplayRenderNode() const {
+  static const engine::NodePtr kNone;
+  if (current_ < 0 || current_ >= static_cast<int>(displays_.size())) return kNone;
   return displays_[static_cast<size_t>(current_)];
 }
 
@@ -128,7 +129,7 @@ void Bone::Show(int index) {
 }
 
 void Bone::DisplaysChanged() {
-  if (Armature* a = GetArmature()) a->RefreshBounds();
+  if (Armature* a = GetArmature()) a->InvalidateBounds();
 }
 
 bool Bone::AddDisplay(const engine::NodePtr& display, int index) {

@@ -62,7 +62,7 @@ class Bone : public engine::Node {
   // The index of the shown display, -1 when none is shown.
   int GetCurrentDisplayIndex() const { return current_; }
   // The node the bone shows now, or nullptr.
-  engine::NodePtr GetDisplayRenderNode() const;
+  const engine::NodePtr& GetDisplayRenderNode() const;
   // The shown display when it is an armature, or nullptr.
   std::shared_ptr<Armature> GetChildArmature() const;
   // Puts `display` in the list at `index`, replacing the display there, or at the end when

@@ -145,7 +145,21 @@ void Director::Step(float dt) {
   if (ScenePtr scene = running_) scene->StepSimulation(dt);
   ApplyPendingScene();
   if (renderHook_ && running_) renderHook_(*running_);
+  if (!frameEnd_.empty()) {
+    std::vector<std::pair<const void*, std::function<void()>>> due;
+    due.swap(frameEnd_);
+    for (auto& [key, fn] : due) fn();
+  }
   keepAlive_.clear();
+}
+
+void Director::RunAtFrameEnd(const void* key, std::function<void()> fn) {
+  for (auto& [k, f] : frameEnd_)
+    if (k == key) {
+      f = std::move(fn);
+      return;
+    }
+  frameEnd_.emplace_back(key, std::move(fn));
 }
 
 void Director::RetainUntilFrameEnd(NodePtr node) {
@@ -160,6 +174,7 @@ void Director::Reset() {
     old->Cleanup();
   }
   scheduler_.Clear();
+  frameEnd_.clear();
   actions_.Clear();
   dispatcher_.Clear();
   input_.clear();

@@ -5,7 +5,8 @@
 //   4. the running scene's simulation steps;
 //   5. a scene replacement asked for during the frame takes effect (the old scene exits and is
 //      cleaned up; the new one is the running scene while it enters);
-//   6. the render hook draws, when one is attached.
+//   6. the render hook draws, when one is attached;
+//   7. the work asked for the frame's end runs (RunAtFrameEnd: the save record's write).
 // Nodes removed during the frame are kept alive until its end.
 #pragma once
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Action.h"
@@ -70,6 +72,11 @@ class Director {
   float GetLastDelta() const { return lastDt_; }
 
   void SetRenderHook(std::function<void(Scene&)> hook) { renderHook_ = std::move(hook); }
+  // Runs `fn` once at the end of the current frame, after drawing (at the end of the next frame
+  // when asked between frames). Asking again with the same `key` before then replaces the
+  // function, so the work runs once however often it was asked for; work asked for while the
+  // frame's end runs waits for the next frame. Reset drops what is waiting. Main thread only.
+  void RunAtFrameEnd(const void* key, std::function<void()> fn);
   // Asks the main loop to stop after this frame.
   void End() { ending_ = true; }
   bool IsEnding() const { return ending_; }
@@ -106,6 +113,7 @@ class Director {
   std::vector<std::function<void()>> posted_;
   std::vector<NodePtr> keepAlive_;
   std::function<void(Scene&)> renderHook_;
+  std::vector<std::pair<const void*, std::function<void()>>> frameEnd_;
   uint64_t frames_ = 0;
   double totalTime_ = 0;
   float lastDt_ = 0;

@@ -117,6 +117,30 @@ void EventDispatcher::Compact() {
   std::erase_if(entries_, [](const std::unique_ptr<Entry>& e) { return e->dead; });
 }
 
+namespace {
+
+constexpr size_t kUnranked = static_cast<size_t>(-1);
+
+// Numbers the nodes under `node` (itself included, shown or not) in draw order and writes the
+// number of each node that `ranks` holds; `left` counts those still without one, and the walk
+// ends when none is left.
+void RankInDrawOrder(const Node* node, std::unordered_map<const Node*, size_t>& ranks,
+                     size_t& index, size_t& left) {
+  const std::vector<Node*>& kids = node->DrawOrder();
+  size_t i = 0;
+  for (; i < kids.size() && left > 0 && kids[i]->GetLocalZOrder() < 0; ++i)
+    RankInDrawOrder(kids[i], ranks, index, left);
+  if (left == 0) return;
+  if (auto it = ranks.find(node); it != ranks.end() && it->second == kUnranked) {
+    it->second = index;
+    --left;
+  }
+  ++index;
+  for (; i < kids.size() && left > 0; ++i) RankInDrawOrder(kids[i], ranks, index, left);
+}
+
+}  // namespace
+
 std::vector<EventDispatcher::Entry*> EventDispatcher::Ordered(bool touch) {
   std::vector<Entry*> live;
   for (auto& e : entries_) {
@@ -130,16 +154,17 @@ std::vector<EventDispatcher::Entry*> EventDispatcher::Ordered(bool touch) {
     live.push_back(e.get());
   }
   if (live.size() < 2) return live;
-  // Draw order of every node of the running scene; later drawn means asked first.
+  // The place in the running scene's draw order of each listening node (0 when not in it);
+  // later drawn means asked first.
   std::unordered_map<const Node*, size_t> order;
+  for (const Entry* e : live) order.emplace(e->raw, kUnranked);
   if (NodePtr scene = Director::GetInstance().GetRunningScene()) {
-    size_t index = 0;
-    VisitInDrawOrder(
-        scene.get(), [&](Node* n) { order[n] = index++; }, false);
+    size_t index = 0, left = order.size();
+    RankInDrawOrder(scene.get(), order, index, left);
   }
   auto rank = [&](const Entry* e) {
-    auto it = order.find(e->raw);
-    return it == order.end() ? size_t(0) : it->second;
+    const size_t r = order.find(e->raw)->second;
+    return r == kUnranked ? size_t(0) : r;
   };
   std::stable_sort(live.begin(), live.end(), [&](const Entry* a, const Entry* b) {
     size_t ra = rank(a), rb = rank(b);

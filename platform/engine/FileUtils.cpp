@@ -221,13 +221,12 @@ std::string FileUtils::Resolve(const std::string& name) const {
 
 std::string FileUtils::FullPathForFilename(const std::string& name) const {
   if (name.empty()) return std::string();
+  // Absolute names are looked at every time; refused names are logged every time.
+  if (name.front() == '/' || HasParentSegment(name)) return Resolve(name);
   auto it = cache_.find(name);
-  if (it != cache_.end()) {
-    if (IsRegularFile(it->second)) return it->second;
-    cache_.erase(it);  // the file went away; look again
-  }
+  if (it != cache_.end()) return it->second;
   std::string found = Resolve(name);
-  if (!found.empty()) cache_.emplace(name, found);
+  cache_.emplace(name, found);
   return found;
 }
 
@@ -242,6 +241,16 @@ std::optional<std::vector<uint8_t>> FileUtils::ReadBytes(const std::string& name
     return std::nullopt;
   }
   std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f && name.front() != '/') {
+    // The kept answer is out of date (the file went away behind our back): look again.
+    cache_.erase(name);
+    path = FullPathForFilename(name);
+    if (path.empty()) {
+      Log("FileUtils: file not found: %s", name.c_str());
+      return std::nullopt;
+    }
+    f = std::fopen(path.c_str(), "rb");
+  }
   if (!f) {
     Log("FileUtils: cannot open %s", path.c_str());
     return std::nullopt;
@@ -334,11 +343,13 @@ void FileUtils::SetWritablePath(const std::string& dir) {
 
 bool FileUtils::WriteFile(const std::string& fullPath, std::string_view data) {
   if (PathCheck()) PathCheck()(fullPath);
+  PurgeCache();  // a name that resolved to nothing may resolve to this file now
   return WriteWithMode(fullPath, data, "wb", "write");
 }
 
 bool FileUtils::AppendFile(const std::string& fullPath, std::string_view data) {
   if (PathCheck()) PathCheck()(fullPath);
+  PurgeCache();
   return WriteWithMode(fullPath, data, "ab", "append to");
 }
 

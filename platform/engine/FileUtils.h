@@ -5,8 +5,10 @@
 // <search path>/<name> for each search path in the order they were added. Only existing
 // regular files resolve. Names stay inside the resource folders: a name with a ".." segment, or
 // an absolute name outside the root and the absolute search paths, is refused with a log line.
-// Lookups that find a file are cached; misses are not, so a file created later is found by the next
-// lookup.
+// The answer for a relative name is kept, found or not, and given again without asking the file
+// system, until the root or the search paths change, a file is written through WriteFile or
+// AppendFile, or PurgeCache is called; a kept file that cannot be opened any more is looked up
+// again by the read that finds it gone. Absolute names are looked at every time.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +37,7 @@ class FileUtils {
   void ClearSearchPaths();
   const std::vector<std::string>& GetSearchPaths() const { return searchPaths_; }
 
-  // The path of an existing regular file for `name`, or "" when there is none.
+  // The path of an existing regular file for `name`, or "" when there is none (see the top).
   std::string FullPathForFilename(const std::string& name) const;
   bool IsFileExist(const std::string& name) const;
   void PurgeCache();
@@ -86,6 +88,7 @@ class FileUtils {
 
   std::string root_;
   std::vector<std::string> searchPaths_;
+  // Relative name -> its path, "" for a name that resolves to nothing.
   mutable std::unordered_map<std::string, std::string> cache_;
   std::string writableOverride_;
   std::string writableDefault_;

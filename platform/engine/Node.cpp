@@ -1,9 +1,11 @@
 #include "engine/Node.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
 
 #include "engine/Action.h"
 #include "engine/Director.h"
@@ -17,9 +19,29 @@ std::atomic<uint64_t> g_nextNodeId{1};
 uint64_t g_nextArrival = 1;
 }  // namespace
 
+namespace {
+// How many nodes carry each name. Never freed, so that nodes that outlive the other statics
+// still find it.
+std::unordered_map<std::string, int>& NameCounts() {
+  static auto* counts = new std::unordered_map<std::string, int>;
+  return *counts;
+}
+
+void CountName(const std::string& name, int delta) {
+  if (name.empty()) return;
+  std::unordered_map<std::string, int>& counts = NameCounts();
+  if (delta > 0) {
+    ++counts[name];
+  } else if (auto it = counts.find(name); it != counts.end() && --it->second <= 0) {
+    counts.erase(it);
+  }
+}
+}  // namespace
+
 Node::Node() : id_(g_nextNodeId++) {}
 
 Node::~Node() {
+  CountName(name_, -1);
   for (auto& a : actions_) a->Stop();
   for (auto& c : children_) c->parent_ = nullptr;
   if (!scheduleIds_.empty()) {
@@ -41,9 +63,18 @@ void Node::AddChild(const NodePtr& child, int localZ, int tag) {
 }
 void Node::AddChild(const NodePtr& child, int localZ, const std::string& name) {
   if (!child) return;
-  child->name_ = name;
+  child->SetName(name);
   InsertChild(child, localZ);
 }
+
+void Node::SetName(const std::string& name) {
+  if (name == name_) return;
+  CountName(name_, -1);
+  name_ = name;
+  CountName(name_, +1);
+}
+
+bool Node::IsNameCarried(const std::string& name) { return NameCounts().count(name) != 0; }
 
 void Node::InsertChild(const NodePtr& child, int localZ) {
   if (!child) {
@@ -62,18 +93,48 @@ void Node::InsertChild(const NodePtr& child, int localZ) {
   child->arrival_ = g_nextArrival++;
   child->parent_ = this;
   children_.push_back(child);
+  AddToDrawOrder(child.get());
   if (running_) child->OnEnter();
 }
 
-std::vector<Node*> Node::GetChildrenInDrawOrder() const {
-  std::vector<Node*> out;
-  out.reserve(children_.size());
-  for (const auto& c : children_) out.push_back(c.get());
-  std::stable_sort(out.begin(), out.end(), [](const Node* a, const Node* b) {
-    if (a->localZ_ != b->localZ_) return a->localZ_ < b->localZ_;
-    return a->arrival_ < b->arrival_;
-  });
-  return out;
+namespace {
+// Draw order: by local z, then by arrival (unique), so the order is total.
+bool DrawsBefore(int za, uint64_t aa, int zb, uint64_t ab) { return za != zb ? za < zb : aa < ab; }
+}  // namespace
+
+const std::vector<Node*>& Node::DrawOrder() const {
+  if (drawOrderStale_ || drawOrder_.size() != children_.size()) {
+    drawOrder_.clear();
+    drawOrder_.reserve(children_.size());
+    for (const auto& c : children_) drawOrder_.push_back(c.get());
+    std::sort(drawOrder_.begin(), drawOrder_.end(), [](const Node* a, const Node* b) {
+      return DrawsBefore(a->localZ_, a->arrival_, b->localZ_, b->arrival_);
+    });
+    drawOrderStale_ = false;
+  }
+  return drawOrder_;
+}
+
+void Node::AddToDrawOrder(Node* child) {
+  if (drawOrderStale_) return;
+  // Kept sorted by inserting where the child's key goes (usually at the end).
+  auto at = std::upper_bound(drawOrder_.begin(), drawOrder_.end(), child,
+                             [](const Node* a, const Node* b) {
+                               return DrawsBefore(a->localZ_, a->arrival_, b->localZ_, b->arrival_);
+                             });
+  drawOrder_.insert(at, child);
+}
+
+void Node::DropFromDrawOrder(const Node* child, int localZ, uint64_t arrival) {
+  if (drawOrderStale_) return;
+  auto at = std::lower_bound(drawOrder_.begin(), drawOrder_.end(), child,
+                             [localZ, arrival](const Node* a, const Node*) {
+                               return DrawsBefore(a->localZ_, a->arrival_, localZ, arrival);
+                             });
+  if (at != drawOrder_.end() && *at == child)
+    drawOrder_.erase(at);
+  else
+    drawOrderStale_ = true;  // not where its key says: sort again when next asked
 }
 
 NodePtr Node::GetChildByTag(int tag) const {
@@ -103,19 +164,23 @@ void Node::DetachChild(size_t index, bool cleanup) {
   NodePtr child = children_[index];
   if (child->running_) child->OnExit();
   if (cleanup) child->Cleanup();
-  // The exit hooks may have changed the child list; find the child again.
-  auto it = std::find(children_.begin(), children_.end(), child);
-  if (it != children_.end()) children_.erase(it);
+  // The exit hooks may have changed the child list; find the child again (from the end: what
+  // goes is mostly what came last).
+  auto rit = std::find(children_.rbegin(), children_.rend(), child);
+  if (rit != children_.rend()) {
+    children_.erase(std::next(rit).base());
+    DropFromDrawOrder(child.get(), child->localZ_, child->arrival_);
+  }
   child->parent_ = nullptr;
   // Whoever is still running code of the removed node this frame keeps a valid object.
   Director::GetInstance().RetainUntilFrameEnd(child);
 }
 
 void Node::RemoveChild(const NodePtr& child, bool cleanup) {
-  if (!child) return;
-  auto it = std::find(children_.begin(), children_.end(), child);
-  if (it == children_.end()) return;
-  DetachChild(static_cast<size_t>(it - children_.begin()), cleanup);
+  if (!child || child->parent_ != this) return;
+  auto it = std::find(children_.rbegin(), children_.rend(), child);
+  if (it == children_.rend()) return;
+  DetachChild(static_cast<size_t>(std::next(it).base() - children_.begin()), cleanup);
 }
 
 void Node::RemoveChildByTag(int tag, bool cleanup) {
@@ -144,8 +209,14 @@ bool Node::IsAncestorOf(const Node* other) const {
 }
 
 void Node::SetLocalZOrder(int z) {
+  const int oldZ = localZ_;
+  const uint64_t oldArrival = arrival_;
   localZ_ = z;
   arrival_ = g_nextArrival++;
+  if (parent_) {
+    parent_->DropFromDrawOrder(this, oldZ, oldArrival);
+    parent_->AddToDrawOrder(this);
+  }
 }
 
 void Node::SetPosition(Vec2 p) {
@@ -179,12 +250,19 @@ void Node::SetSkew(float sx, float sy) {
   OnTransformChanged();
 }
 
+void Node::RefreshBoundsNow() {
+  boundsStale_ = false;
+  RefreshStaleBounds();
+}
+
 Transform Node::NodeToParentTransform() const {
-  Vec2 ap = GetAnchorPointInPoints();
+  // The raw anchor: a node with stale bounds keeps its transform whatever they become.
+  const Vec2 ap(anchor_.x * contentSize_.width, anchor_.y * contentSize_.height);
   Vec2 pos = ignoreAnchor_ ? position_ + ap : position_;
   // Rotation is clockwise in a y-up space.
-  float rad = rotation_ * std::numbers::pi_v<float> / 180.0f;
-  float cr = std::cos(rad), sr = std::sin(rad);
+  // (Most nodes are not turned: their cosine is 1 and their sine the signed zero, no call.)
+  const float rad = rotation_ * std::numbers::pi_v<float> / 180.0f;
+  const float cr = rad == 0 ? 1.0f : std::cos(rad), sr = rad == 0 ? rad : std::sin(rad);
   Transform r{cr, -sr, sr, cr, 0, 0};
   Transform k{};
   if (skewX_ != 0 || skewY_ != 0) {
@@ -218,6 +296,7 @@ Vec2 Node::ConvertToNodeSpaceAR(Vec2 world) const {
 }
 
 Rect Node::GetBoundingBox() const {
+  EnsureBounds();
   Transform t = NodeToParentTransform();
   Vec2 pts[4] = {t.Apply({0, 0}), t.Apply({contentSize_.width, 0}),
                  t.Apply({0, contentSize_.height}),
@@ -251,19 +330,43 @@ Color3B Node::GetDisplayedColor() const {
                  static_cast<uint8_t>(color_.b * p.b / 255));
 }
 
+namespace {
+// The children of a node as they were when the walk began (a callback may change the list),
+// each held while the walk lasts; a few of them without taking memory.
+class ChildrenSnapshot {
+ public:
+  explicit ChildrenSnapshot(const std::vector<NodePtr>& children) : count_(children.size()) {
+    if (count_ <= few_.size())
+      std::copy(children.begin(), children.end(), few_.begin());
+    else
+      many_ = children;
+  }
+  const NodePtr* begin() const { return many_.empty() ? few_.data() : many_.data(); }
+  const NodePtr* end() const { return begin() + count_; }
+
+ private:
+  size_t count_;
+  std::array<NodePtr, 8> few_;
+  std::vector<NodePtr> many_;
+};
+}  // namespace
+
 void Node::OnEnter() {
   running_ = true;
   if (onEnterCb_) onEnterCb_();
-  std::vector<NodePtr> kids = children_;
+  if (children_.empty()) return;
+  const ChildrenSnapshot kids(children_);
   for (const auto& c : kids)
     if (c->parent_ == this && !c->running_) c->OnEnter();
 }
 
 void Node::OnExit() {
   if (onExitCb_) onExitCb_();
-  std::vector<NodePtr> kids = children_;
-  for (const auto& c : kids)
-    if (c->parent_ == this && c->running_) c->OnExit();
+  if (!children_.empty()) {
+    const ChildrenSnapshot kids(children_);
+    for (const auto& c : kids)
+      if (c->parent_ == this && c->running_) c->OnExit();
+  }
   running_ = false;
 }
 
@@ -271,7 +374,8 @@ void Node::Cleanup() {
   StopAllActions();
   UnscheduleAll();
   if (hasListeners_) Director::GetInstance().GetEventDispatcher().RemoveListenersFor(this);
-  std::vector<NodePtr> kids = children_;
+  if (children_.empty()) return;
+  const ChildrenSnapshot kids(children_);
   for (const auto& c : kids) c->Cleanup();
 }
 
@@ -388,7 +492,8 @@ void Node::Draw(Canvas&, const Transform&, uint8_t, Color3B) const {}
 
 void VisitInDrawOrder(Node* root, const std::function<void(Node*)>& fn, bool visibleOnly) {
   if (!root || (visibleOnly && !root->IsVisible())) return;
-  std::vector<Node*> kids = root->GetChildrenInDrawOrder();
+  // A copy: `fn` may change the tree.
+  std::vector<Node*> kids = root->DrawOrder();
   size_t i = 0;
   for (; i < kids.size() && kids[i]->GetLocalZOrder() < 0; ++i)
     VisitInDrawOrder(kids[i], fn, visibleOnly);

@@ -51,7 +51,10 @@ class Node : public std::enable_shared_from_this<Node> {
   int GetTag() const { return tag_; }
   void SetTag(int tag) { tag_ = tag; }
   const std::string& GetName() const { return name_; }
-  void SetName(const std::string& name) { name_ = name; }
+  void SetName(const std::string& name);
+  // Whether some node carries `name` now (in a scene or not): a search by that name can stop
+  // at once when none does.
+  static bool IsNameCarried(const std::string& name);
 
   // ---- tree ----
   virtual void AddChild(const NodePtr& child);
@@ -64,7 +67,10 @@ class Node : public std::enable_shared_from_this<Node> {
   const std::vector<NodePtr>& GetChildren() const { return children_; }
   size_t GetChildrenCount() const { return children_.size(); }
   // Children in draw order: by local z, ties in insertion order.
-  std::vector<Node*> GetChildrenInDrawOrder() const;
+  std::vector<Node*> GetChildrenInDrawOrder() const { return DrawOrder(); }
+  // The same list kept by the node: sorted again only when a child came, went or changed its z
+  // order, and valid until then.
+  const std::vector<Node*>& DrawOrder() const;
   // Direct children only; the first match in insertion order.
   virtual NodePtr GetChildByTag(int tag) const;
   virtual NodePtr GetChildByName(const std::string& name) const;
@@ -93,12 +99,19 @@ class Node : public std::enable_shared_from_this<Node> {
   void SetPositionX(float x) { SetPosition(Vec2(x, position_.y)); }
   void SetPositionY(float y) { SetPosition(Vec2(position_.x, y)); }
   // Any anchor is allowed, negative and above 1 included.
-  Vec2 GetAnchorPoint() const { return anchor_; }
+  Vec2 GetAnchorPoint() const {
+    EnsureBounds();
+    return anchor_;
+  }
   virtual void SetAnchorPoint(Vec2 a);
   Vec2 GetAnchorPointInPoints() const {
+    EnsureBounds();
     return {anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
   }
-  Size GetContentSize() const { return contentSize_; }
+  Size GetContentSize() const {
+    EnsureBounds();
+    return contentSize_;
+  }
   virtual void SetContentSize(Size s);
   // Scenes and layers place their bottom-left corner at their position whatever the anchor.
   bool IsIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
@@ -198,10 +211,24 @@ class Node : public std::enable_shared_from_this<Node> {
 
  protected:
   virtual void OnTransformChanged() {}
+  // A node whose content size and anchor point follow from its content (an armature's box
+  // around what it shows) marks them stale instead of computing them every frame; the next
+  // read of its content size, anchor point or bounding box calls RefreshStaleBounds first. Its
+  // transform must not depend on when that happens.
+  void MarkBoundsStale() { boundsStale_ = true; }
+  bool AreBoundsStale() const { return boundsStale_; }
+  virtual void RefreshStaleBounds() {}
 
  private:
   void InsertChild(const NodePtr& child, int localZ);
   void DetachChild(size_t index, bool cleanup);
+  // Takes `child` (with the order key it had) out of the kept draw order.
+  void DropFromDrawOrder(const Node* child, int localZ, uint64_t arrival);
+  void AddToDrawOrder(Node* child);
+  void EnsureBounds() const {
+    if (boundsStale_) const_cast<Node*>(this)->RefreshBoundsNow();
+  }
+  void RefreshBoundsNow();
 
   // What the action manager and the actions touch every frame comes first, to share cache lines.
   bool running_ = false;
@@ -216,12 +243,15 @@ class Node : public std::enable_shared_from_this<Node> {
   uint8_t opacity_ = 255;
   Color3B color_;
   bool visible_ = true;
+  bool boundsStale_ = false;
 
   uint64_t id_;
   int tag_ = kNoTag;
   std::string name_;
   Node* parent_ = nullptr;
   std::vector<NodePtr> children_;
+  mutable std::vector<Node*> drawOrder_;
+  mutable bool drawOrderStale_ = false;
   int localZ_ = 0;
   uint64_t arrival_ = 0;
 

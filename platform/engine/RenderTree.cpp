@@ -25,7 +25,8 @@ void Visit(Node* node, const Transform& parentWorld, uint8_t inheritedOpacity,
   const bool clips = node->GetChildClip(clip, inverted);
   if (clips) canvas.PushClipRect(clip, inverted);
 
-  std::vector<Node*> kids = node->GetChildrenInDrawOrder();
+  // The node's own kept order, not a copy: drawing changes no tree.
+  const std::vector<Node*>& kids = node->DrawOrder();
   size_t i = 0;
   for (; i < kids.size() && kids[i]->GetLocalZOrder() < 0; ++i)
     Visit(kids[i], world, passOpacity, passColor, canvas);

@@ -52,6 +52,7 @@ bool Scheduler::IsScheduled(ScheduleId id) const {
 }
 
 void Scheduler::Update(float dt) {
+  if (updating_ == 0) ++updateSerial_;
   ++updating_;
   for (size_t i = 0; i < entries_.size(); ++i) {
     Entry& e = entries_[i];

@@ -30,6 +30,10 @@ class Scheduler {
   bool IsBattlePaused() const { return battleHeld_; }
 
   void Update(float dt);
+  // True while Update runs the due functions.
+  bool IsUpdating() const { return updating_ > 0; }
+  // Counts the calls of Update (the one running, while it runs); 0 before the first.
+  uint64_t GetUpdateSerial() const { return updateSerial_; }
   void Clear();
   size_t Count() const;
 
@@ -47,6 +51,7 @@ class Scheduler {
   std::vector<Entry> entries_;
   std::vector<Entry> added_;
   ScheduleId nextId_ = 1;
+  uint64_t updateSerial_ = 0;
   bool battleHeld_ = false;
   int updating_ = 0;
 };

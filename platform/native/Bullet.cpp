@@ -53,7 +53,7 @@ GameObjectPtr Bullet::ScriptCreate(const std::string& towerType, int level,
 }
 
 bool Bullet::Step(GameScene& scene, float dt) {
-  GameObjectPtr target = ObjMgr::GetInstance().GetObject(targetId_);
+  GameObject* target = ObjMgr::GetInstance().FindObject(targetId_);
   if (target && target->IsOnMap()) {
     aim_ = target->GetPosition();
     aimed_ = true;
@@ -73,7 +73,7 @@ bool Bullet::Step(GameScene& scene, float dt) {
   }
   owner_.SetFixPosition(aim_);
   GameObjectPtr self = owner_.shared_from_this();
-  if (target) Hit(scene, self, target);
+  if (target) Hit(scene, self, target->shared_from_this());
   if (!scene.IsShutDown()) scene.RemoveObject(self);
   return true;
 }

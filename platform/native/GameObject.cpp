@@ -51,18 +51,28 @@ void GameObject::PlaceModel() {
   if (model_) model_->SetPosition(GetPosition());
 }
 
+namespace {
+uint64_t g_monstersEpoch = 1;
+}  // namespace
+
+uint64_t GameObject::GetMonstersEpoch() { return g_monstersEpoch; }
+void GameObject::NoteMonstersChanged() { ++g_monstersEpoch; }
+
 void GameObject::SetPosition(engine::Vec2 p) {
   fixPos_ = {p.x, p.y - offsetY_};
+  if (kind_ == EGameObjectType::Monster) NoteMonstersChanged();
   PlaceModel();
 }
 
 void GameObject::SetFixPosition(engine::Vec2 p) {
   fixPos_ = p;
+  if (kind_ == EGameObjectType::Monster) NoteMonstersChanged();
   PlaceModel();
 }
 
 void GameObject::SetOffsetY(float dy) {
   offsetY_ = dy;
+  if (kind_ == EGameObjectType::Monster) NoteMonstersChanged();
   PlaceModel();
 }
 

@@ -172,6 +172,12 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   // Monsters take up their path again from where they stand; others do nothing.
   virtual void UpdateCurrentStep() {}
 
+  // Counts the changes of where monsters stand and of which monsters are on the map (a monster
+  // moved, added to or removed from a scene); what is worked out from the monsters' places (the
+  // towers' grid of monsters) is valid while the count stays.
+  static uint64_t GetMonstersEpoch();
+  static void NoteMonstersChanged();
+
   // Internal: the scene marks objects it adds and removes.
   void MarkOnMap(bool on) { onMap_ = on; }
   void MarkRemoved() { removed_ = true; }

@@ -32,6 +32,13 @@ GameScene::GameScene(int chapterId, int levelId, int star, LevelData level)
   const engine::Size px = map_->GetSizePix();
   map_->SetPosition((screen.width - px.width) / 2, (screen.height - px.height) / 2);
   root_->AddChild(map_, static_cast<int>(EMapTag::Tmx), static_cast<int>(EMapTag::Tmx));
+  // Monsters walk between these points every step: worked out once.
+  for (WayPath& path : paths_) {
+    std::vector<engine::Vec2> points;
+    points.reserve(path.GetTiles().size());
+    for (Tile t : path.GetTiles()) points.push_back(map_->GetPointByTilePos(t));
+    path.SetPoints(std::move(points));
+  }
 }
 
 GameScene::~GameScene() { GsMgr::Forget(this); }
@@ -96,23 +103,35 @@ std::vector<GameObjectPtr>* GameScene::TableFor(EGameObjectType kind) {
   return const_cast<std::vector<GameObjectPtr>*>(std::as_const(*this).TableFor(kind));
 }
 
-const std::vector<GameObjectPtr>* GameScene::TableFor(EGameObjectType kind) const {
+int GameScene::TableIndex(EGameObjectType kind) {
   switch (kind) {
     case EGameObjectType::Tower:
-      return &towers_;
+      return 0;
     case EGameObjectType::Bullet:
-      return &bullets_;
+      return 1;
     case EGameObjectType::Building:
-      return &buildings_;
+      return 2;
     case EGameObjectType::Monster:
-      return &monsters_;
+      return 3;
     case EGameObjectType::Fruit:
     case EGameObjectType::Object:
     case EGameObjectType::MonsterCreater:
-      return &objects_;
+      return 4;
     default:
-      return nullptr;
+      return -1;
   }
+}
+
+const std::vector<GameObjectPtr>* GameScene::TableFor(EGameObjectType kind) const {
+  const int i = TableIndex(kind);
+  if (i < 0) return nullptr;
+  std::vector<GameObjectPtr>& table = const_cast<std::vector<GameObjectPtr>&>(tables_[i]);
+  // Removed objects leave their table here, in one pass for all removed since the last read.
+  if (removedPending_[i] > 0) {
+    removedPending_[i] = 0;
+    std::erase_if(table, [](const GameObjectPtr& o) { return o->IsRemoved(); });
+  }
+  return &table;
 }
 
 const std::vector<GameObjectPtr>& GameScene::TableRef(EGameObjectType kind) const {
@@ -182,6 +201,7 @@ bool GameScene::AddObject(const GameObjectPtr& obj) {
     slot = obj;
   } else if (std::vector<GameObjectPtr>* table = TableFor(kind)) {
     table->push_back(obj);
+    if (kind == EGameObjectType::Monster) GameObject::NoteMonstersChanged();
   } else {
     engine::Log("GameScene::AddObject: object %d has no table (kind %d)", obj->GetObjectId(),
                 static_cast<int>(kind));
@@ -206,10 +226,9 @@ void GameScene::RemoveObject(const GameObjectPtr& obj) {
   const EGameObjectType kind = keep->GetObjectType();
   if (kind == EGameObjectType::Home && home_ == keep) home_.reset();
   if (kind == EGameObjectType::Born && born_ == keep) born_.reset();
-  if (std::vector<GameObjectPtr>* table = TableFor(kind)) {
-    auto it = std::find(table->begin(), table->end(), keep);
-    if (it != table->end()) table->erase(it);
-  }
+  // The table lets it go at its next read (TableFor): no search, no shifting, per removal.
+  if (const int i = TableIndex(kind); i >= 0) ++removedPending_[i];
+  if (kind == EGameObjectType::Monster) GameObject::NoteMonstersChanged();
   keep->MarkOnMap(false);
   keep->MarkRemoved();
   ObjMgr::GetInstance().Unregister(keep->GetObjectId());
@@ -251,7 +270,7 @@ std::vector<int> GameScene::ScriptGetTowersByAnimal(const GameObject& hero) cons
   std::vector<int> ids;
   const Tower* heroTower = hero.GetTower();
   if (!heroTower || !heroTower->IsAnimal()) return ids;
-  for (const GameObjectPtr& t : towers_)
+  for (const GameObjectPtr& t : TableRef(EGameObjectType::Tower))
     if (t.get() != &hero && heroTower->IsInAnimalRange(*t)) ids.push_back(t->GetObjectId());
   return ids;
 }
@@ -492,6 +511,11 @@ void GameScene::StepSimulation(float dt) {
       StepBattle(dt);
     }
   }
+  // The tables let go of their removed objects first, so that these are freed now, as always.
+  for (EGameObjectType kind :
+       {EGameObjectType::Tower, EGameObjectType::Bullet, EGameObjectType::Building,
+        EGameObjectType::Monster, EGameObjectType::Object})
+    TableFor(kind);
   ObjMgr::GetInstance().FreeRemoved();
 }
 
@@ -501,10 +525,12 @@ void GameScene::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   std::vector<GameObjectPtr> all;
-  for (auto* table : {&towers_, &bullets_, &buildings_, &monsters_, &objects_}) {
-    all.insert(all.end(), table->begin(), table->end());
-    table->clear();
+  for (std::vector<GameObjectPtr>& table : tables_) {
+    all.insert(all.end(), table.begin(), table.end());
+    table.clear();
   }
+  removedPending_.fill(0);
+  GameObject::NoteMonstersChanged();
   if (home_) all.push_back(std::move(home_));
   if (born_) all.push_back(std::move(born_));
   home_.reset();

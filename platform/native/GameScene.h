@@ -27,6 +27,7 @@
 // (GetRunningTime) runs twice as fast at double speed.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -212,8 +213,11 @@ class GameScene : public engine::Scene {
   void CreateFruitFromMap(const LevelObject& lo);
   void CreatePlainFromMap(const LevelObject& lo);
   GameObjectPtr CreateHomeOrBorn(const LevelObject& lo, EGameObjectType kind);
+  // The table of a kind (see TableRef), without the objects removed since its last read.
   std::vector<GameObjectPtr>* TableFor(EGameObjectType kind);
   const std::vector<GameObjectPtr>* TableFor(EGameObjectType kind) const;
+  // The index in tables_ of a kind's table, -1 for kinds without one.
+  static int TableIndex(EGameObjectType kind);
 
   int chapterId_, levelId_, star_;
   int levelType_ = 1;
@@ -252,7 +256,10 @@ class GameScene : public engine::Scene {
   std::vector<int> randomTowerRates_;
 
   GameObjectPtr home_, born_;
-  std::vector<GameObjectPtr> towers_, bullets_, buildings_, monsters_, objects_;
+  // Towers, bullets, buildings, monsters and the object list, in the order they were added. A
+  // removed object stays in its table, marked removed, until the table is next read.
+  std::array<std::vector<GameObjectPtr>, 5> tables_;
+  mutable std::array<int, 5> removedPending_{};
 };
 
 }  // namespace native

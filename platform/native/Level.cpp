@@ -1,5 +1,6 @@
 #include "native/Level.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -7,6 +8,16 @@
 #include "engine/Log.h"
 
 namespace native {
+
+void WayPath::SetPoints(std::vector<engine::Vec2> points) {
+  points_ = std::move(points);
+  boxes_.clear();
+  for (size_t i = 0; i + 1 < points_.size(); ++i) {
+    const engine::Vec2 a = points_[i], b = points_[i + 1];
+    boxes_.push_back(
+        {std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)});
+  }
+}
 
 std::optional<Tile> WayPath::GetTile(int index) const {
   if (index < 0 || static_cast<size_t>(index) >= tiles_.size()) return std::nullopt;

@@ -38,9 +38,21 @@ class WayPath {
   // The tile at a 0-based index; nothing outside the path.
   std::optional<Tile> GetTile(int index) const;
   const std::vector<Tile>& GetTiles() const { return tiles_; }
+  // The map points of the tiles (GameScene::GetPointByTilePos), worked out once by the scene
+  // that owns the path; empty before.
+  const std::vector<engine::Vec2>& GetPoints() const { return points_; }
+  // Sets the points, and the box of each segment between two of them.
+  void SetPoints(std::vector<engine::Vec2> points);
+  // The box of the segment from point i to point i + 1.
+  struct Box {
+    float minX, maxX, minY, maxY;
+  };
+  const std::vector<Box>& GetSegmentBoxes() const { return boxes_; }
 
  private:
   std::vector<Tile> tiles_;
+  std::vector<engine::Vec2> points_;
+  std::vector<Box> boxes_;
 };
 
 enum class LevelObjectKind { Home, Born, Tower, Building, Fruit, Object, MakerPoint };

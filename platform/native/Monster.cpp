@@ -83,8 +83,14 @@ bool MonsterMove::Walk(GameObject& monster, const GameScene& scene, const WayPat
     progress_ = 0;
     return true;
   }
+  const std::vector<engine::Vec2>& points = path.GetPoints();
+  const bool known = points.size() == tiles.size();
+  auto pointAt = [&](int i) {
+    return known ? points[static_cast<size_t>(i)]
+                 : scene.GetPointByTilePos(tiles[static_cast<size_t>(i)]);
+  };
   engine::Vec2 pos = monster.GetFixPosition();
-  engine::Vec2 next = scene.GetPointByTilePos(tiles[static_cast<size_t>(step_ + 1)]);
+  engine::Vec2 next = pointAt(step_ + 1);
   while (distance > 0) {
     const float d = pos.Distance(next);
     if (d <= distance) {
@@ -96,13 +102,13 @@ bool MonsterMove::Walk(GameObject& monster, const GameScene& scene, const WayPat
         monster.SetFixPosition(pos);
         return true;
       }
-      next = scene.GetPointByTilePos(tiles[static_cast<size_t>(step_ + 1)]);
+      next = pointAt(step_ + 1);
     } else {
       pos = pos + (next - pos) * (distance / d);
       distance = 0;
     }
   }
-  const engine::Vec2 from = scene.GetPointByTilePos(tiles[static_cast<size_t>(step_)]);
+  const engine::Vec2 from = pointAt(step_);
   const float seg = from.Distance(next);
   progress_ = seg > 0 ? std::clamp(1.0f - pos.Distance(next) / seg, 0.0f, 1.0f) : 0.0f;
   monster.SetFixPosition(pos);
@@ -118,19 +124,52 @@ void MonsterMove::TakeUpPath(const GameScene& scene, const WayPath& path, engine
     progress_ = 0;
     return;
   }
+  const std::vector<engine::Vec2>& points = path.GetPoints();
+  const bool known = points.size() == tiles.size();
+  auto pointAt = [&](int i) {
+    return known ? points[static_cast<size_t>(i)]
+                 : scene.GetPointByTilePos(tiles[static_cast<size_t>(i)]);
+  };
+  // The squared distance to segment i and the point's place along it.
+  auto toSegment = [&](int i, float& t) {
+    const engine::Vec2 a = pointAt(i);
+    const engine::Vec2 ab = pointAt(i + 1) - a;
+    const float len2 = ab.x * ab.x + ab.y * ab.y;
+    t = 0;
+    if (len2 > 0) t = std::clamp(((at.x - a.x) * ab.x + (at.y - a.y) * ab.y) / len2, 0.0f, 1.0f);
+    const engine::Vec2 off = at - (a + ab * t);
+    return off.x * off.x + off.y * off.y;
+  };
+  // A first bound from the segments around the one the monster walks: the nearest segment is
+  // no farther. Segments whose box lies well beyond it (the margin covers rounding) are passed
+  // by, since no point of a segment is nearer than its box; the rest are weighed in path order,
+  // so the first of the nearest still wins.
+  float bound = std::numeric_limits<float>::infinity();
+  for (int i = std::max(0, step_ - 1); i <= std::min(count - 2, step_ + 1); ++i) {
+    float t = 0;
+    bound = std::min(bound, toSegment(i, t));
+  }
   int best = 0;
   float bestT = 0;
   float bestDist = std::numeric_limits<float>::max();
+  float bestSquare = std::numeric_limits<float>::infinity();
+  const float reach = std::sqrt(bound * 1.001f + 1e-3f);
+  const std::vector<WayPath::Box>& boxes = path.GetSegmentBoxes();
+  const bool boxed = known && boxes.size() + 1 == tiles.size();
+  const float x0 = at.x - reach, x1 = at.x + reach, y0 = at.y - reach, y1 = at.y + reach;
   for (int i = 0; i + 1 < count; ++i) {
-    const engine::Vec2 a = scene.GetPointByTilePos(tiles[static_cast<size_t>(i)]);
-    const engine::Vec2 b = scene.GetPointByTilePos(tiles[static_cast<size_t>(i + 1)]);
-    const engine::Vec2 ab = b - a;
-    const float len2 = ab.x * ab.x + ab.y * ab.y;
+    if (boxed) {
+      const WayPath::Box& box = boxes[static_cast<size_t>(i)];
+      if (x1 < box.minX || x0 > box.maxX || y1 < box.minY || y0 > box.maxY) continue;
+    }
     float t = 0;
-    if (len2 > 0) t = std::clamp(((at.x - a.x) * ab.x + (at.y - a.y) * ab.y) / len2, 0.0f, 1.0f);
-    const float d = at.Distance(a + ab * t);
+    const float square = toSegment(i, t);
+    // The square root rises with its argument: a larger square is never a shorter distance.
+    if (!(square < bestSquare)) continue;
+    const float d = std::sqrt(square);
     if (d < bestDist) {
       bestDist = d;
+      bestSquare = square;
       best = i;
       bestT = t;
     }

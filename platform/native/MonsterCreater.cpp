@@ -213,7 +213,7 @@ void MonsterCreater::SpawnOne(const Entry& e) {
 bool MonsterCreater::WaveMonstersGone() {
   ObjMgr& mgr = ObjMgr::GetInstance();
   waveMonsters_.erase(std::remove_if(waveMonsters_.begin(), waveMonsters_.end(),
-                                     [&](int id) { return mgr.GetObject(id) == nullptr; }),
+                                     [&](int id) { return mgr.FindObject(id) == nullptr; }),
                       waveMonsters_.end());
   return waveMonsters_.empty();
 }

@@ -20,6 +20,11 @@ class ObjMgr {
 
   // The object on the map with that id, or nothing.
   GameObjectPtr GetObject(int id) const;
+  // The same without taking a reference, for reads within the call.
+  GameObject* FindObject(int id) const {
+    auto it = objects_.find(id);
+    return it == objects_.end() ? nullptr : it->second.get();
+  }
   // A number no object uses yet; also serves as a unique node tag.
   int GetNextObjectId();
 

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "native/GameObject.h"
+#include "native/Targeting.h"
 
 namespace native {
 
@@ -52,6 +53,8 @@ class Simulation {
   bool IsReplayOffered() const { return replayOffered_; }
   // Battle seconds not yet handed to GameScene_OnUpdate.
   double GetUpdateAccumulator() const { return updateAcc_; }
+  // The towers' grid of the scene's monsters (Targeting).
+  MonsterGrid& GetMonsterGrid() { return grid_; }
 
  private:
   void CheckResult();
@@ -73,6 +76,7 @@ class Simulation {
   double updateAcc_ = 0;
   bool replayOffered_ = false;
   std::vector<GameObjectPtr> scratch_;
+  MonsterGrid grid_;
 };
 
 }  // namespace native

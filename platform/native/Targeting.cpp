@@ -1,5 +1,6 @@
 #include "native/Targeting.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -10,6 +11,7 @@
 #include "native/Model.h"
 #include "native/Monster.h"
 #include "native/ObjMgr.h"
+#include "native/Simulation.h"
 #include "native/Tower.h"
 
 namespace native {
@@ -75,20 +77,111 @@ GameObjectPtr Targeting::NearestToHome(GameScene& scene,
   return best;
 }
 
+bool MonsterGrid::CellsNear(const GameScene& scene, engine::Vec2 centre, float reach, Cells& out) {
+  if (scene_ != &scene || epoch_ != GameObject::GetMonstersEpoch()) Build(scene);
+  if (columns_ == 0 || !(reach >= 0)) return false;
+  // The cell of `v`, clamped to -1 .. count (the floor, without a call: below 0 is -1 anyway).
+  const auto cellOf = [this](float v, float origin, int count) {
+    const float c = (v - origin) / cell_;
+    if (!(c >= 0)) return -1;
+    return c >= static_cast<float>(count) ? count : static_cast<int>(c);
+  };
+  out.x0 = std::max(0, cellOf(centre.x - reach, x0_, columns_));
+  out.x1 = std::min(columns_ - 1, cellOf(centre.x + reach, x0_, columns_));
+  out.y0 = std::max(0, cellOf(centre.y - reach, y0_, rows_));
+  out.y1 = std::min(rows_ - 1, cellOf(centre.y + reach, y0_, rows_));
+  return out.x0 <= out.x1 && out.y0 <= out.y1;
+}
+
+void MonsterGrid::Build(const GameScene& scene) {
+  scene_ = &scene;
+  epoch_ = GameObject::GetMonstersEpoch();
+  entries_.clear();
+  cellStart_.clear();
+  columns_ = rows_ = 0;
+  const std::vector<GameObjectPtr>& table = scene.TableRef(EGameObjectType::Monster);
+  if (table.empty()) return;
+  float x1 = 0, y1 = 0;
+  bool first = true;
+  for (const GameObjectPtr& m : table) {
+    const engine::Vec2 p = m->GetPosition();
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+    if (first) {
+      x0_ = x1 = p.x;
+      y0_ = y1 = p.y;
+      first = false;
+    }
+    x0_ = std::min(x0_, p.x);
+    x1 = std::max(x1, p.x);
+    y0_ = std::min(y0_, p.y);
+    y1 = std::max(y1, p.y);
+  }
+  // Cells grow where monsters stand far apart, so that the grid stays small.
+  cell_ = std::max({kCell, (x1 - x0_) / 64, (y1 - y0_) / 64});
+  columns_ = static_cast<int>((x1 - x0_) / cell_) + 1;
+  rows_ = static_cast<int>((y1 - y0_) / cell_) + 1;
+  const size_t cells = static_cast<size_t>(columns_) * static_cast<size_t>(rows_);
+  std::vector<int>& cellOfMonster = cellOfMonster_;
+  cellOfMonster.assign(table.size(), -1);
+  cellStart_.assign(cells + 1, 0);
+  for (size_t i = 0; i < table.size(); ++i) {
+    const engine::Vec2 p = table[i]->GetPosition();
+    int c = -1;
+    if (std::isfinite(p.x) && std::isfinite(p.y)) {
+      const int cx = std::min(columns_ - 1, static_cast<int>((p.x - x0_) / cell_));
+      const int cy = std::min(rows_ - 1, static_cast<int>((p.y - y0_) / cell_));
+      c = cy * columns_ + cx;
+    } else {
+      c = 0;  // never in reach; kept only so that nothing is lost
+    }
+    cellOfMonster[i] = c;
+    ++cellStart_[static_cast<size_t>(c) + 1];
+  }
+  for (size_t c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
+  entries_.resize(table.size());
+  std::vector<int>& fill = fill_;
+  fill.assign(cellStart_.begin(), cellStart_.end() - 1);
+  for (size_t i = 0; i < table.size(); ++i)
+    entries_[static_cast<size_t>(fill[static_cast<size_t>(cellOfMonster[i])]++)] = {
+        table[i].get(), static_cast<int>(i)};
+}
+
 GameObjectPtr Targeting::ChooseTarget(GameScene& scene, Tower& tower) {
   GameObject& self = tower.GetGameObject();
   const float reach = Reach(tower);
   ObjMgr& mgr = ObjMgr::GetInstance();
-  if (GameObjectPtr forced = mgr.GetObject(scene.GetSelectTargetId())) {
-    if (forced.get() != &self && InReach(self, reach, *forced) && IsAttackable(scene, *forced))
-      return forced;
+  if (GameObject* forced = mgr.FindObject(scene.GetSelectTargetId())) {
+    if (forced != &self && InReach(self, reach, *forced) && IsAttackable(scene, *forced))
+      return forced->shared_from_this();
   }
-  if (GameObjectPtr current = mgr.GetObject(tower.GetAttackTargetId())) {
+  if (GameObject* current = mgr.FindObject(tower.GetAttackTargetId())) {
     const bool kind = current->GetObjectType() == EGameObjectType::Monster || IsFort(*current);
-    if (kind && InReach(self, reach, *current) && IsAttackable(scene, *current)) return current;
+    if (kind && InReach(self, reach, *current) && IsAttackable(scene, *current))
+      return current->shared_from_this();
   }
-  GameObjectPtr monster = NearestToHome(
-      scene, [&](GameObject& m) { return InReach(self, reach, m) && IsAttackable(scene, m); });
+  GameObjectPtr monster;
+  if (std::isinf(reach)) {
+    monster = NearestToHome(
+        scene, [&](GameObject& m) { return InReach(self, reach, m) && IsAttackable(scene, m); });
+  } else {
+    // Only the monsters of the cells in reach; the least path left wins, ties the first in the
+    // monster table, as the whole table's walk gives.
+    GameObject* best = nullptr;
+    float bestLeft = 0;
+    int bestOrder = 0;
+    scene.GetSimulation().GetMonsterGrid().ForEachNear(
+        scene, self.GetPosition(), reach, [&](const MonsterGrid::Entry& e) {
+          GameObject& m = *e.monster;
+          if (m.IsRemoved() || !InReach(self, reach, m) || !IsAttackable(scene, m)) return;
+          const float left = PathLeft(scene, m);
+          if (!best || left < bestLeft || (left == bestLeft && e.order < bestOrder)) {
+            best = &m;
+            bestLeft = left;
+            bestOrder = e.order;
+          }
+        });
+    if (best) monster = best->shared_from_this();
+  }
   if (monster) return monster;
   if (scene.GetLevelType() == static_cast<int>(ELevelType::Fort)) {
     GameObjectPtr fort = mgr.GetObject(scene.GetFortId());

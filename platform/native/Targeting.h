@@ -17,14 +17,59 @@
 // or less shoots once and never again. Without a target the counter waits at 0.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
+#include "engine/Geometry.h"
 #include "native/GameObject.h"
 
 namespace native {
 
 class GameScene;
 class Tower;
+
+// The monsters of a scene sorted into square cells by where they stand, so that a tower looks
+// only at the monsters of the cells its reach touches. Built on the first query after the
+// monsters moved, came or went (GameObject::GetMonstersEpoch); each entry keeps the monster's
+// place in the scene's monster table, so that ties go to the first in the table as before.
+class MonsterGrid {
+ public:
+  static constexpr float kCell = 96;
+  struct Entry {
+    GameObject* monster;
+    int order;
+  };
+  // Calls `fn(entry)` for each monster of the cells that lie within `reach` of `centre`, cell by
+  // cell (a superset: the caller measures). `fn` must not change the monsters.
+  template <typename Fn>
+  void ForEachNear(const GameScene& scene, engine::Vec2 centre, float reach, Fn&& fn) {
+    Cells cells;
+    if (!CellsNear(scene, centre, reach, cells)) return;
+    for (int cy = cells.y0; cy <= cells.y1; ++cy) {
+      const size_t row = static_cast<size_t>(cy) * static_cast<size_t>(columns_);
+      const Entry* from = entries_.data() + cellStart_[row + static_cast<size_t>(cells.x0)];
+      const Entry* to = entries_.data() + cellStart_[row + static_cast<size_t>(cells.x1) + 1];
+      for (const Entry* e = from; e != to; ++e) fn(*e);
+    }
+  }
+
+ private:
+  struct Cells {
+    int x0, x1, y0, y1;
+  };
+  // The cells within `reach` of `centre`, after building the grid anew when the monsters
+  // changed; false when there are none.
+  bool CellsNear(const GameScene& scene, engine::Vec2 centre, float reach, Cells& out);
+  void Build(const GameScene& scene);
+  uint64_t epoch_ = 0;
+  const GameScene* scene_ = nullptr;
+  float x0_ = 0, y0_ = 0, cell_ = kCell;
+  int columns_ = 0, rows_ = 0;
+  std::vector<int> cellStart_;             // columns_ * rows_ + 1 offsets into entries_
+  std::vector<Entry> entries_;             // grouped by cell, each cell in table order
+  std::vector<int> cellOfMonster_, fill_;  // Build's scratch, kept for the next build
+};
 
 class Targeting {
  public:

@@ -141,10 +141,13 @@ void Tower::OnRemoveBullet(bool all) {
   (void)all;
   std::shared_ptr<GameScene> scene = GsMgr::GetGameScene();
   if (!scene) return;
-  const std::vector<GameObjectPtr> bullets = scene->TableRef(EGameObjectType::Bullet);
-  for (const GameObjectPtr& b : bullets)
+  // The tower's own bullets are picked out first (removing them may run code that reads the
+  // table); the table itself is not copied.
+  std::vector<GameObjectPtr> own;
+  for (const GameObjectPtr& b : scene->TableRef(EGameObjectType::Bullet))
     if (b->GetBullet() && b->GetBullet()->GetOwnerTowerId() == owner_.GetObjectId())
-      scene->RemoveObject(b);
+      own.push_back(b);
+  for (const GameObjectPtr& b : own) scene->RemoveObject(b);
 }
 
 void Tower::BeginUse() {

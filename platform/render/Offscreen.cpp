@@ -88,6 +88,8 @@ std::unique_ptr<OffscreenRenderer> OffscreenRenderer::Create(int width, int heig
   if (width != kDesignWidth || height != kDesignHeight)
     SDL_RenderSetLogicalSize(r->renderer_, kDesignWidth, kDesignHeight);
   r->canvas_ = std::make_unique<SdlCanvas>(r->renderer_);
+  // At one pixel a point the canvas draws into the surface itself.
+  if (width == kDesignWidth && height == kDesignHeight) r->canvas_->SetSoftwareTarget(r->surface_);
   return r;
 }
 

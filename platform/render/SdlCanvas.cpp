@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <numbers>
 #include <unordered_map>
 #include <unordered_set>
@@ -153,6 +155,218 @@ float BmLineWidth(const engine::BmFontData& font, const std::vector<char32_t>& l
 
 float AlignFraction(int align) { return align == 1 ? 0.5f : align == 2 ? 1.0f : 0.0f; }
 
+// ---- drawing straight into a software target ----
+
+// An image's pixels (ARGB8888, rows top to bottom) and, row by row, its runs of pixels that are
+// not fully transparent, each opaque or not: transparent pixels are skipped, opaque runs of a
+// plain draw are copied, only the rest is blended.
+struct SoftImage {
+  struct Run {
+    uint32_t x, len;
+    bool opaque;
+  };
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+  std::vector<uint32_t> rowStart;  // h + 1 offsets into runs
+  std::vector<Run> runs;
+
+  void BuildRuns() {
+    rowStart.assign(static_cast<size_t>(h) + 1, 0);
+    runs.clear();
+    for (int y = 0; y < h; ++y) {
+      rowStart[static_cast<size_t>(y)] = static_cast<uint32_t>(runs.size());
+      const uint32_t* row = px.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+      int x = 0;
+      while (x < w) {
+        const uint32_t a = row[x] >> 24;
+        if (a == 0) {
+          ++x;
+          continue;
+        }
+        const bool opaque = a == 255;
+        const int start = x;
+        while (x < w && (row[x] >> 24) != 0 && ((row[x] >> 24) == 255) == opaque) ++x;
+        runs.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(x - start), opaque});
+      }
+    }
+    rowStart[static_cast<size_t>(h)] = static_cast<uint32_t>(runs.size());
+  }
+
+  size_t Bytes() const { return px.size() * 4 + runs.size() * sizeof(Run) + rowStart.size() * 4; }
+
+  // The pixels of an ARGB8888 surface (another format is converted); empty when it fails.
+  static std::unique_ptr<SoftImage> FromSurface(SDL_Surface* s) {
+    SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888
+                            ? s
+                            : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb) return nullptr;
+    auto img = std::make_unique<SoftImage>();
+    img->w = argb->w;
+    img->h = argb->h;
+    img->px.resize(static_cast<size_t>(img->w) * static_cast<size_t>(img->h));
+    if (SDL_LockSurface(argb) == 0) {
+      for (int y = 0; y < img->h; ++y)
+        std::memcpy(
+            img->px.data() + static_cast<size_t>(y) * static_cast<size_t>(img->w),
+            static_cast<const uint8_t*>(argb->pixels) + static_cast<ptrdiff_t>(y) * argb->pitch,
+            static_cast<size_t>(img->w) * 4);
+      SDL_UnlockSurface(argb);
+    }
+    if (argb != s) SDL_FreeSurface(argb);
+    img->BuildRuns();
+    return img;
+  }
+};
+
+enum class SoftMode { Copy, Blend, Add };
+
+// a * b / 255 rounded down, for bytes a and b: one table look-up.
+struct MulTable {
+  uint8_t v[256][256];
+};
+constexpr MulTable MakeMulTable() {
+  MulTable t{};
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; ++b) t.v[a][b] = static_cast<uint8_t>(a * b / 255);
+  return t;
+}
+constexpr MulTable kMul255 = MakeMulTable();
+
+// One source pixel onto one target pixel, after tint and fade, the way SDL's blitters do it.
+inline uint32_t ComposePixel(uint32_t s, uint32_t d, Color3B tint, bool tinted, uint32_t fade,
+                             SoftMode mode) {
+  const auto& m = kMul255.v;
+  uint32_t sa = s >> 24, sr = (s >> 16) & 0xFF, sg = (s >> 8) & 0xFF, sb = s & 0xFF;
+  if (tinted) {
+    sr = m[sr][tint.r];
+    sg = m[sg][tint.g];
+    sb = m[sb][tint.b];
+  }
+  if (fade != 255) sa = m[sa][fade];
+  if (mode == SoftMode::Copy) return sa << 24 | sr << 16 | sg << 8 | sb;
+  if (sa == 0) return d;
+  const uint32_t da = d >> 24, dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
+  if (mode == SoftMode::Add) {
+    return da << 24 | std::min(255u, dr + m[sr][sa]) << 16 | std::min(255u, dg + m[sg][sa]) << 8 |
+           std::min(255u, db + m[sb][sa]);
+  }
+  if (sa == 255) return 0xFF000000u | sr << 16 | sg << 8 | sb;
+  const uint32_t keep = 255 - sa;
+  return static_cast<uint32_t>(sa + m[keep][da]) << 24 |
+         static_cast<uint32_t>(m[sr][sa] + m[keep][dr]) << 16 |
+         static_cast<uint32_t>(m[sg][sa] + m[keep][dg]) << 8 |
+         static_cast<uint32_t>(m[sb][sa] + m[keep][db]);
+}
+
+// A plain source pixel (no tint, no fade) blended over a target pixel, two channels at a time,
+// the way SDL's own blitter for this case rounds.
+inline uint32_t BlendPlain(uint32_t s, uint32_t d) {
+  const uint32_t a = s >> 24;
+  if (a == 0) return d;
+  if (a == 255) return s;
+  uint32_t s1 = s & 0xFF00FF, d1 = d & 0xFF00FF;
+  d1 = (d1 + ((s1 - d1) * a >> 8)) & 0xFF00FF;
+  uint32_t s2 = s & 0xFF00, d2 = d & 0xFF00;
+  d2 = (d2 + ((s2 - d2) * a >> 8)) & 0xFF00;
+  const uint32_t da = d >> 24;
+  return d1 | d2 | (a + (da * (a ^ 0xFF) >> 8)) << 24;
+}
+
+// Draws the region `src` of `img` with its top-left corner at (dx, dy) of the target, inside
+// `clip` (target pixels). A plain copy copies every pixel of the region, transparent ones too,
+// unless `coveredOnly` (a turned image, whose box is transparent around it).
+void ComposeImage(SDL_Surface* target, const SoftImage& img, const SDL_Rect& src, int dx, int dy,
+                  const SDL_Rect& clip, Color3B tint, uint8_t fade, SoftMode mode,
+                  bool coveredOnly = false) {
+  const int x0 = std::max(dx, clip.x), x1 = std::min(dx + src.w, clip.x + clip.w);
+  const int y0 = std::max(dy, clip.y), y1 = std::min(dy + src.h, clip.y + clip.h);
+  if (x0 >= x1 || y0 >= y1) return;
+  const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255;
+  const bool plain = !tinted && fade == 255;
+  const int pitch = target->pitch / 4;
+  auto* pixels = static_cast<uint32_t*>(target->pixels);
+  const uint32_t sxa = static_cast<uint32_t>(src.x + (x0 - dx));
+  const uint32_t sxb = static_cast<uint32_t>(src.x + (x1 - dx));
+  for (int ty = y0; ty < y1; ++ty) {
+    const int sy = src.y + (ty - dy);
+    // Source column x lands on target column x + shift.
+    const ptrdiff_t shift = dx - src.x;
+    uint32_t* trow = pixels + static_cast<ptrdiff_t>(ty) * pitch;
+    const uint32_t* srow = img.px.data() + static_cast<size_t>(sy) * static_cast<size_t>(img.w);
+    if (mode == SoftMode::Copy && !coveredOnly) {
+      if (plain) {
+        std::memcpy(trow + (static_cast<ptrdiff_t>(sxa) + shift), srow + sxa, (sxb - sxa) * 4);
+      } else {
+        for (uint32_t x = sxa; x < sxb; ++x)
+          trow[x + shift] = ComposePixel(srow[x], trow[x + shift], tint, tinted, fade, mode);
+      }
+      continue;
+    }
+    const uint32_t r0 = img.rowStart[static_cast<size_t>(sy)];
+    const uint32_t r1 = img.rowStart[static_cast<size_t>(sy) + 1];
+    for (uint32_t r = r0; r < r1; ++r) {
+      const SoftImage::Run& run = img.runs[r];
+      const uint32_t a = std::max(run.x, sxa), b = std::min(run.x + run.len, sxb);
+      if (a >= b) continue;
+      if (plain && (mode == SoftMode::Copy || (run.opaque && mode == SoftMode::Blend))) {
+        std::memcpy(trow + (static_cast<ptrdiff_t>(a) + shift), srow + a, (b - a) * 4);
+        continue;
+      }
+      if (plain && mode == SoftMode::Blend) {
+        for (uint32_t x = a; x < b; ++x) trow[x + shift] = BlendPlain(srow[x], trow[x + shift]);
+        continue;
+      }
+      for (uint32_t x = a; x < b; ++x)
+        trow[x + shift] = ComposePixel(srow[x], trow[x + shift], tint, tinted, fade, mode);
+    }
+  }
+}
+
+// The region `src` of `img` made `w` x `h` pixels (nearest pixel), mirrored as asked, and turned
+// clockwise by `degrees` about its centre into the box around it.
+std::unique_ptr<SoftImage> PrepareImage(const SoftImage& img, const SDL_Rect& src, int w, int h,
+                                        bool mirrorX, bool mirrorY, double degrees) {
+  auto out = std::make_unique<SoftImage>();
+  auto sample = [&](double u, double v, uint32_t& pixel) {
+    // (u, v): a point of the w x h rectangle, from its top-left corner.
+    if (!(u >= 0 && u < w && v >= 0 && v < h)) return false;
+    int sx = static_cast<int>(u * src.w / w), sy = static_cast<int>(v * src.h / h);
+    sx = std::clamp(sx, 0, src.w - 1);
+    sy = std::clamp(sy, 0, src.h - 1);
+    if (mirrorX) sx = src.w - 1 - sx;
+    if (mirrorY) sy = src.h - 1 - sy;
+    pixel = img.px[static_cast<size_t>(src.y + sy) * static_cast<size_t>(img.w) +
+                   static_cast<size_t>(src.x + sx)];
+    return true;
+  };
+  if (degrees == 0) {
+    out->w = w;
+    out->h = h;
+    out->px.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        sample(x + 0.5, y + 0.5,
+               out->px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]);
+  } else {
+    const double rad = degrees * std::numbers::pi / 180.0;
+    const double c = std::cos(rad), sn = std::sin(rad);
+    out->w = static_cast<int>(std::ceil(std::fabs(w * c) + std::fabs(h * sn) - 1e-6));
+    out->h = static_cast<int>(std::ceil(std::fabs(w * sn) + std::fabs(h * c) - 1e-6));
+    out->px.assign(static_cast<size_t>(out->w) * static_cast<size_t>(out->h), 0);
+    for (int y = 0; y < out->h; ++y)
+      for (int x = 0; x < out->w; ++x) {
+        // From the box's centre, turned back (y down: a clockwise turn is +degrees).
+        const double px = x + 0.5 - out->w / 2.0, py = y + 0.5 - out->h / 2.0;
+        const double u = c * px + sn * py + w / 2.0, v = -sn * px + c * py + h / 2.0;
+        sample(
+            u, v,
+            out->px[static_cast<size_t>(y) * static_cast<size_t>(out->w) + static_cast<size_t>(x)]);
+      }
+  }
+  out->BuildRuns();
+  return out;
+}
+
 }  // namespace
 
 std::string FindSystemFont() {
@@ -197,6 +411,33 @@ struct SdlCanvas::Impl {
   bool clippedOut = false;  // the current clip is empty: draw nothing
   bool invertedLogged = false;
 
+  // ---- a software target drawn into straight ----
+  SDL_Surface* target = nullptr;
+  bool sdlPending = false;  // SDL has draws queued that are not on the target yet
+  // The pixels of every texture made while there is a target.
+  std::unordered_map<SDL_Texture*, std::unique_ptr<SoftImage>> soft;
+  // Scaled, mirrored and turned copies of image regions, made once and drawn as they are.
+  struct PreparedKey {
+    const SoftImage* image;
+    int sx, sy, sw, sh, w, h, turn;  // turn in quarter degrees
+    int mirror;
+    bool operator==(const PreparedKey&) const = default;
+  };
+  struct PreparedHash {
+    size_t operator()(const PreparedKey& k) const {
+      size_t hash = std::hash<const void*>()(k.image);
+      for (int v : {k.sx, k.sy, k.sw, k.sh, k.w, k.h, k.turn, k.mirror})
+        hash = hash * 1000003u ^ static_cast<size_t>(v);
+      return hash;
+    }
+  };
+  struct Prepared {
+    std::unique_ptr<SoftImage> image;
+    uint64_t lastUsed = 0;
+  };
+  std::unordered_map<PreparedKey, Prepared, PreparedHash> prepared;
+  size_t preparedBytes = 0;
+
   ~Impl() {
     FreeTextures();
     FreeFonts();
@@ -205,13 +446,15 @@ struct SdlCanvas::Impl {
 
   void FreeTextures() {
     for (auto& [path, e] : images) {
-      if (e.tex) SDL_DestroyTexture(e.tex);
-      if (e.gray) SDL_DestroyTexture(e.gray);
+      DestroyTexture(e.tex);
+      DestroyTexture(e.gray);
     }
     images.clear();
-    for (auto& [key, e] : texts)
-      if (e.tex) SDL_DestroyTexture(e.tex);
+    for (auto& [key, e] : texts) DestroyTexture(e.tex);
     texts.clear();
+    prepared.clear();
+    preparedBytes = 0;
+    soft.clear();
   }
 
   void FreeFonts() {
@@ -266,8 +509,10 @@ struct SdlCanvas::Impl {
 
   // Draws `src` of a `texW` x `texH` texture over the quad, tinted and faded.
   void Copy(SDL_Texture* tex, int texW, int texH, const SDL_Rect& src, const Quad& q, bool flipX,
-            bool flipY, Color3B color, uint8_t alpha) const {
+            bool flipY, Color3B color, uint8_t alpha) {
     if (src.w <= 0 || src.h <= 0 || texW <= 0 || texH <= 0) return;
+    if (DirectCopy(tex, src, q, flipX, flipY, color, alpha)) return;
+    if (target) sdlPending = true;
     if (q.kind != Quad::Kind::Skewed) {
       SDL_SetTextureColorMod(tex, color.r, color.g, color.b);
       SDL_SetTextureAlphaMod(tex, alpha);
@@ -335,7 +580,164 @@ struct SdlCanvas::Impl {
   SDL_Texture* TextureFromSurface(SDL_Surface* s) {
     SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer, s);
     if (!tex) Log("render: cannot make a texture: %s", SDL_GetError());
+    if (tex && target)
+      if (auto pixels = SoftImage::FromSurface(s)) soft[tex] = std::move(pixels);
     return tex;
+  }
+
+  void DestroyTexture(SDL_Texture* tex) {
+    if (!tex) return;
+    if (auto it = soft.find(tex); it != soft.end()) {
+      DropPrepared(it->second.get());
+      soft.erase(it);
+    }
+    SDL_DestroyTexture(tex);
+  }
+
+  void DropPrepared(const SoftImage* image) {
+    for (auto it = prepared.begin(); it != prepared.end();) {
+      if (it->first.image == image) {
+        preparedBytes -= it->second.image->Bytes();
+        it = prepared.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  // Before drawing into the target: what SDL still has queued lands first.
+  void SyncTarget() {
+    if (!sdlPending) return;
+    SDL_RenderFlush(renderer);
+    sdlPending = false;
+  }
+
+  // The target rectangle drawing is clipped to now.
+  SDL_Rect TargetClip() const {
+    SDL_Rect all{0, 0, target->w, target->h};
+    if (clips.empty() || !clips.back().active) return all;
+    SDL_Rect both{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&all, &clips.back().rect, &both)) return SDL_Rect{0, 0, 0, 0};
+    return both;
+  }
+
+  // Draws what Copy draws straight into the target, the way SDL's software renderer would
+  // (rectangles truncated as it truncates them; scaling by the nearest pixel). Upright images
+  // at their own size are drawn from their pixels; scaled, mirrored and turned ones from a copy
+  // prepared once (turns in quarter degrees). False when this draw is left to SDL.
+  bool DirectCopy(SDL_Texture* tex, const SDL_Rect& src, const Quad& q, bool flipX, bool flipY,
+                  Color3B color, uint8_t alpha) {
+    if (!target || q.kind == Quad::Kind::Skewed) return false;
+    auto found = soft.find(tex);
+    if (found == soft.end()) return false;
+    const SoftImage& img = *found->second;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(tex, &blend);
+    SoftMode mode;
+    if (blend == SDL_BLENDMODE_NONE)
+      mode = SoftMode::Copy;
+    else if (blend == SDL_BLENDMODE_BLEND)
+      mode = SoftMode::Blend;
+    else if (blend == SDL_BLENDMODE_ADD)
+      mode = SoftMode::Add;
+    else
+      return false;
+    if (src.x < 0 || src.y < 0 || src.x + src.w > img.w || src.y + src.h > img.h) return false;
+    int mirror = (flipX != q.mirrorX ? 1 : 0) | (flipY != q.mirrorY ? 2 : 0);
+    double angle = q.angle;
+    if (std::fabs(std::fabs(angle) - 180.0) < 1e-3) {
+      angle = 0;
+      mirror ^= 3;
+    }
+    const SDL_Rect clip = TargetClip();
+    if (clip.w <= 0 || clip.h <= 0) return true;
+    int turn = 0;
+    if (std::fabs(angle) >= 1e-3) {
+      turn = static_cast<int>(std::lround(angle * 4)) % 1440;
+      if (turn < 0) turn += 1440;
+    }
+    if (turn == 0) {
+      const SDL_Rect dst{static_cast<int>(q.dst.x), static_cast<int>(q.dst.y),
+                         static_cast<int>(q.dst.w), static_cast<int>(q.dst.h)};
+      if (dst.w <= 0 || dst.h <= 0 || dst.x >= clip.x + clip.w || dst.y >= clip.y + clip.h ||
+          dst.x + dst.w <= clip.x || dst.y + dst.h <= clip.y)
+        return true;
+      SyncTarget();
+      if (dst.w == src.w && dst.h == src.h && mirror == 0) {
+        ComposeImage(target, img, src, dst.x, dst.y, clip, color, alpha, mode);
+        return true;
+      }
+      const SoftImage* ready = Prepare(img, src, dst.w, dst.h, 0, mirror);
+      if (!ready) return false;
+      ComposeImage(target, *ready, SDL_Rect{0, 0, ready->w, ready->h}, dst.x, dst.y, clip, color,
+                   alpha, mode);
+      return true;
+    }
+    const int w = static_cast<int>(std::lround(q.dst.w)),
+              h = static_cast<int>(std::lround(q.dst.h));
+    if (w <= 0 || h <= 0) return true;
+    const SoftImage* ready = Prepare(img, src, w, h, turn, mirror);
+    if (!ready) return false;
+    const double cx = q.dst.x + q.dst.w / 2.0, cy = q.dst.y + q.dst.h / 2.0;
+    const int x = static_cast<int>(std::lround(cx - ready->w / 2.0));
+    const int y = static_cast<int>(std::lround(cy - ready->h / 2.0));
+    SyncTarget();
+    ComposeImage(target, *ready, SDL_Rect{0, 0, ready->w, ready->h}, x, y, clip, color, alpha, mode,
+                 true);
+    return true;
+  }
+
+  // The prepared copy for a draw, made when first asked; null when the cache is full.
+  const SoftImage* Prepare(const SoftImage& img, const SDL_Rect& src, int w, int h, int turn,
+                           int mirror) {
+    constexpr size_t kMaxPreparedBytes = 96u << 20;
+    const PreparedKey key{&img, src.x, src.y, src.w, src.h, w, h, turn, mirror};
+    auto it = prepared.find(key);
+    if (it == prepared.end()) {
+      if (preparedBytes > kMaxPreparedBytes || static_cast<int64_t>(w) * h > (1 << 22))
+        return nullptr;
+      Prepared p;
+      p.image = PrepareImage(img, src, w, h, (mirror & 1) != 0, (mirror & 2) != 0, turn / 4.0);
+      preparedBytes += p.image->Bytes();
+      it = prepared.emplace(key, std::move(p)).first;
+    }
+    it->second.lastUsed = frame;
+    return it->second.image.get();
+  }
+
+  // A filled upright rectangle straight into the target, blended as SDL fills.
+  bool DirectFill(const SDL_FRect& r, Color4B color) {
+    if (!target) return false;
+    const SDL_Rect clip = TargetClip();
+    const int x0 = std::max(static_cast<int>(r.x), clip.x);
+    const int y0 = std::max(static_cast<int>(r.y), clip.y);
+    const int x1 =
+        std::min(static_cast<int>(r.x) + std::max(static_cast<int>(r.w), 1), clip.x + clip.w);
+    const int y1 =
+        std::min(static_cast<int>(r.y) + std::max(static_cast<int>(r.h), 1), clip.y + clip.h);
+    if (x0 >= x1 || y0 >= y1) return true;
+    SyncTarget();
+    const uint32_t s = static_cast<uint32_t>(color.a) << 24 | static_cast<uint32_t>(color.r) << 16 |
+                       static_cast<uint32_t>(color.g) << 8 | color.b;
+    auto* pixels = static_cast<uint32_t*>(target->pixels);
+    for (int y = y0; y < y1; ++y) {
+      uint32_t* row = pixels + static_cast<ptrdiff_t>(y) * (target->pitch / 4);
+      for (int x = x0; x < x1; ++x)
+        row[x] = ComposePixel(s, row[x], Color3B::White(), false, 255, SoftMode::Blend);
+    }
+    return true;
+  }
+
+  // Frees prepared copies not drawn for a while.
+  void ForgetIdlePrepared() {
+    for (auto it = prepared.begin(); it != prepared.end();) {
+      if (frame - it->second.lastUsed > kTextIdleFrames) {
+        preparedBytes -= it->second.image->Bytes();
+        it = prepared.erase(it);
+      } else {
+        ++it;
+      }
+    }
   }
 
   // The image decoded into the target's pixel format, or null (logged).
@@ -707,18 +1109,25 @@ void SdlCanvas::BeginFrame(Color4B clear) {
   ++m.frame;
   m.clips.clear();
   m.ApplyClip();
-  SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(m.renderer, clear.r, clear.g, clear.b, clear.a);
-  SDL_RenderClear(m.renderer);
+  if (m.target) {
+    m.SyncTarget();
+    SDL_FillRect(m.target, nullptr,
+                 SDL_MapRGBA(m.target->format, clear.r, clear.g, clear.b, clear.a));
+  } else {
+    SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m.renderer, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(m.renderer);
+  }
   if (m.frame % 60 == 0) {
     for (auto it = m.texts.begin(); it != m.texts.end();) {
       if (m.frame - it->second.lastUsed > kTextIdleFrames) {
-        if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+        m.DestroyTexture(it->second.tex);
         it = m.texts.erase(it);
       } else {
         ++it;
       }
     }
+    m.ForgetIdlePrepared();
   }
 }
 
@@ -748,8 +1157,6 @@ void SdlCanvas::DrawImage(const engine::ImageDraw& d) {
 void SdlCanvas::DrawRect(const Transform& world, Vec2 offset, Size size, Color4B color) {
   Impl& m = *impl_;
   if (m.clippedOut || color.a == 0 || !(size.width > 0) || !(size.height > 0)) return;
-  SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(m.renderer, color.r, color.g, color.b, color.a);
   const Vec2 corners[4] = {offset, offset + Vec2(size.width, 0),
                            offset + Vec2(size.width, size.height), offset + Vec2(0, size.height)};
   if (world.b == 0 && world.c == 0) {
@@ -757,10 +1164,19 @@ void SdlCanvas::DrawRect(const Transform& world, Vec2 offset, Size size, Color4B
     const SDL_FPoint p1 = m.ToTarget(world.Apply(corners[2]));
     SDL_FRect r{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::fabs(p1.x - p0.x),
                 std::fabs(p1.y - p0.y)};
-    if (Finite(r.x) && Finite(r.y) && Finite(r.w) && Finite(r.h))
-      SDL_RenderFillRectF(m.renderer, &r);
+    if (!Finite(r.x) || !Finite(r.y) || !Finite(r.w) || !Finite(r.h)) return;
+    if (std::fabs(r.x) < 1e6f && std::fabs(r.y) < 1e6f && std::fabs(r.w) < 1e6f &&
+        std::fabs(r.h) < 1e6f && m.DirectFill(r, color))
+      return;
+    if (m.target) m.sdlPending = true;
+    SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(m.renderer, color.r, color.g, color.b, color.a);
+    SDL_RenderFillRectF(m.renderer, &r);
     return;
   }
+  if (m.target) m.sdlPending = true;
+  SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(m.renderer, color.r, color.g, color.b, color.a);
   SDL_Vertex v[4];
   for (int i = 0; i < 4; ++i) {
     v[i].position = m.ToTarget(world.Apply(corners[i]));
@@ -826,14 +1242,24 @@ void SdlCanvas::PopClip() {
 
 void SdlCanvas::SetFontFile(const std::string& path) {
   impl_->FreeFonts();
-  for (auto& [key, e] : impl_->texts)
-    if (e.tex) SDL_DestroyTexture(e.tex);
+  for (auto& [key, e] : impl_->texts) impl_->DestroyTexture(e.tex);
   impl_->texts.clear();
   impl_->fontFile = path;
   impl_->fontFailed = false;
 }
 
 const std::string& SdlCanvas::GetFontFile() const { return impl_->fontFile; }
+
+void SdlCanvas::SetSoftwareTarget(SDL_Surface* surface) {
+  if (surface && surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    Log("render: a software target must be ARGB8888; drawing through SDL instead");
+    surface = nullptr;
+  }
+  if (surface == impl_->target) return;
+  // The textures carry their pixels only when made for a target: start them afresh.
+  PurgeCaches();
+  impl_->target = surface;
+}
 
 void SdlCanvas::PurgeCaches() {
   impl_->FreeTextures();

@@ -31,6 +31,7 @@
 #include "engine/Canvas.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace render {
 
@@ -64,6 +65,14 @@ class SdlCanvas : public engine::Canvas {
   // FindSystemFont().
   void SetFontFile(const std::string& path);
   const std::string& GetFontFile() const;
+
+  // Draws straight into `surface` (ARGB8888, the surface the renderer, SDL's software renderer,
+  // draws into, at one pixel a point; null: none): upright images and rectangles are copied and
+  // blended run by run (transparent pixels skipped, opaque runs copied), scaled, mirrored and
+  // turned images from copies prepared once per size, mirror and quarter degree of turn (freed
+  // after 120 frames unused); skewed ones and modes other than normal, additive and plain
+  // copying still go through SDL. What is drawn matches SDL's own drawing up to rounding.
+  void SetSoftwareTarget(SDL_Surface* surface);
 
   // Frees every cached texture and font; they are made again when next needed.
   void PurgeCaches();

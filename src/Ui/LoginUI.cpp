@@ -183,6 +183,7 @@ engine::NodePtr Create(std::optional<bool> firstCallArg) {
   const bool firstCall = firstCallArg.value_or(false);
   gamelog("LoginUI::Create(%s)", firstCall ? "true" : "nil");
   Record& record = Record::GetInstance();
+  record.Flush();  // what is not written yet must not be lost by reading the file again
   record.Init();
   record.Load();
   GetLoginConfig();

@@ -459,7 +459,7 @@ Built Init(bool win, int chapterId, int levelId, int goal) {
     LangBridge_Analytics("Fail", label);
     LangBridge_LevelInfo(2, levelId);
   }
-  record.Save();
+  record.MarkDirty(Record::Keep::Now);  // the battle's result: written at the frame's end
 
   out.layout = ui::LoadLayout(win ? kWinLayout : kLoseLayout);
   if (!out.layout) return out;

@@ -423,3 +423,82 @@ TEST_F(ArmatureTest, AMissingImageLogsOnceAndDrawsNothing) {
 }
 
 }  // namespace
+
+// The box is worked out when it is read, from the pose of that moment, and when it is worked
+// out never moves what is drawn: a frame drawn before and after reading it is the same.
+TEST_F(ArmatureTest, TheBoxIsWorkedOutWhenReadAndNeverMovesWhatIsDrawn) {
+  auto hero = Add("hero", {200, 100});
+  ASSERT_TRUE(hero);
+  hero->GetAnimation().Play("move");
+  app.StepFrames(15);
+  const RecordingCanvas before = DrawTree(scene.get());
+  const engine::Rect box = hero->GetBoundingBox();
+  const RecordingCanvas after = DrawTree(scene.get());
+  ASSERT_EQ(before.images.size(), after.images.size());
+  for (size_t i = 0; i < before.images.size(); ++i) {
+    const engine::ImageDraw &a = before.images[i], &b = after.images[i];
+    const Vec2 ca = a.world.Apply({a.size.width / 2, a.size.height / 2});
+    const Vec2 cb = b.world.Apply({b.size.width / 2, b.size.height / 2});
+    EXPECT_NEAR(ca.x, cb.x, 1e-3) << a.path;
+    EXPECT_NEAR(ca.y, cb.y, 1e-3) << a.path;
+    EXPECT_TRUE(box.Contains(cb)) << a.path;
+  }
+  // A pose set between frames shows in the box at once, without a frame step.
+  hero->ApplyPose(nullptr, 0, nullptr, 1);
+  EXPECT_EQ(hero->GetBoundingBox(), engine::Rect(190, 100, 25, 48)) << "the setup pose's box";
+  EXPECT_EQ(hero->GetBone("arm")->ConvertToWorldSpace({0, 0}), Vec2(210, 130));
+}
+
+// Every armature advances by one tick a frame that the scheduler runs as one entry, in the order
+// the armatures entered the scene; one that enters while the scheduler runs starts on the next
+// frame, one that is paused holds.
+TEST_F(ArmatureTest, OneTickAdvancesEveryArmatureInTheOrderTheyEntered) {
+  engine::Scheduler& sched = engine::Director::GetInstance().GetScheduler();
+  const size_t entries = sched.Count();
+  auto first = Add("hero");
+  auto second = Add("equip");
+  auto third = Add("hero", {300, 100});
+  ASSERT_TRUE(first && second && third);
+  EXPECT_EQ(sched.Count(), entries + 1) << "one entry for all armatures";
+  // Movement names are the same for both files; the order of the Start events is the order of
+  // entering.
+  second->GetAnimation().Play("win");
+  third->GetAnimation().Play("win");
+  first->GetAnimation().Play("win");
+  for (auto* a : {first.get(), second.get(), third.get()})
+    a->GetAnimation().SetFrameEventCallback(nullptr);
+  ResetClock();
+  app.StepFrames(1);
+  EXPECT_EQ(events, (Events{"hero:Start:win@1", "equip:Start:win@1", "hero:Start:win@1"}));
+
+  // Re-entering puts an armature last.
+  first->RemoveFromParent(false);
+  scene->AddChild(first);
+  events.clear();
+  for (auto* a : {first.get(), second.get(), third.get()}) a->GetAnimation().Play("I");
+  ResetClock();
+  app.StepFrames(1);
+  EXPECT_EQ(events, (Events{"equip:Start:I@1", "hero:Start:I@1", "hero:Start:I@1"}));
+  EXPECT_EQ(sched.Count(), entries + 1);
+
+  // Entering from a scheduled function: the first step comes a frame later.
+  std::shared_ptr<Armature> late;
+  scene->ScheduleOnce(
+      [&] {
+        late = Armature::Create("hero");
+        scene->AddChild(late);
+        late->GetAnimation().Play("win");
+      },
+      0);
+  app.StepFrames(1);
+  ASSERT_TRUE(late);
+  EXPECT_FLOAT_EQ(late->GetAnimation().GetCurrentTime(), 0);
+  app.StepFrames(1);
+  EXPECT_FLOAT_EQ(late->GetAnimation().GetCurrentTime(), pwtest::kFrame);
+  late->Pause();
+  app.StepFrames(3);
+  EXPECT_FLOAT_EQ(late->GetAnimation().GetCurrentTime(), pwtest::kFrame);
+  late->Resume();
+  app.StepFrames(1);
+  EXPECT_FLOAT_EQ(late->GetAnimation().GetCurrentTime(), 2 * pwtest::kFrame);
+}

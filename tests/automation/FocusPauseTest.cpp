@@ -1,6 +1,7 @@
-// The window's focus hook on a real battle: losing the focus pauses a running battle through the
-// game's pause switch, and nothing else.
+// The window's focus hook on a real battle: losing the focus writes the save record and pauses a
+// running battle through the game's pause switch, and nothing else.
 #include "BattleTest.h"
+#include "Record.h"
 #include "automation/WindowFrontend.h"
 
 namespace {
@@ -8,7 +9,11 @@ namespace {
 class FocusPauseTest : public pwtest::BattleTest {};
 
 TEST_F(FocusPauseTest, LosingTheFocusPausesOnlyARunningBattle) {
-  automation::PauseBattleOnFocusLoss(false);  // no battle: nothing to do
+  // Losing the focus writes what the save record holds unwritten, battle or not.
+  Record::GetInstance().SetTowerIntr("YuSan");
+  ASSERT_TRUE(Record::GetInstance().IsDirty());
+  automation::PauseBattleOnFocusLoss(false);  // no battle: nothing to pause
+  EXPECT_FALSE(Record::GetInstance().IsDirty());
   native::GameScene* scene = StartBattle();
   ASSERT_TRUE(scene);
   ASSERT_TRUE(PlayThroughIntro());

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -167,12 +168,42 @@ TEST_F(FileUtilsTest, MissingFilesGiveNothingAndAreLookedUpAgain) {
   EXPECT_EQ(fu().ReadJson("later.txt"), std::nullopt);
   EXPECT_TRUE(engine::LogContains("later.txt"));
 
-  // A miss is not remembered: the file is found once it exists ...
+  // A miss is kept until a file is written through FileUtils: then the file is found ...
   ASSERT_TRUE(fu().WriteFile(Tmp("later.txt"), "now"));
   EXPECT_EQ(fu().FullPathForFilename("later.txt"), Tmp("later.txt"));
-  // ... and a cached hit is not trusted once the file is gone.
+  // ... and a kept hit whose file went away is looked up again by the read that misses it.
   fs::remove(Tmp("later.txt"));
+  engine::ClearCapturedLog();
+  EXPECT_EQ(fu().ReadText("later.txt"), std::nullopt);
+  EXPECT_TRUE(engine::LogContains("file not found: later.txt"));
   EXPECT_EQ(fu().FullPathForFilename("later.txt"), "");
+  // A file made behind its back is found once the cache is purged.
+  { std::ofstream(Tmp("behind.txt")) << "x"; }
+  EXPECT_EQ(fu().FullPathForFilename("behind.txt"), Tmp("behind.txt")) << "not asked before";
+  fs::remove(Tmp("behind.txt"));
+  EXPECT_EQ(fu().FullPathForFilename("behind.txt"), Tmp("behind.txt")) << "kept";
+  fu().PurgeCache();
+  EXPECT_EQ(fu().FullPathForFilename("behind.txt"), "");
+}
+
+// Found and missing names are answered from the cache: the file system is asked once per name
+// until the search paths change.
+TEST_F(FileUtilsTest, LookupsAreAnsweredFromTheCacheUntilTheSearchPathsChange) {
+  fu().SetResourceRoot(tmp_.string());
+  ASSERT_TRUE(fu().WriteFile(Tmp("a.txt"), "a"));
+  fs::create_directories(tmp_ / "more");
+  { std::ofstream(tmp_ / "more" / "b.txt") << "b"; }
+  EXPECT_EQ(fu().FullPathForFilename("a.txt"), Tmp("a.txt"));
+  EXPECT_EQ(fu().FullPathForFilename("b.txt"), "");
+  // Moved behind its back: the kept answers stand.
+  fs::rename(Tmp("a.txt"), tmp_ / "more" / "a.txt");
+  EXPECT_EQ(fu().FullPathForFilename("a.txt"), Tmp("a.txt"));
+  EXPECT_EQ(fu().FullPathForFilename("b.txt"), "");
+  // A new search path asks again.
+  fu().AddSearchPath("more");
+  EXPECT_EQ(fu().FullPathForFilename("a.txt"), Tmp("more/a.txt"));
+  EXPECT_EQ(fu().FullPathForFilename("b.txt"), Tmp("more/b.txt"));
+  EXPECT_EQ(fu().ReadText("a.txt"), "a");
 }
 
 TEST_F(FileUtilsTest, ReadBytesKeepsEveryByte) {

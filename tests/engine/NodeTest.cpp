@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/Node.h"
 #include "support/HeadlessApp.h"
 
@@ -34,6 +36,43 @@ TEST_F(NodeTest, DrawOrderIsZThenInsertionAndSetLocalZOrderMovesAfterTies) {
   EXPECT_EQ(parent->GetChildren()[0], a);
 }
 
+// The kept draw order follows every addition, removal and z change: after a long run of them
+// it is what sorting the children afresh gives.
+TEST_F(NodeTest, TheKeptDrawOrderFollowsAdditionsRemovalsAndZChanges) {
+  auto parent = Node::Create();
+  std::vector<NodePtr> kids;
+  uint32_t seed = 11;
+  auto next = [&seed](int n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+  };
+  auto sorted = [&] {
+    std::vector<Node*> order;
+    for (const auto& c : parent->GetChildren()) order.push_back(c.get());
+    std::stable_sort(order.begin(), order.end(), [](const Node* a, const Node* b) {
+      if (a->GetLocalZOrder() != b->GetLocalZOrder())
+        return a->GetLocalZOrder() < b->GetLocalZOrder();
+      return a->GetOrderOfArrival() < b->GetOrderOfArrival();
+    });
+    return order;
+  };
+  for (int step = 0; step < 600; ++step) {
+    const int what = next(10);
+    if (what < 4 || kids.empty()) {
+      kids.push_back(Node::Create());
+      parent->AddChild(kids.back(), next(5) - 2);
+    } else if (what < 6) {
+      const size_t i = static_cast<size_t>(next(static_cast<int>(kids.size())));
+      parent->RemoveChild(kids[i]);
+      kids.erase(kids.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      kids[static_cast<size_t>(next(static_cast<int>(kids.size())))]->SetLocalZOrder(next(5) - 2);
+    }
+    if (step % 25 == 0) ASSERT_EQ(parent->DrawOrder(), sorted()) << "step " << step;
+  }
+  EXPECT_EQ(parent->DrawOrder(), sorted());
+}
+
 TEST_F(NodeTest, LookupByTagNameAndDeepAndRemoval) {
   auto root = Node::Create();
   auto panel = Node::Create();
@@ -57,6 +96,25 @@ TEST_F(NodeTest, LookupByTagNameAndDeepAndRemoval) {
   EXPECT_EQ(panel->GetChildByTag(7), button) << "a removed subtree keeps its own children";
   root->RemoveAllChildren();
   EXPECT_EQ(root->GetChildrenCount(), 0u);
+}
+
+TEST_F(NodeTest, CarriedNamesFollowNamingRenamingAndTheLastNodeGoing) {
+  const std::string a = "NodeTest_NameA", b = "NodeTest_NameB";
+  EXPECT_FALSE(Node::IsNameCarried(a));
+  auto first = Node::Create();
+  first->SetName(a);
+  {
+    auto root = Node::Create();
+    root->AddChild(Node::Create(), 0, a);  // the name given with the child
+    EXPECT_TRUE(Node::IsNameCarried(a));
+  }
+  EXPECT_TRUE(Node::IsNameCarried(a)) << "one of the two nodes still carries it";
+  first->SetName(b);
+  EXPECT_FALSE(Node::IsNameCarried(a));
+  EXPECT_TRUE(Node::IsNameCarried(b));
+  first.reset();
+  EXPECT_FALSE(Node::IsNameCarried(b));
+  EXPECT_FALSE(Node::IsNameCarried(""));
 }
 
 TEST_F(NodeTest, AddingTwiceOrMakingACycleIsRefusedWithALogLine) {

@@ -132,8 +132,9 @@ TEST_F(LoginUITest, EveryBuildRereadsTheRecordAndChargesAnOwedPoint) {
   r.GetTili();
   r.SetRecordDelTiliFlag(1);
   r.Save();
-  r.AddData(ESaveNumType::Diamond, 50, EDataGetType::Free);  // saved by AddData
-  r.m_Data["unsaved"] = 1;
+  r.AddData(ESaveNumType::Diamond, 50, EDataGetType::Free);
+  app.StepFrames(1);        // a grant is written at the end of its frame
+  r.m_Data["unsaved"] = 1;  // changed behind the accessors: never written
   ShowTitle();
   EXPECT_FALSE(r.m_Data.contains("unsaved"));
   EXPECT_EQ(r.GetData(ESaveNumType::Diamond), 50);

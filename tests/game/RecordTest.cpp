@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "ChapterConfig.h"
 #include "Enum.h"
@@ -168,7 +170,8 @@ TEST_F(RecordTest, DamagedFileIsKeptAsideAndDefaultsUsed) {
     const std::string kept = std::string(Record::kFileName) + "." + bad;
     ASSERT_TRUE(store::FileExists(kept));
     EXPECT_EQ(*store::ReadFile(kept), raw);
-    R().SetFirstSkill();  // a saving accessor
+    R().SetFirstSkill();  // a change, written
+    R().Flush();
     EXPECT_EQ(*store::ReadFile(kept), raw);
     EXPECT_TRUE(store::FileExists(Record::kFileName));
   }
@@ -176,6 +179,7 @@ TEST_F(RecordTest, DamagedFileIsKeptAsideAndDefaultsUsed) {
 
 TEST_F(RecordTest, ANonRecordFileFallsBackToThePreviousCopy) {
   R().SetEggsID(3);  // the good copy
+  R().Flush();
   ASSERT_TRUE(store::SaveContentToFile(R().GetKey(), Record::kFileName, "[\"not a record\"]"));
   ASSERT_TRUE(store::FileExists(std::string(Record::kFileName) + ".bak"));
   Reload();
@@ -186,6 +190,7 @@ TEST_F(RecordTest, ANonRecordFileFallsBackToThePreviousCopy) {
 TEST_F(RecordTest, AFileUnderAnotherKeyReadsAsNothingAndIsKept) {
   g_DeviceId = "phone-a";
   R().SetEggsID(5);
+  R().Flush();
   const std::string raw = *store::ReadFile(Record::kFileName);
   store::ClearMemoryStore();
   ASSERT_TRUE(store::WriteFile(Record::kFileName, raw, false));
@@ -198,6 +203,7 @@ TEST_F(RecordTest, AFileUnderAnotherKeyReadsAsNothingAndIsKept) {
   ASSERT_TRUE(store::FileExists(kept));
   EXPECT_EQ(*store::ReadFile(kept), raw);
   R().SetFirstSkill();
+  R().Flush();
   EXPECT_EQ(*store::ReadFile(kept), raw);
   // The kept file still opens with its own key.
   EXPECT_NE(native::OpenStoredText("phone-a", Record::kFileName, raw), std::nullopt);
@@ -209,6 +215,7 @@ TEST_F(RecordTest, AFileUnderAnotherKeyReadsAsNothingAndIsKept) {
 
 TEST_F(RecordTest, CrashBetweenWriteAndRenameLeavesTheOldFile) {
   R().SetEggsID(1);
+  R().Flush();
   const std::string old = Stored();
   // A newer record was written in full to the temporary file, then the app died.
   json newer = R().m_Data;
@@ -221,9 +228,62 @@ TEST_F(RecordTest, CrashBetweenWriteAndRenameLeavesTheOldFile) {
   EXPECT_EQ(Stored(), old);
   // The next save replaces the stray temporary file.
   R().SetEggsID(2);
+  R().Flush();
   EXPECT_FALSE(store::FileExists(std::string(Record::kFileName) + ".tmp"));
   Reload();
   EXPECT_EQ(R().GetEggsNum(), 2);
+}
+
+// A process killed at any moment while it writes the record, on a real disk: the file read
+// afterwards is the record of the last write that ended or of the one under way, never a
+// damaged one. The writer tells each finished write through a pipe.
+TEST_F(RecordTest, AKillAtAnyPointLeavesThePreviousOrTheNewRecord) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("pw_record_kill_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  engine::FileUtils::GetInstance().SetWritablePath(dir.string());
+  store::UseMemoryStore(false);
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    // The writes go on from the number the file holds.
+    const std::string before = store::LoadContentFromFile(R().GetKey(), Record::kFileName);
+    const int start = before.empty() ? 0 : json::parse(before)["n"].get<int>();
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(pipeFds[0]);
+      for (int n = start + 1;; ++n) {
+        R().m_Data["n"] = n;
+        R().m_Data["pad"] = std::string(static_cast<size_t>(n % 7) * 4000, 'x');
+        if (!R().Save()) _exit(2);
+        if (write(pipeFds[1], &n, sizeof n) != sizeof n) _exit(3);
+      }
+    }
+    close(pipeFds[1]);
+    std::this_thread::sleep_for(std::chrono::microseconds(3000 + round * 1700));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    int last = start, n = 0;
+    while (read(pipeFds[0], &n, sizeof n) == sizeof n) last = n;
+    close(pipeFds[0]);
+    const store::LoadResult stored = store::LoadContentFromFileEx(R().GetKey(), Record::kFileName);
+    ASSERT_TRUE(stored.status == store::LoadStatus::Ok ||
+                stored.status == store::LoadStatus::FromBackup ||
+                (start == 0 && stored.status == store::LoadStatus::Missing))
+        << static_cast<int>(stored.status);
+    EXPECT_FALSE(stored.mainDamaged);
+    if (stored.text.empty()) continue;
+    const json got = json::parse(stored.text);
+    const int found = got["n"].get<int>();
+    EXPECT_TRUE(found == last || found == last + 1) << found << " after " << last << " writes";
+  }
+  store::UseMemoryStore(true);
+  engine::FileUtils::GetInstance().SetWritablePath("");
+  fs::remove_all(dir);
 }
 
 // ---- wrong types ----
@@ -529,35 +589,66 @@ TEST_F(RecordTest, MarksAndTheirAbsentKeyRules) {
   EXPECT_FALSE(R().IsExChange("Unknown"));
 }
 
-// Which writers save at once, and which leave it to the next saving accessor.
-TEST_F(RecordTest, WritersSaveAsTheyShould) {
+// How soon each writer's change is written: Now (a grant, a purchase, a battle result, a spend)
+// at the end of its frame; Soon (anything else) 2 s later; some writers ask for no write.
+// Reads never ask for one, repairs included.
+TEST_F(RecordTest, WritersAskForTheirWriteAndReadsForNone) {
+  enum When { Never, Soon, Now };
   const struct {
     const char* name;
     std::function<void(Record&)> write;
-    bool saves;
+    When when;
   } cases[] = {
-      {"OnLevelWin", [](Record& r) { r.OnLevelWin(1, 1, 1); }, false},
-      {"setBuyRegister", [](Record& r) { r.setBuyRegister(1); }, false},
-      {"SetGetGift", [](Record& r) { r.SetGetGift(); }, true},
-      {"SetOpenStateOfChapter", [](Record& r) { r.SetOpenStateOfChapter(3, 1); }, true},
-      {"SetTowerIntr", [](Record& r) { r.SetTowerIntr("a"); }, true},
-      {"SetFirstSkill", [](Record& r) { r.SetFirstSkill(); }, true},
-      {"SetRecordDelTiliFlag", [](Record& r) { r.SetRecordDelTiliFlag(1); }, true},
-      {"SetAlreadyLogin", [](Record& r) { r.SetAlreadyLogin(); }, true},
-      {"setClickOutPass", [](Record& r) { r.setClickOutPass(1); }, true},
-      {"SetBuyFirstGift", [](Record& r) { r.SetBuyFirstGift(); }, true},
-      {"SetOnLineGift", [](Record& r) { r.SetOnLineGift(); }, true},
-      {"SetLevelGift", [](Record& r) { r.SetLevelGift(); }, true},
-      {"SetFirstGift", [](Record& r) { r.SetFirstGift(); }, true},
-      {"SetDropGift", [](Record& r) { r.SetDropGift(0); }, true},
-      {"SetEnableMusic", [](Record& r) { r.SetEnableMusic(0); }, true},
-      {"SetEnableSoundEffect", [](Record& r) { r.SetEnableSoundEffect(0); }, true},
-      {"SetMonthGift", [](Record& r) { r.SetMonthGift(true); }, true},
-      {"SetMonthGiftMonth", [](Record& r) { r.SetMonthGiftMonth(); }, true},
-      {"setRegister", [](Record& r) { r.setRegister(); }, true},
-      {"AddNumberData", [](Record& r) { r.AddNumberData(); }, true},
-      {"AddTreeLvl", [](Record& r) { r.AddTreeLvl(2, 6); }, true},
-      {"SetUseHero of a hero not owned", [](Record& r) { r.SetUseHero("Bear4"); }, false},
+      {"OnLevelWin", [](Record& r) { r.OnLevelWin(1, 1, 1); }, Never},
+      {"setBuyRegister", [](Record& r) { r.setBuyRegister(1); }, Never},
+      {"SetUseHero of a hero not owned", [](Record& r) { r.SetUseHero("Bear4"); }, Never},
+      {"a flag set to what it is",
+       [](Record& r) {
+         r.m_Data["m_FirstSkill"] = 1;
+         r.SetFirstSkill();
+       },
+       Never},
+      {"TutorialClear of an empty list", [](Record& r) { r.TutorialClear(false); }, Never},
+      {"SetTowerIntr", [](Record& r) { r.SetTowerIntr("a"); }, Soon},
+      {"SetFirstSkill", [](Record& r) { r.SetFirstSkill(); }, Soon},
+      {"SetRecordDelTiliFlag", [](Record& r) { r.SetRecordDelTiliFlag(1); }, Soon},
+      {"SetAlreadyLogin", [](Record& r) { r.SetAlreadyLogin(); }, Soon},
+      {"setClickOutPass", [](Record& r) { r.setClickOutPass(1); }, Soon},
+      {"SetDropGift", [](Record& r) { r.SetDropGift(0); }, Soon},
+      {"SetEnableMusic", [](Record& r) { r.SetEnableMusic(0); }, Soon},
+      {"SetEnableSoundEffect", [](Record& r) { r.SetEnableSoundEffect(0); }, Soon},
+      {"TutorialOnFinish", [](Record& r) { r.TutorialOnFinish("x", true); }, Soon},
+      {"AddDropRecord", [](Record& r) { r.AddDropRecord("Gift_1"); }, Soon},
+      {"SetEggsID", [](Record& r) { r.SetEggsID(3); }, Soon},
+      {"SetUseHero",
+       [](Record& r) {
+         r.m_Data["m_Hero"]["Bear2"] = {{"isUse", 0}}, r.SetUseHero("Bear2");
+       },
+       Soon},
+      {"SetGetGift", [](Record& r) { r.SetGetGift(); }, Now},
+      {"SetOpenStateOfChapter", [](Record& r) { r.SetOpenStateOfChapter(3, 1); }, Now},
+      {"SetBuyFirstGift", [](Record& r) { r.SetBuyFirstGift(); }, Now},
+      {"SetOnLineGift", [](Record& r) { r.SetOnLineGift(); }, Now},
+      {"SetLevelGift", [](Record& r) { r.SetLevelGift(); }, Now},
+      {"SetFirstGift", [](Record& r) { r.SetFirstGift(); }, Now},
+      {"SetMonthGift", [](Record& r) { r.SetMonthGift(true); }, Now},
+      {"SetMonthGiftMonth", [](Record& r) { r.SetMonthGiftMonth(); }, Now},
+      {"setRegister", [](Record& r) { r.setRegister(); }, Now},
+      {"AddNumberData", [](Record& r) { r.AddNumberData(); }, Now},
+      {"AddTreeLvl", [](Record& r) { r.AddTreeLvl(2, 6); }, Now},
+      {"AddData", [](Record& r) { r.AddData(ESaveNumType::Honey, 2, EDataGetType::Buy); }, Now},
+      {"DelData",
+       [](Record& r) {
+         r.m_Data["m_NumData"] = {{"data7", 0}, {"data8", 3 * g_MoneyScale}},
+         r.DelData(ESaveNumType::Honey, 1);
+       },
+       Now},
+      {"AddTili", [](Record& r) { r.AddTili(1, EDataGetType::Free); }, Now},
+      {"AddNoDelTili", [](Record& r) { r.AddNoDelTili(1); }, Now},
+      {"SetAuthorityRestart", [](Record& r) { r.SetAuthorityRestart(1, 0, 60); }, Now},
+      {"AddHero", [](Record& r) { r.AddHero("Bear3"); }, Now},
+      {"AddEquipLvl", [](Record& r) { r.AddEquipLvl("Equip1", 1); }, Now},
+      {"AddFullLife", [](Record& r) { r.AddFullLife(1, 1, 1); }, Now},
       {"reading accessors",
        [](Record& r) {
          r.IsMonthGift();
@@ -569,14 +660,114 @@ TEST_F(RecordTest, WritersSaveAsTheyShould) {
          r.getTree();
          r.TutorialHasFinished("x", false);
        },
-       false},
+       Never},
+      {"reads that repair",
+       [](Record& r) {
+         r.GetTili();      // never stored: filled to the cap
+         r.GetUseTower();  // no hero in use: Bear1
+         r.GetUseEquip();
+         r.m_Data["m_AuthorityRestart"] = {{"endDate", kRecordNow - 1}, {"isBuyRestart", 1}};
+         r.GetAuthorityRestart();  // ended: cleared
+       },
+       Never},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     store::ClearMemoryStore();
     R().Init();
     c.write(R());
-    EXPECT_EQ(!Stored().empty(), c.saves) << c.name;
+    const uint64_t writes = R().GetWriteCount();
+    app.StepFrames(1);
+    EXPECT_EQ(!Stored().empty(), c.when == Now) << "at the end of the frame";
+    app.Advance(1.9f);
+    EXPECT_EQ(!Stored().empty(), c.when == Now) << "before 2 s";
+    app.Advance(0.2f);
+    EXPECT_EQ(!Stored().empty(), c.when != Never) << "after 2 s";
+    EXPECT_EQ(R().GetWriteCount(), writes + (c.when != Never)) << "one write";
+    EXPECT_FALSE(R().IsDirty() && c.when != Never);
   }
+  // What a repair changed goes with the next write that a change asks for.
+  store::ClearMemoryStore();
+  R().Init();
+  R().m_Data["m_Hero"] = json::object();
+  EXPECT_EQ(R().GetUseTower(), "Bear1");
+  EXPECT_TRUE(R().IsDirty());
+  app.Advance(3);
+  EXPECT_EQ(Stored(), "");
+  R().SetEnableMusic(0);
+  app.Advance(2.1f);
+  EXPECT_TRUE(json::parse(Stored())["m_Hero"].contains("Bear1"));
+}
+
+// Changes of one frame make one write; a change that may wait goes with an urgent one, with a
+// scene change at the end of that frame, with Flush, and is dropped with the data by Init.
+TEST_F(RecordTest, WritesAreCoalesced) {
+  const uint64_t start = R().GetWriteCount();
+  for (int i = 0; i < 5; ++i) R().AddData(ESaveNumType::Honey, 1, EDataGetType::Buy);
+  R().SetTowerIntr("YuSan");
+  R().DelTili(1);
+  app.StepFrames(1);
+  EXPECT_EQ(R().GetWriteCount(), start + 1);
+  EXPECT_EQ(json::parse(Stored())["m_SetTowerIntr"]["YuSan"], 1);
+  app.Advance(3);
+  EXPECT_EQ(R().GetWriteCount(), start + 1) << "nothing left to write";
+
+  // A scene change.
+  app.Boot();
+  R().SetTowerIntr("HuoGuo");
+  app.StepFrames(1);
+  EXPECT_EQ(R().GetWriteCount(), start + 1);
+  engine::Director::GetInstance().ReplaceScene(engine::Scene::Create());
+  app.StepFrames(1);
+  EXPECT_EQ(R().GetWriteCount(), start + 2);
+  EXPECT_EQ(json::parse(Stored())["m_SetTowerIntr"]["HuoGuo"], 1);
+
+  // Flush, and Init.
+  R().SetTowerIntr("LengDong");
+  EXPECT_TRUE(R().Flush());
+  EXPECT_EQ(R().GetWriteCount(), start + 3);
+  EXPECT_TRUE(R().Flush());
+  EXPECT_EQ(R().GetWriteCount(), start + 3) << "nothing to write";
+  R().SetTowerIntr("MuChui");
+  R().Init();
+  EXPECT_FALSE(R().IsDirty());
+  app.Advance(3);
+  EXPECT_EQ(R().GetWriteCount(), start + 3);
+}
+
+// Whatever the moment the app ends (a frame's end, the middle of the wait of a change that may
+// wait, a scene change, a focus loss), the file holds every urgent change made before the last
+// frame's end, and the exit's flush the rest: nothing the rule keeps is lost.
+TEST_F(RecordTest, NothingTheRuleKeepsIsLost) {
+  app.Boot();
+  int urgent = 0;
+  for (int frame = 1; frame <= 400; ++frame) {
+    // Every 7th frame a purchase, every 5th a mark that may wait.
+    if (frame % 7 == 0) {
+      R().AddData(ESaveNumType::Honey, 1, EDataGetType::Buy);
+      ++urgent;
+    }
+    if (frame % 5 == 0) R().TutorialOnFinish("t" + std::to_string(frame), true);
+    if (frame % 97 == 0) engine::Director::GetInstance().ReplaceScene(engine::Scene::Create());
+    app.StepFrames(1);
+    // A kill now: the file has every purchase so far ...
+    const std::string text = Stored();
+    const json file = text.empty() ? json::object() : json::parse(text);
+    if (urgent == 0) continue;
+    const json& parts = file["m_NumData"];
+    const int64_t honey =
+        (parts["data7"].get<int64_t>() + parts["data8"].get<int64_t>()) / g_MoneyScale;
+    ASSERT_EQ(honey, urgent) << "frame " << frame;
+    // ... and every mark made 2 s (120 frames) and more before.
+    const json& marks =
+        file.contains("m_GlobalTutorial") ? file["m_GlobalTutorial"] : json::array();
+    for (int f = 5; f + 121 <= frame; f += 5)
+      ASSERT_NE(std::find(marks.begin(), marks.end(), json("t" + std::to_string(f))), marks.end())
+          << "mark of frame " << f << " at frame " << frame;
+  }
+  // The exit writes the rest.
+  ASSERT_TRUE(R().Flush());
+  EXPECT_EQ(json::parse(Stored())["m_GlobalTutorial"], R().m_Data["m_GlobalTutorial"]);
 }
 
 TEST_F(RecordTest, FlagsAndSettings) {
@@ -637,7 +828,8 @@ TEST_F(RecordTest, CurrencyNeverStoredReadsMinusOneAndAGainOfZeroCreatesIt) {
   EXPECT_EQ(R().GetData(ESaveNumType::Diamond), 0);
   EXPECT_TRUE(Events().empty());
   EXPECT_EQ(R().m_Data["m_NumData"], json::parse(R"({"data3": 0, "data4": 0})"));
-  EXPECT_FALSE(Stored().empty());
+  app.StepFrames(1);
+  EXPECT_FALSE(Stored().empty()) << "a grant is written at the end of its frame";
   // Either part alone is not a balance.
   R().m_Data["m_NumData"] = {{"data7", 14}};
   EXPECT_EQ(R().GetData(ESaveNumType::Honey), -1);
@@ -849,9 +1041,15 @@ TEST_F(RecordTest, RestartPeriodsStackAndEndedOnesAreCleared) {
   EXPECT_EQ(R().GetAuthorityRestart(),
             (Record::AuthorityRestart{1, kRecordNow + 3600, kRecordNow + 2 * month}));
 
+  ASSERT_TRUE(R().Flush());
   clock->Set(static_cast<double>(kRecordNow + 2 * month));
   store::ClearMemoryStore();
   EXPECT_EQ(R().GetAuthorityRestart(), (Record::AuthorityRestart{}));
+  EXPECT_EQ(R().m_Data["m_AuthorityRestart"],
+            json::parse(R"({"endDate":0,"isBuyRestart":0,"startDate":0})"));
+  app.Advance(3);
+  EXPECT_EQ(Stored(), "") << "the read wrote nothing";
+  ASSERT_TRUE(R().Flush());
   EXPECT_EQ(json::parse(Stored())["m_AuthorityRestart"],
             json::parse(R"({"endDate":0,"isBuyRestart":0,"startDate":0})"));
 

@@ -59,8 +59,9 @@ class RecordTest : public GameTest {
   static std::string Stored() {
     return native::Util::LoadContentFromFile(R().GetKey(), Record::kFileName);
   }
-  // What the title screen does at every build.
+  // What the title screen does at every build: what is not written yet goes first.
   static void Reload() {
+    R().Flush();
     R().Init();
     R().Load();
   }

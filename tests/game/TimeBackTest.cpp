@@ -209,6 +209,56 @@ TEST_F(TimeBackTest, LivedThroughObjectsAreSetBackAndMonstersAndBulletsFollowThe
 
 // The snapshot's quest records come back and are marked again; the three edits reach the
 // snapshot; a snapshot asked for at life 0 keeps the previous one.
+// The snapshot keeps what the restore uses: of the bullets only the "Bomb", whose nodes it holds
+// while it lasts and gives back when cleared, also when a new snapshot replaces it in the same
+// storage. A hero that stands where and as it was recorded keeps its aura tiles through a
+// restore; one that moved gets them anew at its recorded tile.
+TEST_F(TimeBackTest, TheSnapshotKeepsWhatTheRestoreUsesAndGivesItBack) {
+  ASSERT_TRUE(Battle());
+  auto shot = native::Bullet::ScriptCreate("HuoChai", 1, nullptr, nullptr, nullptr);
+  auto bombCfg = native::Tower::GetTowerConfig()->GetChildByName("Bomb");
+  auto bomb = native::Bullet::ScriptCreate("Bomb", 1, bombCfg, nullptr, nullptr);
+  ASSERT_TRUE(shot && bomb && scene->AddObject(shot) && scene->AddObject(bomb));
+  const long held = bombCfg.use_count();
+  TimeBack& tb = TimeBack::GetInstance();
+  tb.StartRecord();
+  ASSERT_TRUE(tb.HasSnapshot());
+  ASSERT_EQ(tb.GetSnapshot()->m_Bullets.size(), 1u) << "only the bomb is recorded";
+  EXPECT_EQ(tb.GetSnapshot()->m_Bullets[0].ObjectId, bomb->GetObjectId());
+  EXPECT_EQ(bombCfg.use_count(), held + 1);
+  tb.StartRecord();
+  EXPECT_EQ(bombCfg.use_count(), held + 1) << "the new snapshot replaces the old one";
+  tb.Clear();
+  EXPECT_EQ(bombCfg.use_count(), held);
+
+  // A hero on an empty tile, recorded there.
+  const engine::Vec2 at = EmptySpot();
+  const int heroId = Tower_Create("Bear1", 1, at);
+  ASSERT_GT(heroId, 0);
+  native::GameObjectPtr hero = ObjMgr::GetInstance().GetObject(heroId);
+  auto map = scene->GetTmxLayer();
+  GameScene_ShowAnimTowerRangeTips(*hero, false);
+  engine::NodePtr aura = map->GetChildByTag(heroId + G_AnimTowerRangeTipTag);
+  ASSERT_TRUE(aura);
+  tb.StartRecord();
+  ASSERT_TRUE(tb.Restart());
+  EXPECT_EQ(map->GetChildByTag(heroId + G_AnimTowerRangeTipTag), aura) << "it stood still";
+  EXPECT_EQ(PhyAt(at), EPhy::Tower);
+  // Moved: the aura goes with the hero back to its recorded tile.
+  const engine::Vec2 other = EmptySpot();
+  ASSERT_NE(other, at);
+  scene->SetPhyProp(EPhy::Empty, at);
+  hero->SetFixPosition(other);
+  scene->SetPhyProp(EPhy::Tower, other);
+  ASSERT_TRUE(tb.Restart());
+  engine::NodePtr again = map->GetChildByTag(heroId + G_AnimTowerRangeTipTag);
+  ASSERT_TRUE(again);
+  EXPECT_NE(again, aura);
+  EXPECT_EQ(hero->GetFixPosition(), at);
+  EXPECT_EQ(PhyAt(at), EPhy::Tower);
+  EXPECT_EQ(PhyAt(other), EPhy::Empty);
+}
+
 TEST_F(TimeBackTest, QuestsAndSnapshotEdits) {
   ASSERT_TRUE(Battle());
   TimeBack& tb = TimeBack::GetInstance();

@@ -126,7 +126,8 @@ TEST_F(TowerBookTest, AnIntroductionCardOpensItsPageFromTheNextOpening) {
   ASSERT_TRUE(GsMgr_GetTowerIntrNode("MoneyBox", [] {}));
   EXPECT_EQ(Words(Pages(book)[7], "Title"), "未开启");
 
-  // The mark is saved: a record read back from its file still opens the page.
+  // The mark is written (2 s later): a record read back from its file still opens the page.
+  app.Advance(2.1f);
   Record::GetInstance().Init();
   Record::GetInstance().Load();
   GsMgr_CloseTipUI();

@@ -208,3 +208,70 @@ TEST_F(TargetingTest, BulletOfAVanishedTargetHitsNothing) {
   EXPECT_EQ(bullet->GetFixPosition(), last);
   EXPECT_EQ(Count("GameObject_OnDamage"), 0);
 }
+
+// Towers look only at the monsters near them; what they choose is what a walk of the whole
+// monster table chooses (least path left in reach, ties to the first in the table), with the
+// monsters moved, shielded, hidden, removed and added between the choices, and with two
+// monsters standing on one spot.
+TEST_F(TargetingTest, ChoosingFromNearbyMonstersMatchesTheWholeTable) {
+  ASSERT_TRUE(StartBattle(952));
+  const native::WayPath& path = *scene->GetWayPath(0);
+  uint32_t seed = 7;
+  auto next = [&seed](int n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+  };
+  std::vector<std::shared_ptr<native::Monster>> monsters;
+  for (int i = 0; i < 150; ++i) {
+    auto m = AddMonster("Tank");
+    ASSERT_TRUE(m);
+    monsters.push_back(m);
+  }
+  std::vector<GameObjectPtr> towers;
+  const engine::Size map = scene->GetMapSize();
+  for (int i = 0; i < 30; ++i) {
+    const native::Tile t{next(static_cast<int>(map.width)), next(static_cast<int>(map.height))};
+    if (GameObjectPtr g = AddTower(i % 7 ? "Gun" : "Mortar", t, 1 + i % 2)) towers.push_back(g);
+  }
+  ASSERT_GT(towers.size(), 10u);
+  auto scatter = [&] {
+    for (auto& m : monsters) {
+      if (m->IsRemoved()) continue;
+      const native::Tile t = *path.GetTile(next(path.GetTileCount()));
+      m->SetFixPosition(scene->GetPointByTilePos(t) +
+                        engine::Vec2(static_cast<float>(next(41) - 20), 0));
+      m->UpdateCurrentStep();
+    }
+  };
+  int chosen = 0;
+  for (int round = 0; round < 12; ++round) {
+    scatter();
+    if (round == 3) Shield(*monsters[5]);
+    if (round == 4) monsters[6]->GetModel()->SetVisible(false);
+    if (round == 5)
+      for (int i = 0; i < 40; ++i) scene->RemoveObject(monsters[static_cast<size_t>(i * 3)]);
+    if (round == 6)
+      for (int i = 0; i < 20; ++i) {
+        auto m = AddMonster("Tank");
+        ASSERT_TRUE(m);
+        monsters.push_back(m);
+      }
+    if (round == 7) {
+      // Two monsters on one spot: the first in the table wins.
+      monsters[10]->SetFixPosition(monsters[11]->GetFixPosition());
+      monsters[10]->UpdateCurrentStep();
+    }
+    for (const GameObjectPtr& g : towers) {
+      native::Tower& t = *g->GetTower();
+      t.SetAttackTargetId(0);
+      const float reach = native::Targeting::Reach(t);
+      GameObjectPtr whole = native::Targeting::NearestToHome(*scene, [&](native::GameObject& m) {
+        return native::Targeting::InReach(*g, reach, m) &&
+               native::Targeting::IsAttackable(*scene, m);
+      });
+      EXPECT_EQ(native::Targeting::ChooseTarget(*scene, t), whole) << "round " << round;
+      chosen += whole != nullptr;
+    }
+  }
+  EXPECT_GT(chosen, 50) << "the layouts put monsters in reach";
+}

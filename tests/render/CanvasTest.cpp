@@ -431,3 +431,101 @@ TEST_F(RenderTest, PngAndScaledSurfaceShowTheSameFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Drawing straight into the surface shows what SDL's own drawing shows, up to the rounding of
+// edges: a tree of every kind of image draw (upright, scaled, mirrored, turned at many angles,
+// tinted, faded, additive, grey, nine-slice, clipped, over translucent and opaque ground, text
+// and filled rectangles) drawn both ways, twice each (the second time from the prepared copies).
+TEST_F(RenderTest, DrawingIntoTheSurfaceMatchesSdlsOwnDrawing) {
+  const std::string soft = rendertest::MakePng(dir_ + "/soft.png", 24, 18, [](int x, int y) {
+    const int dx = x - 12, dy = y - 9;
+    const uint8_t a = dx * dx + dy * dy < 64 ? 255 : (x + y) % 3 == 0 ? 120 : 0;
+    return Color4B(static_cast<uint8_t>(x * 10), static_cast<uint8_t>(200 - y * 8), 90, a);
+  });
+  auto root = engine::Node::Create();
+  root->AddChild(engine::LayerColor::Create(Color4B(40, 60, 80, 255), 960, 640));
+  root->AddChild(engine::LayerColor::Create(Color4B(200, 40, 40, 120), 300, 640));
+  auto add = [&](const std::string& image, float x, float y) {
+    auto s = engine::Sprite::Create(image);
+    s->SetPosition(x, y);
+    root->AddChild(s);
+    return s;
+  };
+  for (int i = 0; i < 48; ++i) {
+    const float x = 40.0f + static_cast<float>(i % 12) * 75,
+                y = 60.0f + static_cast<float>(i / 12) * 90;
+    auto s = add(i % 2 ? soft : quad_, x, y);
+    switch (i % 8) {
+      case 1:
+        s->SetRotation(static_cast<float>(i) * 7.3f);
+        break;
+      case 2:
+        s->SetScale(1.7f, 0.8f);
+        break;
+      case 3:
+        s->SetFlippedX(true), s->SetColor(Color3B(255, 128, 0));
+        break;
+      case 4:
+        s->SetOpacity(100), s->SetRotation(-33);
+        break;
+      case 5:
+        s->SetBlendFunc(engine::BlendFunc::Additive()), s->SetScale(1.3f);
+        break;
+      case 6:
+        s->SetGray(true), s->SetScaleY(-1);
+        break;
+      case 7:
+        s->SetRotation(180);
+        break;
+      default:
+        break;
+    }
+  }
+  auto panel = engine::Sprite::CreateNineSlice(soft, Rect(6, 5, 12, 8));
+  panel->SetContentSize(Size(130, 70));
+  panel->SetPosition(700, 520);
+  root->AddChild(panel);
+  auto clip = engine::ClippingNode::Create();
+  clip->SetClipRect(Rect(400, 500, 90, 60));
+  for (int i = 0; i < 6; ++i) {
+    auto s = engine::Sprite::Create(soft);
+    s->SetPosition(390.0f + static_cast<float>(i) * 22, 530);
+    s->SetRotation(static_cast<float>(i) * 20);
+    clip->AddChild(s);
+  }
+  root->AddChild(clip);
+  auto label = engine::Label::Create("Score 1200", "Arial", 24);
+  label->SetPosition(200, 600);
+  root->AddChild(label);
+  auto box = engine::LayerColor::Create(Color4B(255, 255, 255, 90), 80, 40);
+  box->SetPosition(820, 40);
+  root->AddChild(box);
+
+  auto direct = render::OffscreenRenderer::Create();
+  auto viaSdl = render::OffscreenRenderer::Create();
+  ASSERT_TRUE(direct && viaSdl);
+  viaSdl->Canvas().SetSoftwareTarget(nullptr);
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "first frame" : "from prepared copies");
+    direct->Render(root.get());
+    viaSdl->Render(root.get());
+    const render::Pixels a = direct->ReadPixels(), b = viaSdl->ReadPixels();
+    ASSERT_EQ(a.rgba.size(), b.rgba.size());
+    long far = 0, total = 0;
+    for (size_t i = 0; i < a.rgba.size(); i += 4) {
+      int d = 0;
+      for (size_t c = 0; c < 3; ++c)
+        d = std::max(d,
+                     std::abs(static_cast<int>(a.rgba[i + c]) - static_cast<int>(b.rgba[i + c])));
+      total += d;
+      far += d > 16;
+    }
+    const double pixels = static_cast<double>(a.rgba.size() / 4);
+    EXPECT_LT(static_cast<double>(far) / pixels, 0.004) << far << " pixels apart by more than 16";
+    EXPECT_LT(static_cast<double>(total) / pixels, 0.5) << "mean difference";
+  }
+}
+
+}  // namespace

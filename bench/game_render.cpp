@@ -1,0 +1,33 @@
+// The software render of the game's own busy battle scene (GameBench.h): the map, 40 towers, 200
+// monsters with their HP bars, 500 bullets, the HUD and its labels, drawn offscreen by SDL's
+// software renderer, the slowest path the game has. Between two measured frames the battle
+// steps one frame unmeasured, so that what moves, moves.
+#include <benchmark/benchmark.h>
+
+#include "GameBench.h"
+#include "render/Offscreen.h"
+
+namespace {
+
+void BM_RenderGameBusyBattle(benchmark::State& state) {
+  native::GameScene* scene = gamebench::BuildBusyBattle(gamebench::FreshSaveDir("render"));
+  auto renderer = render::OffscreenRenderer::Create();
+  if (!scene || !renderer) {
+    state.SkipWithError("the busy battle or the renderer could not be set up");
+    return;
+  }
+  engine::Director& dir = engine::Director::GetInstance();
+  renderer->Render(dir.GetRunningScene().get());
+  for (auto _ : state) {
+    state.PauseTiming();
+    dir.Step(gamebench::kFrame);
+    state.ResumeTiming();
+    renderer->Render(dir.GetRunningScene().get());
+  }
+  gamebench::CountObjects(state, *scene);
+  renderer.reset();
+  gamebench::ResetGame();
+}
+BENCHMARK(BM_RenderGameBusyBattle)->Unit(benchmark::kMillisecond);
+
+}  // namespace

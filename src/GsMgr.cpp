@@ -298,10 +298,11 @@ void GsMgr_ShowHoneyBuy(bool useSkillAfter) {
       center->AddChild(honey);
     }
   }
-  const engine::Color3B white = engine::Color3B::White();
-  put(ui::FindByPath(root, "Center/Honey/Panel_Tips1"), rich("立即补充 蜂蜜×6", 30, white, false),
+  // Dark brown: the pack's lines stand on the popup's light panel.
+  const engine::Color3B brown(110, 50, 0);
+  put(ui::FindByPath(root, "Center/Honey/Panel_Tips1"), rich("立即补充 蜂蜜×6", 30, brown, false),
       {25, -35});
-  put(ui::FindByPath(root, "Center/Honey/Panel_Tips2"), rich("额外赠送 重玩卡×1", 30, white, false),
+  put(ui::FindByPath(root, "Center/Honey/Panel_Tips2"), rich("额外赠送 重玩卡×1", 30, brown, false),
       {40, -10});
   Util_FixButtonFontTxt(ui::FindByPath(root, "Center/Honey/Button_LingQu"), g_LJGMInfo);
 

@@ -375,6 +375,7 @@ void SetHoney(std::optional<bool> effect, engine::Node* hud) {
     if (!down->GetChildByTag(kHoneyAddTag)) {
       auto add = Util::CreateButton(OnTap([] { GsMgr_ShowHoneyBuy(false); }),
                                     g_UiKitPath + "honey_add.png");
+      add->SetName("Button_HoneyAdd");
       add->SetPosition(badge ? badge->GetPosition() : engine::Vec2{});
       add->RunAction(engine::RepeatForever::Create(
           engine::Sequence::Create(engine::FadeIn::Create(1.5f), engine::DelayTime::Create(0.5f),

@@ -170,10 +170,10 @@ inline void PlayFor(double seconds) {
       for (int i = 0; i < 12; ++i) {
         auto c = automation::ChooseSpend(*scene, rules);
         if (!c || !scene->DecMoney(c->cost)) break;
-        if (c->kind == automation::SpendChoice::Kind::Upgrade) {
-          if (native::GameObjectPtr o = native::ObjMgr::GetInstance().GetObject(c->towerId))
+        if (c->kind == automation::Move::Kind::Upgrade) {
+          if (native::GameObjectPtr o = native::ObjMgr::GetInstance().GetObject(c->objectId))
             Tower_LevelUp(*o);
-        } else if (!Tower_Create(c->towerType, 1, c->at)) {
+        } else if (!Tower_Create(c->type, 1, c->at)) {
           break;
         }
       }

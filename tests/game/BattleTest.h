@@ -15,6 +15,30 @@
 
 namespace pwtest {
 
+// The running scene's child at `tag` (ESceneTag), or nothing.
+inline engine::NodePtr SceneChild(const HeadlessApp& app, int tag) {
+  auto running = app.Scene();
+  return running ? running->GetChildByTag(tag) : nullptr;
+}
+
+// Plays the battle intro through the way a player does, for at most `frames` frames: the start
+// animation runs out, each story line takes a tap on "Panel_Touch" and one more tap ends the
+// dialogue, "Button_Know" is tapped once it shows, and "GO" plays to its end. True when the
+// battle has started.
+inline bool PlayThroughIntro(HeadlessApp& app, int frames = 600) {
+  for (int frame = 0; frame < frames && !g_GameStarted; ++frame) {
+    if (auto story = SceneChild(app, ESceneTag::StoryUi)) {
+      if (auto touch = ui::FindByPath(story, "Panel_Touch")) app.Tap(ui::WorldCentre(*touch));
+    } else if (auto card = SceneChild(app, ESceneTag::IntroUi)) {
+      auto know = ui::FindByPath(card, "Button_Know");
+      if (know && know->IsVisible() && card->GetNumberOfRunningActions() == 0)
+        app.Tap(ui::WorldCentre(*know));
+    }
+    app.StepFrames(1);
+  }
+  return g_GameStarted;
+}
+
 class BattleTest : public FrameTest {
  protected:
   void SetUp() override {
@@ -39,26 +63,8 @@ class BattleTest : public FrameTest {
     return native::GsMgr::GetGameScene().get();
   }
   // The running scene's child at `tag` (ESceneTag), or nothing.
-  engine::NodePtr SceneChild(int tag) const {
-    auto running = app.Scene();
-    return running ? running->GetChildByTag(tag) : nullptr;
-  }
-  // Plays the battle intro through the way a player does: the start animation runs out, each
-  // story line takes a tap on "Panel_Touch" and one more tap ends the dialogue, "Button_Know" is
-  // tapped once it shows, and "GO" plays to its end. True when the battle has started.
-  bool PlayThroughIntro() {
-    for (int frames = 0; frames < 600 && !g_GameStarted; ++frames) {
-      if (auto story = SceneChild(ESceneTag::StoryUi)) {
-        if (auto touch = ui::FindByPath(story, "Panel_Touch")) app.Tap(ui::WorldCentre(*touch));
-      } else if (auto card = SceneChild(ESceneTag::IntroUi)) {
-        auto know = ui::FindByPath(card, "Button_Know");
-        if (know && know->IsVisible() && card->GetNumberOfRunningActions() == 0)
-          app.Tap(ui::WorldCentre(*know));
-      }
-      app.StepFrames(1);
-    }
-    return g_GameStarted;
-  }
+  engine::NodePtr SceneChild(int tag) const { return pwtest::SceneChild(app, tag); }
+  bool PlayThroughIntro() { return pwtest::PlayThroughIntro(app); }
   // Builds a tower of `type` at level 1 on the scene's first free tile; nothing when none is free.
   static GameObject* BuildOnFirstFreeTile(GameScene& scene, const std::string& type) {
     engine::Size ms = scene.GetMapSize();

@@ -1,5 +1,6 @@
 // The gifts joined to the app as it starts: after the real start-up a gift bag that a level
 // places is tapped on the map and opens its popup, and a reward sent by the host is granted.
+#include "BattleTest.h"
 #include "ChapterConfig.h"
 #include "DialogBox_Gift.h"
 #include "Enum.h"
@@ -42,24 +43,8 @@ class GiftWiringTest : public pwtest::GameTest {
     native::Util::UseMemoryStore(false);
     native::Util::ClearMemoryStore();
   }
-  engine::NodePtr SceneChild(int tag) const {
-    auto running = app.Scene();
-    return running ? running->GetChildByTag(tag) : nullptr;
-  }
   // The story lines, the introduction card and "GO", as a player taps through them.
-  bool PlayThroughIntro() {
-    for (int frames = 0; frames < 900 && !g_GameStarted; ++frames) {
-      if (auto story = SceneChild(ESceneTag::StoryUi)) {
-        if (auto touch = ui::FindByPath(story, "Panel_Touch")) app.Tap(ui::WorldCentre(*touch));
-      } else if (auto card = SceneChild(ESceneTag::IntroUi)) {
-        auto know = ui::FindByPath(card, "Button_Know");
-        if (know && know->IsVisible() && card->GetNumberOfRunningActions() == 0)
-          app.Tap(ui::WorldCentre(*know));
-      }
-      app.StepFrames(1);
-    }
-    return g_GameStarted;
-  }
+  bool PlayThroughIntro() { return pwtest::PlayThroughIntro(app, 900); }
   static bool ShowsText(const engine::NodePtr& node, const std::string& text) {
     if (!node) return false;
     if (auto l = std::dynamic_pointer_cast<engine::Label>(node))

@@ -41,17 +41,17 @@ inline constexpr float kRichTextFontSize = 22;
 // One segment of a rich-text table. A segment may be text, an image and a line break at once;
 // they are taken in that order. Absent values take the table's.
 struct RichSegment {
-  std::optional<std::string> Txt;  // "" or absent: no text
-  std::optional<float> fontSize;   // used as given, 0 included
-  std::optional<engine::Color3B> fontColor;
-  std::optional<bool> strokeEnabled;
-  std::optional<std::string> FontType;         // a bitmap font file
-  std::optional<float> Scale;                  // images and bitmap-font text
-  std::optional<float> strokeSize;             // segment only; default 1
-  std::optional<engine::Color3B> strokeColor;  // segment only; default (91, 56, 7)
-  std::optional<std::string> Spr;              // "" or absent: no image
-  std::optional<float> OffY;                   // default 0
-  int Cl = 0;                                  // 1: a line break
+  std::optional<std::string> Txt{};  // "" or absent: no text
+  std::optional<float> fontSize{};   // used as given, 0 included
+  std::optional<engine::Color3B> fontColor{};
+  std::optional<bool> strokeEnabled{};
+  std::optional<std::string> FontType{};         // a bitmap font file
+  std::optional<float> Scale{};                  // images and bitmap-font text
+  std::optional<float> strokeSize{};             // segment only; default 1
+  std::optional<engine::Color3B> strokeColor{};  // segment only; default (91, 56, 7)
+  std::optional<std::string> Spr{};              // "" or absent: no image
+  std::optional<float> OffY{};                   // default 0
+  int Cl = 0;                                    // 1: a line break
 };
 
 // A rich-text table.

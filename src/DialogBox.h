@@ -21,13 +21,13 @@
 #include "engine/Node.h"
 
 struct BtnSpec {
-  std::string spr;                        // the normal image; required
-  std::optional<std::string> sprSel;      // the pressed image; absent: the normal one
-  std::optional<std::string> sprDisable;  // the disabled image
-  std::optional<std::string> txt;         // the button's label
+  std::string spr;                          // the normal image; required
+  std::optional<std::string> sprSel{};      // the pressed image; absent: the normal one
+  std::optional<std::string> sprDisable{};  // the disabled image
+  std::optional<std::string> txt{};         // the button's label
   // Runs when the button is pressed (capture what it needs, by value: ids, not pointers);
   // absent: the button only closes the box.
-  std::function<void()> callFun;
+  std::function<void()> callFun{};
 };
 
 struct MsgBoxSpec {

@@ -376,16 +376,21 @@ TEST_F(TutorialBattleTest, MoneyBubbleFollowsTheThresholdAndTheKind) {
                  std::to_string(st.level));
     SetWave(*scene, st.wave);
     scene->SetMoney(st.money);
-    for (const auto& o : scene->GetObjectTable(ObjKind::Tower))
+    for (const auto& o : scene->GetObjectTable(ObjKind::Tower)) {
       for (int k = 0; k < 3 && !o->GetTower()->IsAnimal() && o->GetTower()->GetLevel() < st.level;
            ++k)
         Tower_LevelUp(*o);
+    }
     EXPECT_EQ(TutorialTooMuchMoney_Condition(), st.answer);
-    if (st.answer) EXPECT_TRUE(record.TutorialHasFinished("Coin", true));
+    if (st.answer) {
+      EXPECT_TRUE(record.TutorialHasFinished("Coin", true));
+    }
     g_Step = 0;
     auto bubble = Bubble();
     ASSERT_EQ(bubble != nullptr, st.text != nullptr);
-    if (st.text) EXPECT_NE(TextOf(bubble).find(st.text), std::string::npos) << TextOf(bubble);
+    if (st.text) {
+      EXPECT_NE(TextOf(bubble).find(st.text), std::string::npos) << TextOf(bubble);
+    }
   }
   // The normal place, and the digits recoloured by the pulse.
   auto bubble = Bubble();

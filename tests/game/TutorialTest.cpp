@@ -75,12 +75,10 @@ class TutorialTest : public pwtest::CampaignTest {
   }
   static void SetCookies(int64_t n) {
     Record& r = Record::GetInstance();
-    const int64_t have = r.GetData(ESaveNumType::Diamond);
+    // A reset record holds no cookies at all (-1) until the first entry seeds them.
+    const int64_t have = std::max<int64_t>(r.GetData(ESaveNumType::Diamond), 0);
     if (have < n) r.AddData(ESaveNumType::Diamond, n - have, 1);
     if (have > n) r.DelData(ESaveNumType::Diamond, have - n);
-    // The balance is kept in two scaled parts; a rounding cent is taken off here.
-    for (int i = 0; i < 3 && r.GetData(ESaveNumType::Diamond) > n; ++i)
-      r.DelData(ESaveNumType::Diamond, r.GetData(ESaveNumType::Diamond) - n);
   }
   static bool Finished(const std::string& name, bool global) {
     return Record::GetInstance().TutorialHasFinished(name, global);

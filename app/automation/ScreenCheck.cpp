@@ -283,10 +283,12 @@ std::vector<std::string> CheckScreen(const engine::Node& scene, const OverlapAll
         continue;
       out.push_back("off screen: " + PathOf(*item.node) + " " + item.what + " " + Box(r));
     }
-  // A light text without an outline straight on a popup's panel cannot be read.
+  // A light text without an outline straight on the panel of a popup or a full screen cannot be
+  // read.
   for (const auto& layer : scene.GetChildren()) {
     Rect panel;
-    if (layer->GetTag() != ESceneTag::TipUI || !layer->IsVisible() || !PanelOf(*layer, panel))
+    if ((layer->GetTag() != ESceneTag::TipUI && layer->GetTag() != ESceneTag::UI) ||
+        !layer->IsVisible() || !PanelOf(*layer, panel))
       continue;
     for (const Item& t : texts) {
       if (t.layer != layer.get() || !IsLightBare(*t.node)) continue;

@@ -16,6 +16,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
+#include "engine/LabelBMFont.h"
 #include "native/KeyedFileStore.h"
 #include "support/UiDriver.h"
 #include "ui/Button.h"
@@ -379,14 +380,29 @@ TEST_F(ScriptTest, CheckScreenFindsOverlapsAndOffScreenNodes) {
   white->SetLocalZOrder(1);
   EXPECT_EQ(Run("check-screen\n"), 0) << runner.GetError();
 
-  // A full-screen layer with a panel (a result screen) is read the same way.
+  // A full-screen layer on a panel of a third of the screen or more (a result screen) is read
+  // the same way, a bitmap-font text by its tint; one on a smaller image (a HUD's bar) is not.
   card->SetVisible(false);
   popup->RemoveFromParent();
   scene->AddChild(popup, ESceneTag::UI, ESceneTag::UI);
+  EXPECT_EQ(Run("check-screen\n"), 0) << runner.GetError();
+  panel->SetContentSize({640, 420});
   EXPECT_EQ(Run("check-screen\n"), 1);
   EXPECT_NE(runner.GetError().find("light text on the panel: Shop/Label_White 'white words'"),
             std::string::npos)
       << runner.GetError();
+  white->SetTextColor({90, 56, 7, 255});
+  EXPECT_EQ(Run("check-screen\n"), 0) << runner.GetError();
+  engine::FileUtils::GetInstance().SetResourceRoot(PW_TEST_DATA "/drawables");
+  auto count = engine::LabelBMFont::Create("12", "fonts/digits.fnt");
+  engine::FileUtils::GetInstance().SetResourceRoot(PW_TEST_DATA "/automation");
+  ASSERT_TRUE(count);
+  put(popup, count, {480, 400}, "Count");
+  EXPECT_EQ(Run("check-screen\n"), 1);
+  EXPECT_NE(runner.GetError().find("light text on the panel: Shop/Count '12'"), std::string::npos)
+      << runner.GetError();
+  count->SetColor({90, 56, 7});
+  EXPECT_EQ(Run("check-screen\n"), 0) << runner.GetError();
 }
 
 // The set-up step puts the cookie balance at the number given, up or down.

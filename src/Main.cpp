@@ -236,6 +236,43 @@ bool ApplyBuyWording(int mode, Globals& g) {
   return true;
 }
 
+namespace {
+struct EditionSwitch {
+  std::string_view name;
+  bool Globals::*member;
+};
+constexpr EditionSwitch kEditionSwitches[] = {
+    {"g_UseSdkExitUI", &Globals::g_UseSdkExitUI},
+    {"g_ShowActiveUI", &Globals::g_ShowActiveUI},
+    {"g_IsOpenNoviceGiftUI", &Globals::g_IsOpenNoviceGiftUI},
+    {"g_ShowRequestBtn", &Globals::g_ShowRequestBtn},
+    {"g_ShowLevelRequestBtn", &Globals::g_ShowLevelRequestBtn},
+    {"g_ShowAGift", &Globals::g_ShowAGift},
+    {"g_ShowBGift", &Globals::g_ShowBGift},
+    {"g_ShowCGift", &Globals::g_ShowCGift},
+    {"g_ShowDGift", &Globals::g_ShowDGift},
+    {"g_Show29Gift", &Globals::g_Show29Gift},
+    {"g_IsSmallPay", &Globals::g_IsSmallPay},
+    {"g_ShowFreeGift", &Globals::g_ShowFreeGift},
+    {"g_isbanquan", &Globals::g_isbanquan},
+};
+}  // namespace
+
+bool* Main_EditionSwitch(std::string_view name, Globals& g) {
+  for (const EditionSwitch& s : kEditionSwitches)
+    if (s.name == name) return &(g.*s.member);
+  return nullptr;
+}
+
+const std::vector<std::string_view>& Main_EditionSwitchNames() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> out;
+    for (const EditionSwitch& s : kEditionSwitches) out.push_back(s.name);
+    return out;
+  }();
+  return names;
+}
+
 void ApplyDeviceInfo(const std::optional<std::string>& info, Globals& g) {
   if (!info) return;
   std::vector<std::string> f = Util::SplitString(*info, "^");

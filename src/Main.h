@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Director.h"
@@ -110,6 +111,12 @@ extern engine::Size g_vSize;  // the visible size at that moment
 // Buy wording: mode 1 "购买"/"立即购买", 0 "获取"/"立即获取", 2 "抢购"/"立即抢购". Any other mode
 // changes nothing and answers false.
 bool ApplyBuyWording(int mode, Globals& g);
+
+// The edition's on/off switches by their names ("g_ShowAGift", "g_ShowRequestBtn", ...): the
+// switch of that name in `g`, or null for a name that is no such switch.
+bool* Main_EditionSwitch(std::string_view name, Globals& g);
+// The names Main_EditionSwitch knows, in the order Globals declares them.
+const std::vector<std::string_view>& Main_EditionSwitchNames();
 
 // Applies the host's device-information string ("^"-separated; empty pieces are dropped, so an
 // empty field moves the later ones forward) field by field:

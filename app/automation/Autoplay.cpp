@@ -538,6 +538,14 @@ AutoplayResult Autoplay::Play(const AutoplayTarget& target) {
   return out;
 }
 
+AutoplayResult Autoplay::PlayRunningBattle() {
+  AutoplayResult out;
+  if (g_Progress.Level) out.target.levelId = g_Progress.Level->Id;
+  out.target.goal = g_Progress.Star.value_or(1);
+  PlayBattle(out);
+  return out;
+}
+
 std::vector<AutoplayResult> Autoplay::PlayUpTo(const AutoplayTarget& target) {
   std::vector<AutoplayResult> out;
   const ChapterRow* chapter = ChapterConfig_FindChapterOfLevel(target.levelId);

@@ -65,6 +65,9 @@ class Autoplay {
   // target's last. Between battles it goes back to the level choice; it stops at the first battle
   // that is not won.
   std::vector<AutoplayResult> PlayUpTo(const AutoplayTarget& target);
+  // Plays the battle that runs or is being started (its intro included) the same way, through
+  // touches, until its result screen shows or the battle limit passes.
+  AutoplayResult PlayRunningBattle();
   // After Play: leaves the result screen for the level choice (claiming reward cards on the way).
   bool BackToLevelChoice();
 

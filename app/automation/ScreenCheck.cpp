@@ -127,6 +127,9 @@ bool IsLightBare(const Node& node) {
     const engine::Color3B c = t->GetTextColor();
     return light(c.r, c.g, c.b);
   }
+  // The game's bitmap fonts draw white glyphs: the tint alone gives the colour.
+  if (dynamic_cast<const engine::LabelBMFont*>(&node) || dynamic_cast<const ui::TextBMFont*>(&node))
+    return light(255, 255, 255);
   return false;
 }
 
@@ -283,10 +286,17 @@ std::vector<std::string> CheckScreen(const engine::Node& scene, const OverlapAll
         continue;
       out.push_back("off screen: " + PathOf(*item.node) + " " + item.what + " " + Box(r));
     }
-  // A light text without an outline straight on a popup's panel cannot be read.
+  // A light text without an outline straight on the panel of a popup or a full screen cannot be
+  // read.
   for (const auto& layer : scene.GetChildren()) {
     Rect panel;
-    if (layer->GetTag() != ESceneTag::TipUI || !layer->IsVisible() || !PanelOf(*layer, panel))
+    if ((layer->GetTag() != ESceneTag::TipUI && layer->GetTag() != ESceneTag::UI) ||
+        !layer->IsVisible() || !PanelOf(*layer, panel))
+      continue;
+    // A full screen counts when it stands on a panel of its own (a result screen), not on a
+    // bar of a HUD.
+    if (layer->GetTag() == ESceneTag::UI &&
+        panel.size.width * panel.size.height < kDesignWidth * kDesignHeight / 3)
       continue;
     for (const Item& t : texts) {
       if (t.layer != layer.get() || !IsLightBare(*t.node)) continue;

@@ -5,8 +5,11 @@
 // - two visible texts of one layer overlap by more than kOverlapSlack px in both directions;
 // - an image of a text's layer drawn after the text hides more than half of it;
 // - in the popup (the scene's child tagged ESceneTag::TipUI) a text leaves, or a button's centre
-//   lies off, the popup's panel (its largest image smaller than the screen), or a light text
-//   without an outline stands straight on that (light) panel with no darker image between.
+//   lies off, the popup's panel (its largest image smaller than the screen);
+// - in the popup or a full-screen layer (tagged ESceneTag::UI) whose panel covers a third of the
+//   screen or more (a result screen) a light text without an outline (a bitmap-font text by its
+//   tint: the fonts' glyphs are white) stands straight on the layer's panel with no darker image
+//   between.
 // A layer is one child of the running scene (the screen, the popup, a message box, ...). Nodes
 // under a hidden ancestor, fully transparent ones and what a clipping ancestor cuts away are not
 // looked at; a node is never compared with its own ancestor. Pairs whose names the allow-list

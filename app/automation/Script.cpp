@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 
+#include "Main.h"
 #include "automation/ScriptRunner.h"
 #include "engine/Log.h"
 #include "engine/Strings.h"
@@ -200,6 +201,20 @@ bool ScriptRunner::LoadText(std::string_view text, const std::string& name) {
                      "right, up, down, f1 .. f12");
       c.key = *key;
       c.argument = std::string(rest);
+    } else if (word == "set" && Words(rest).size() >= 1 && Words(rest)[0] == "edition") {
+      const auto words = Words(rest);
+      if (words.size() != 3 || (words[2] != "0" && words[2] != "1"))
+        return usage("set edition NAME 0|1");
+      if (!Main_EditionSwitch(words[1], g_Globals)) {
+        std::string names;
+        for (std::string_view n : Main_EditionSwitchNames())
+          names += (names.empty() ? "" : ", ") + std::string(n);
+        return Fail(lineNo, "set edition: no edition switch '" + std::string(words[1]) +
+                                "' (one of " + names + ")");
+      }
+      c.kind = Kind::SetEdition;
+      c.argument = std::string(words[1]);
+      c.number = words[2] == "1" ? 1 : 0;
     } else if (word == "set") {
       // set KEY N: the set-up steps and the largest N each takes.
       static const struct {
@@ -216,7 +231,8 @@ bool ScriptRunner::LoadText(std::string_view text, const std::string& name) {
                              : std::end(kSteps);
       if (step == std::end(kSteps))
         return usage("set cookies N",
-                     " with N from 0 to 1000000000 (or 'set awards N', 'set stamina N')");
+                     " with N from 0 to 1000000000 (or 'set awards N', 'set stamina N', 'set "
+                     "edition NAME 0|1')");
       int64_t value = -1;
       const auto [end, ec] =
           std::from_chars(words[1].data(), words[1].data() + words[1].size(), value);
@@ -241,6 +257,13 @@ bool ScriptRunner::LoadText(std::string_view text, const std::string& name) {
       c.kind = Kind::ExpectRecord;
       c.argument = std::string(words[0]);
       c.number = static_cast<int>(std::min<int64_t>(value, std::numeric_limits<int>::max()));
+    } else if (word == "show") {
+      c.kind = Kind::Show;
+      if (rest.empty()) return usage("show PATH");
+      c.argument = std::string(rest);
+    } else if (word == "play") {
+      c.kind = Kind::Play;
+      if (!rest.empty()) return usage("play");
     } else if (word == "check-screen") {
       c.kind = Kind::CheckScreen;
       if (!rest.empty()) return usage("check-screen");

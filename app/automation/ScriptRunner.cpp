@@ -7,8 +7,10 @@
 #include <system_error>
 
 #include "Enum.h"
+#include "Main.h"
 #include "Record.h"
 #include "Util.h"
+#include "automation/Autoplay.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -232,6 +234,34 @@ bool ScriptRunner::Execute(const Command& c, Frontend& frontend, bool& quit) {
                                 std::to_string(record.GetData(ESaveNumType::Diamond)));
       Log("script %s:%d: set-up: cookies %lld", name_.c_str(), c.line,
           static_cast<long long>(c.number));
+      return true;
+    }
+
+    case Kind::SetEdition: {
+      bool* on = Main_EditionSwitch(c.argument, g_Globals);
+      if (!on) return Fail(c.line, c.source + ": no such edition switch");
+      *on = c.number != 0;
+      Log("script %s:%d: set-up: edition switch %s %s", name_.c_str(), c.line, c.argument.c_str(),
+          *on ? "on" : "off");
+      return true;
+    }
+
+    case Kind::Show: {
+      const engine::NodePtr node = FindInRunningScene(c.argument);
+      if (!node) return Fail(c.line, c.source + ": not found");
+      node->SetVisible(true);
+      if (!node->IsVisibleInTree()) return Fail(c.line, c.source + ": an ancestor is hidden");
+      Log("script %s:%d: set-up: %s shown", name_.c_str(), c.line, c.argument.c_str());
+      return true;
+    }
+
+    case Kind::Play: {
+      Autoplay player(frontend, "", nullptr);
+      const AutoplayResult r = player.PlayRunningBattle();
+      Log("script %s:%d: play: %s, wave %d of %d, %.0f s", name_.c_str(), c.line, r.result.c_str(),
+          r.wave, r.waves, r.battleSeconds);
+      if (r.result != "win" && r.result != "lose")
+        return Fail(c.line, c.source + ": the battle did not end (" + r.where + ")");
       return true;
     }
 

@@ -27,6 +27,14 @@
 //   set stamina N             a set-up step: the stamina becomes N (0 .. 5), logged
 //   set cookies N             a set-up step on the save record: the cookie balance becomes N
 //                             (0 .. 1000000000), logged; no touch is involved
+//   set edition NAME 0|1      a set-up step: the edition switch NAME (Main_EditionSwitch, e.g.
+//                             g_ShowAGift) off or on, as an edition's build would have it; logged.
+//                             Screens built earlier keep what they showed
+//   show PATH                 a set-up step: the hidden widget at PATH is shown, for a screen that
+//                             no visible button leads to (the month pack's); logged
+//   play                      the autoplay's player (Autoplay::PlayRunningBattle) plays the battle
+//                             that runs or is starting, intro included, through touches until its
+//                             result screen shows; fails when the battle does not end
 //   expect-record KEY N       the save record holds N of KEY: stamina, cookies or cards (restart
 //                             cards)
 //   check-screen              the running scene is legible (CheckScreen): no controls or texts of
@@ -119,6 +127,9 @@ struct Command {
     SetAwards,
     SetStamina,
     SetCookies,
+    SetEdition,
+    Show,
+    Play,
     ExpectRecord,
     CheckScreen,
     AllowOverlap,

@@ -580,6 +580,8 @@ engine::NodePtr OfferCell(const char* icon, int count, float bgScale, float icon
   if (auto number = engine::LabelBMFont::Create("X" + std::to_string(count), "ui/font/num3.fnt")) {
     number->SetScale(0.8f);
     number->SetPosition(0, -60);
+    // The font's glyphs are light: tinted brown, the count stands out on the light panel.
+    number->SetColor(kCardBrown);
     cell->AddChild(number);
   }
   return cell;
@@ -645,11 +647,10 @@ ui::WidgetPtr InitPack(std::optional<PopupOptions> options, bool glory) {
     BuyGoods(goods);
   };
   Util::OnRelease(take, onTake);
-  if (!glory) {
-    ui::WidgetPtr second = ui::FindByPath(star, "Button_LingQu_0");
-    Util::OnRelease(second, onTake);
-    if (second && g_IsGouMai == 1) second->SetVisible(false);
-  }
+  // The second buy button: hidden in buy-wording mode 1, wired in the starlight offer only.
+  ui::WidgetPtr second = ui::FindByPath(star, "Button_LingQu_0");
+  if (!glory) Util::OnRelease(second, onTake);
+  if (second && g_IsGouMai == 1) second->SetVisible(false);
   const std::optional<MallGiftRow> row =
       MallConfig::FindGift(glory ? EGiftType::XingGuang3 : EGiftType::XingGuang);
   if (!row)

@@ -677,7 +677,9 @@ void ChooseLevelUI_UpdateTreasure(engine::Node* widget) {
   if (!cookies) return;
   const int64_t balance =
       std::max<int64_t>(Record::GetInstance().GetData(ESaveNumType::Diamond), 0);
-  Util::ReplaceWithBMFont("ui/font/num1.fnt", cookies, std::to_string(balance));
+  // The count ends at the text's place and grows to the left, away from the cookie button.
+  if (auto label = Util::ReplaceWithBMFont("ui/font/num1.fnt", cookies, std::to_string(balance)))
+    label->SetAnchorPoint({1, 0.5f});
 }
 
 void ChooseLevelUI_UpdateHeroModel() {

@@ -163,6 +163,7 @@ void PutPanelTitle(const engine::NodePtr& center, const std::string& name, int l
     lvl->SetScale(1.1f);
     lvl->SetAnchorPoint({0, 0.5f});
     lvl->SetPosition(60, 0);
+    lvl->SetColor({91, 56, 7});  // brown on the light panel
     lvl->SetName("Level");
     title->AddChild(lvl);
   }

@@ -91,6 +91,7 @@ void AddCounter(const engine::NodePtr& panel, int column, const Reward& r) {
   }
   auto number = engine::Label::Create("+1", Util::kDefaultFont, 24);
   number->SetName("Count");
+  number->SetTextColor({91, 56, 7, 255});  // brown on the light panel
   number->SetPosition(20, -10);
   col->AddChild(number);
   panel->AddChild(col);

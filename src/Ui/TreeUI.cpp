@@ -99,6 +99,7 @@ void PutModel(const engine::NodePtr& holder, const TreeConfigRow& tree, const Re
     if (auto lvl = engine::LabelBMFont::Create(std::to_string(rec.lvl), kNumberFont)) {
       lvl->SetAnchorPoint({0, 0.5f});
       lvl->SetPosition(s.width + 4, s.height / 2);
+      lvl->SetColor({91, 56, 7});  // beside the plate it stands on the light panel: brown
       plate->AddChild(lvl, 1, 1);
     }
     model->AddChild(plate, 10, 2);

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "Enum.h"
+#include "Main.h"
 #include "Record.h"
 #include "automation/ScriptRunner.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
+#include "engine/LabelBMFont.h"
 #include "native/KeyedFileStore.h"
 #include "support/UiDriver.h"
 #include "ui/Button.h"
@@ -248,6 +250,14 @@ TEST_F(ScriptTest, FailingLinesEndTheRunWithTheirLineNamed) {
       {"set cookies -1", "t.txt:1: set: expected 'set cookies N'", false},
       {"set cookies 1000000001", "t.txt:1: set: expected 'set cookies N'", false},
       {"set cookies 12x", "t.txt:1: set: expected 'set cookies N'", false},
+      {"set edition g_ShowNoSuchGift 1",
+       "t.txt:1: set edition: no edition switch 'g_ShowNoSuchGift' (one of g_UseSdkExitUI,", false},
+      {"set edition g_ShowAGift yes", "t.txt:1: set: expected 'set edition NAME 0|1'", false},
+      {"set edition g_ShowAGift", "t.txt:1: set: expected 'set edition NAME 0|1'", false},
+      {"show", "t.txt:1: show: expected 'show PATH'", false},
+      {"show Button_Missing", "t.txt:1: show Button_Missing: not found", false},
+      {"play now", "t.txt:1: play: expected 'play'", false},
+      {"play", "t.txt:1: play: the battle did not end (the battle did not start)", false},
       {"check-screen now", "t.txt:1: check-screen: expected 'check-screen'", false},
       {"allow-overlap Button_Open", "t.txt:1: allow-overlap: expected 'allow-overlap NAME1 NAME2'",
        false},
@@ -369,6 +379,30 @@ TEST_F(ScriptTest, CheckScreenFindsOverlapsAndOffScreenNodes) {
   popup->AddChild(card);
   white->SetLocalZOrder(1);
   EXPECT_EQ(Run("check-screen\n"), 0) << runner.GetError();
+
+  // A full-screen layer on a panel of a third of the screen or more (a result screen) is read
+  // the same way, a bitmap-font text by its tint; one on a smaller image (a HUD's bar) is not.
+  card->SetVisible(false);
+  popup->RemoveFromParent();
+  scene->AddChild(popup, ESceneTag::UI, ESceneTag::UI);
+  EXPECT_EQ(Run("check-screen\n"), 0) << runner.GetError();
+  panel->SetContentSize({640, 420});
+  EXPECT_EQ(Run("check-screen\n"), 1);
+  EXPECT_NE(runner.GetError().find("light text on the panel: Shop/Label_White 'white words'"),
+            std::string::npos)
+      << runner.GetError();
+  white->SetTextColor({90, 56, 7, 255});
+  EXPECT_EQ(Run("check-screen\n"), 0) << runner.GetError();
+  engine::FileUtils::GetInstance().SetResourceRoot(PW_TEST_DATA "/drawables");
+  auto count = engine::LabelBMFont::Create("12", "fonts/digits.fnt");
+  engine::FileUtils::GetInstance().SetResourceRoot(PW_TEST_DATA "/automation");
+  ASSERT_TRUE(count);
+  put(popup, count, {480, 400}, "Count");
+  EXPECT_EQ(Run("check-screen\n"), 1);
+  EXPECT_NE(runner.GetError().find("light text on the panel: Shop/Count '12'"), std::string::npos)
+      << runner.GetError();
+  count->SetColor({90, 56, 7});
+  EXPECT_EQ(Run("check-screen\n"), 0) << runner.GetError();
 }
 
 // The set-up step puts the cookie balance at the number given, up or down.
@@ -388,6 +422,26 @@ TEST_F(ScriptTest, SetCookiesHoldsTheBalance) {
   Record::GetInstance().Init();
   native::Util::UseMemoryStore(false);
   native::Util::ClearMemoryStore();
+}
+
+// The edition switches are set by name; a hidden widget is shown for a tap to reach it.
+TEST_F(ScriptTest, SetEditionAndShowPrepareTheScreens) {
+  const bool was = g_ShowRequestBtn;
+  EXPECT_EQ(Run("set edition g_ShowRequestBtn 1\n"), 0) << runner.GetError();
+  EXPECT_TRUE(g_ShowRequestBtn);
+  EXPECT_TRUE(engine::LogContains("t.txt:1: set-up: edition switch g_ShowRequestBtn on"));
+  EXPECT_EQ(Run("set edition g_ShowRequestBtn 0\n"), 0);
+  EXPECT_FALSE(g_ShowRequestBtn);
+  g_ShowRequestBtn = was;
+  for (std::string_view name : Main_EditionSwitchNames())
+    EXPECT_TRUE(Main_EditionSwitch(name, g_Globals));
+
+  // The secret label stands under a hidden parent: shown alone it stays hidden; with its parent
+  // shown it can be expected.
+  EXPECT_EQ(Run("show Label_Secret\n"), 1);
+  EXPECT_EQ(runner.GetError(), "t.txt:1: show Label_Secret: an ancestor is hidden");
+  EXPECT_EQ(Run("show Hidden\nexpect Label_Secret\n"), 0) << runner.GetError();
+  automation::FindInRunningScene("Hidden")->SetVisible(false);
 }
 
 TEST_F(ScriptTest, QuitStopsAndTheEndOfTheGameStopsTheRest) {

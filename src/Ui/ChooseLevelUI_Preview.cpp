@@ -366,13 +366,14 @@ void LayOutHoneyPack(const engine::NodePtr& honey) {
   }
   struct Line {
     const char* prefix;
+    const char* sign;
     const char* text;
     const char* picture;
     float scale;
     const char* button;
   } lines[] = {
-      {"立即补充", "立即补充        ×6", "miguan_icon.png", 0.6f, "Button_honey"},
-      {"额外赠送", "额外赠送        ×1", "popup1_pchongwan.png", 0.3f, "Button_honey2"},
+      {"立即补充", "×6", "立即补充        ×6", "miguan_icon.png", 0.6f, "Button_honey"},
+      {"额外赠送", "×1", "额外赠送        ×1", "popup1_pchongwan.png", 0.3f, "Button_honey2"},
   };
   const engine::Color3B green{32, 194, 0};
   float y = frame.height - kHoneyFirstLineDrop;
@@ -382,9 +383,9 @@ void LayOutHoneyPack(const engine::NodePtr& honey) {
     label->SetAnchorPoint({0, 0.5f});
     label->SetPosition(0, y);
     tips2->AddChild(label);
-    // The picture stands in the middle of the blanks after the line's first word.
+    // The picture stands in the middle of the blanks between the line's word and its sign.
     auto word = CompLabel::CreateStrokeFont(line.prefix, 21, green, true, 2, {255, 255, 255});
-    auto sign = CompLabel::CreateStrokeFont("×6", 21, green, true, 2, {255, 255, 255});
+    auto sign = CompLabel::CreateStrokeFont(line.sign, 21, green, true, 2, {255, 255, 255});
     const float wordEnd = word ? word->GetContentSize().width : 0;
     const float signStart =
         label->GetContentSize().width - (sign ? sign->GetContentSize().width : 0);

@@ -158,6 +158,58 @@ struct Pen {
   }
 };
 
+// How a character takes part in keeping words whole: a letter or digit of a Latin word or number,
+// a mark that joins two of them ("1.5", "10:30", "1,000"), a mark that closes a word and stays on
+// its line ("200，", "(3)."), or anything else (a line may end after it).
+enum class WordPart { Other, Word, Joiner, Closer };
+
+WordPart WordPartOf(const std::string& ch) {
+  if (ch.size() == 1) {
+    const char c = ch[0];
+    if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+      return WordPart::Word;
+    if (c == '.' || c == ',' || c == ':' || c == '\'' || c == '-') return WordPart::Joiner;
+    if (c == ';' || c == '!' || c == '?' || c == '%' || c == ')' || c == ']' || c == '}' ||
+        c == '"')
+      return WordPart::Closer;
+    return WordPart::Other;
+  }
+  static const char* const kClosers[] = {"，", "。", "、", "；", "：", "！", "？", "）",
+                                         "》", "」", "』", "”",  "’",  "】", "…",  "％"};
+  for (const char* c : kClosers)
+    if (ch == c) return WordPart::Closer;
+  return WordPart::Other;
+}
+
+// One piece before it is placed: its node, its advance, and its character's word part (Other
+// for an image).
+struct Item {
+  Piece piece;
+  float width = 0;
+  WordPart part = WordPart::Other;
+  bool breakAfter = false;  // a segment's line break follows it
+};
+
+// The end (one past) of the word that starts at items[i]: its letters, digits and the joiners
+// between them, then the closing marks after it. A line break ends a word.
+size_t WordEnd(const std::vector<Item>& items, size_t i) {
+  size_t j = i + 1;
+  while (j < items.size() && !items[j - 1].breakAfter) {
+    if (items[j].part == WordPart::Word) {
+      ++j;
+    } else if (items[j].part == WordPart::Joiner && j + 1 < items.size() && !items[j].breakAfter &&
+               items[j + 1].part == WordPart::Word) {
+      j += 2;
+    } else {
+      break;
+    }
+  }
+  while (j < items.size() && !items[j - 1].breakAfter &&
+         (items[j].part == WordPart::Closer || items[j].part == WordPart::Joiner))
+    ++j;
+  return j;
+}
+
 }  // namespace
 
 void CompLabel::Layout() {
@@ -168,6 +220,8 @@ void CompLabel::Layout() {
   pen.wrap = t.Wrap.value_or(0);
   pen.step = t.ShowOneByOne.value_or(0) / 1000.0f;
 
+  // The pieces in layout order (a line break before the first piece ends no line).
+  std::vector<Item> items;
   if (t.Context) {
     for (const RichSegment& s : *t.Context) {
       const float scale = s.Scale ? *s.Scale : tableScale;
@@ -198,7 +252,7 @@ void CompLabel::Layout() {
             label = l;
           }
           label->SetAnchorPoint({0, 1});
-          pen.Place(*this, Piece{label, false, h}, w);
+          items.push_back(Item{Piece{label, false, h}, w, WordPartOf(ch)});
         }
       }
       if (s.Spr && !s.Spr->empty()) {
@@ -213,13 +267,32 @@ void CompLabel::Layout() {
           sprite->SetScale(scale);
           sprite->SetPosition(bw / 2, s.OffY.value_or(0) - img.height * scale / 2);
           box->AddChild(sprite);
-          pen.Place(*this, Piece{box, true, bh}, bw);
+          items.push_back(Item{Piece{box, true, bh}, bw});
         } else {
           gamelog("CompLabel: image '%s' is missing; left out", s.Spr->c_str());
         }
       }
-      if (s.Cl == 1) pen.EndLine();
+      if (s.Cl == 1 && !items.empty()) items.back().breakAfter = true;
     }
+  }
+
+  size_t wordEnd = 0;  // one past the word being placed
+  for (size_t i = 0; i < items.size(); ++i) {
+    // A Latin word or number that the line would end inside starts the next line instead, unless
+    // it starts this one (then it is wider than the line and is cut like other text).
+    if (i >= wordEnd && items[i].part == WordPart::Word) {
+      wordEnd = WordEnd(items, i);
+      float x = pen.x;
+      for (size_t k = i; pen.wrap > 0 && pen.x > 0 && k + 1 < wordEnd; ++k) {
+        x += items[k].width;
+        if (x >= pen.wrap) {
+          pen.EndLine();
+          break;
+        }
+      }
+    }
+    pen.Place(*this, items[i].piece, items[i].width);
+    if (items[i].breakAfter) pen.EndLine();
   }
   pen.FixLine();
   SetContentSize({pen.blockW, pen.blockH});

@@ -12,9 +12,13 @@
 // - an image at scale s is a box of w*s*s by h*s*s (origin at its bottom-left corner) holding the
 //   sprite at scale s, centred across the box with its top edge OffY above the box's origin;
 // - a piece is placed at the pen; when Wrap > 0 and the pen has reached Wrap, the line ends after
-//   that piece; a line break ends the line. A line without pieces has height 0, so breaks in a
-//   row add no empty line. When a line ends every label's bottom is put on the line's bottom and
-//   every box's origin at (line bottom + box height);
+//   that piece; a line break ends the line. A Latin word or number (ASCII letters and digits,
+//   with the marks . , : ' - between two of them, and the closing marks right after it, such as
+//   "200，" or "1.5%") is kept whole: when the line would end inside it and it does not start
+//   the line, the line ends before it. A word wider than a whole line is cut like other text. A
+//   line without pieces has height 0, so breaks in a row add no empty line. When a line ends every
+//   label's bottom is put on the line's bottom and every box's origin at (line bottom + box
+//   height);
 // - pieces take the tag line * 1024 + their index in the line (both from 0);
 // - with ShowOneByOne d (ms) piece k (in layout order, images included) starts transparent and
 //   fades in over 0.1 s after k * d ms.

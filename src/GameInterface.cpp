@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <any>
 #include <bitset>
+#include <cmath>
 #include <vector>
 
 #include "ButtonExten.h"
@@ -579,6 +580,9 @@ void SelectBuilding(GameScene* scene, engine::Vec2 point, native::Tile tile) {
   Model_OnSelected(building ? building->GetModel().get() : nullptr);
 }
 
+// Pixels the home's life number keeps from the screen's edges.
+constexpr float kHomeLifeMargin = 4;
+
 void UpdateHomeLife() {
   GameScene* scene = GsMgr::GetGameScene().get();
   auto home = scene ? scene->GetHome() : nullptr;
@@ -597,14 +601,22 @@ void UpdateHomeLife() {
       return;
     }
     bg->SetAnchorPoint({0, 0});
-    engine::Vec2 at{-25, 45};
-    auto data = scene->GetLevelData();
-    if (auto h = data ? data->GetChildByName("Home") : nullptr)
-      at = {static_cast<float>(h->GetInt("HPBarX")), static_cast<float>(h->GetInt("HPBarY"))};
-    bg->SetPosition(at);
     model->AddChild(bg, 1, kLifeTag);
     holder = bg;
   }
+  // The level's place for the number, moved onto the screen when a home at its edge would push
+  // the number off it.
+  engine::Vec2 at{-25, 45};
+  auto data = scene->GetLevelData();
+  if (auto h = data ? data->GetChildByName("Home") : nullptr)
+    at = {static_cast<float>(h->GetInt("HPBarX")), static_cast<float>(h->GetInt("HPBarY"))};
+  const engine::Size size = holder->GetContentSize();
+  const engine::Vec2 low = model->ConvertToWorldSpace(at);
+  const engine::Vec2 high = model->ConvertToWorldSpace(at + engine::Vec2{size.width, size.height});
+  const engine::Vec2 by = Util_ShiftOntoScreen({std::min(low.x, high.x), std::min(low.y, high.y),
+                                                std::abs(high.x - low.x), std::abs(high.y - low.y)},
+                                               kHomeLifeMargin);
+  holder->SetPosition(model->ConvertToNodeSpace(model->ConvertToWorldSpace(at) + by));
   auto label = std::dynamic_pointer_cast<engine::LabelBMFont>(holder->GetChildByTag(1));
   if (!label) {
     label = engine::LabelBMFont::Create(std::to_string(scene->GetLife()), "ui/font/num1.fnt");

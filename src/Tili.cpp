@@ -100,8 +100,10 @@ void TiliUpdate(bool force) {
       power->AddChild(icon, 1, kTiliIconFirstTag + static_cast<int>(i));
     }
     if (count >= g_MaxTili) {
+      // Beside the bar, where the buy button stands below the cap, clear of the icons.
       auto mark = engine::Sprite::Create(g_UiKitPath + "text_max.png");
-      mark->SetPosition(size.width / 2, size.height / 2);
+      mark->SetPosition(size.width + kTiliMarkGap + mark->GetContentSize().width / 2,
+                        size.height / 2);
       power->AddChild(mark, 2, kTiliBadgeTag);
     }
   }

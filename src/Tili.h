@@ -21,6 +21,8 @@ inline constexpr int kTiliIconFirstTag = 101;  // icons 101..105
 inline constexpr int kTiliBadgeTag = 106;      // the max mark or the unlimited badge
 inline constexpr int kTiliCountdownTag = 1;    // the countdown label on the display node
 inline constexpr float kTiliIconGap = 27;
+// Pixels between the bar's right end and the max mark.
+inline constexpr float kTiliMarkGap = 6;
 
 // The whole points regenerated since the stamina clock started, and the seconds still missing for
 // the next one (0 when the count reaches 5 with time to spare). A clock start in the future (the

@@ -1,5 +1,6 @@
 #include "Tutorial.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -38,6 +39,8 @@ constexpr float kBubbleTime = 0.3f;
 // Size of the stand-in for a missing portrait or bubble image.
 constexpr engine::Size kPortraitFallback{240, 200};
 constexpr engine::Size kBubbleFallback{400, 190};
+// Pixels the portrait and its bubble keep from the screen's edges.
+constexpr float kPortraitMargin = 4;
 
 struct TutorialState {
   const TutorialRow* g_CurTutorial = nullptr;
@@ -116,6 +119,30 @@ engine::NodePtr KitImage(const std::string& file, engine::Size fallback, bool mi
   node->SetContentSize(fallback);
   node->SetAnchorPoint({0.5f, 0.5f});
   return node;
+}
+
+// Moves the portrait the least that keeps it and its bubble, at its full size, inside the screen.
+void KeepPortraitOnScreen(engine::Node& hero, const engine::Node& bubble) {
+  engine::Node* parent = hero.GetParent();
+  if (!parent) return;
+  const engine::Size b = bubble.GetContentSize();
+  const engine::Vec2 at = bubble.GetPosition();
+  const engine::Vec2 anchor = bubble.GetAnchorPoint();
+  const engine::Size h = hero.GetContentSize();
+  const engine::Vec2 corners[] = {
+      hero.ConvertToWorldSpace({0, 0}), hero.ConvertToWorldSpace({h.width, h.height}),
+      hero.ConvertToWorldSpace({at.x - anchor.x * b.width, at.y - anchor.y * b.height}),
+      hero.ConvertToWorldSpace(
+          {at.x + (1 - anchor.x) * b.width, at.y + (1 - anchor.y) * b.height})};
+  float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+  for (const engine::Vec2& c : corners) {
+    x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
+    y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
+  }
+  const engine::Vec2 by = Util_ShiftOntoScreen({x0, y0, x1 - x0, y1 - y0}, kPortraitMargin);
+  if (by.x == 0 && by.y == 0) return;
+  hero.SetPosition(
+      parent->ConvertToNodeSpace(parent->ConvertToWorldSpace(hero.GetPosition()) + by));
 }
 
 // Puts the tip and the continue label into the bubble, and the skip label when it has none yet.
@@ -406,6 +433,7 @@ void Tutorial_AddHeroBg(const TutorialTip& tip, const std::string& heroSide) {
   bubble->SetScale(0);
   hero->AddChild(bubble, 1, TutoTag::Bubble);
   layer->AddChild(hero, TutoTag::Hero, TutoTag::Hero);
+  KeepPortraitOnScreen(*hero, *bubble);
   std::weak_ptr<engine::Node> weak = bubble;
   bubble->RunAction(engine::Sequence::Create(engine::ScaleTo::Create(kBubbleTime, 1),
                                              engine::CallFunc::Create([weak, tip] {

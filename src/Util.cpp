@@ -447,6 +447,23 @@ engine::SpritePtr Util_GetNumLab(const std::string& text) {
   return s;
 }
 
+engine::Vec2 Util_ShiftOntoScreen(const engine::Rect& worldBox, float margin) {
+  const engine::Director& d = engine::Director::GetInstance();
+  const engine::Vec2 origin = d.GetVisibleOrigin();
+  const engine::Size vis = d.GetVisibleSize();
+  auto shift = [margin](float lo, float hi, float screenLo, float screenHi) {
+    if (hi > screenHi - margin) return screenHi - margin - hi;
+    if (lo < screenLo + margin) return screenLo + margin - lo;
+    return 0.f;
+  };
+  engine::Vec2 by{shift(worldBox.MinX(), worldBox.MaxX(), origin.x, origin.x + vis.width),
+                  shift(worldBox.MinY(), worldBox.MaxY(), origin.y, origin.y + vis.height)};
+  // A box too big for the screen keeps its left or bottom edge on the screen.
+  if (worldBox.MinX() + by.x < origin.x + margin) by.x = origin.x + margin - worldBox.MinX();
+  if (worldBox.MinY() + by.y < origin.y + margin) by.y = origin.y + margin - worldBox.MinY();
+  return by;
+}
+
 void Util_GraySprite(engine::Node* node, bool gray) {
   if (node) Util::SetSpriteGray(node, gray);
 }

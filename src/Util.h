@@ -185,6 +185,9 @@ void Util_RunMoneyAction(const engine::NodePtr& node);
 engine::SpritePtr Util_GetNumLab(const std::string& text);
 // Grays the node's sprites (or restores them); nothing for a missing node.
 void Util_GraySprite(engine::Node* node, bool gray);
+// The least move (in world space) that brings a world-space box at least `margin` px inside
+// the visible screen; a box wider or taller than the screen is put at its left or bottom edge.
+engine::Vec2 Util_ShiftOntoScreen(const engine::Rect& worldBox, float margin);
 
 // Gives a text field its caret, its lift while the keyboard is up, and with `wrapBytes` > 0 its
 // line breaks (a "\n" each time the text grows by wrapBytes bytes) and its limit of 190 bytes

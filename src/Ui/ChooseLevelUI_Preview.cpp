@@ -332,6 +332,77 @@ void ChooseLevelUI_SelectGoal(int goal) {
   FillGoalText(Find(layout, "Center/Label_Quest"), goal);
 }
 
+namespace {
+
+// The honey pack's rows, from the top of its frame: the title's centre, the first line's centre,
+// and the step between the lines.
+constexpr float kHoneyTitleDrop = 16;
+constexpr float kHoneyFirstLineDrop = 54;
+constexpr float kHoneyLineStep = 40;
+// The title's sparkle: pixels from the title's end to its centre, and its scale.
+constexpr float kHoneySparkleGap = 20;
+constexpr float kHoneySparkleScale = 0.6f;
+
+// The honey pack's pieces in the frame of "Panel_Tips1" and "Panel_Tips2" (the layout gives
+// both one place and size): the title on top, the two lines under it, the jar and the card in the
+// blanks of their lines, and the two honey buttons moved under the jar and the card.
+void LayOutHoneyPack(const engine::NodePtr& honey) {
+  engine::NodePtr tips1 = Find(honey, "Panel_Tips1"), tips2 = Find(honey, "Panel_Tips2");
+  if (!tips1 || !tips2) return;
+  const engine::Size frame = tips1->GetContentSize();
+  const engine::Vec2 titleAt{frame.width / 2, frame.height - kHoneyTitleDrop};
+  float titleEnd = titleAt.x;
+  if (auto title =
+          CompLabel::CreateStrokeFont("蜂蜜礼包", 30, {85, 0, 158}, true, 2, {255, 255, 255})) {
+    title->SetPosition(titleAt);
+    tips1->AddChild(title, 1);
+    titleEnd += title->GetContentSize().width / 2;
+  }
+  // The sparkle that draws the eye stands just after the title.
+  if (auto effect = native::Effect::Create("TapGift")) {
+    effect->SetScale(kHoneySparkleScale);
+    effect->SetPosition(titleEnd + kHoneySparkleGap, titleAt.y);
+    tips1->AddChild(effect);
+  }
+  struct Line {
+    const char* prefix;
+    const char* sign;
+    const char* text;
+    const char* picture;
+    float scale;
+    const char* button;
+  } lines[] = {
+      {"立即补充", "×6", "立即补充        ×6", "miguan_icon.png", 0.6f, "Button_honey"},
+      {"额外赠送", "×1", "额外赠送        ×1", "popup1_pchongwan.png", 0.3f, "Button_honey2"},
+  };
+  const engine::Color3B green{32, 194, 0};
+  float y = frame.height - kHoneyFirstLineDrop;
+  for (const Line& line : lines) {
+    auto label = CompLabel::CreateStrokeFont(line.text, 21, green, true, 2, {255, 255, 255});
+    if (!label) continue;
+    label->SetAnchorPoint({0, 0.5f});
+    label->SetPosition(0, y);
+    tips2->AddChild(label);
+    // The picture stands in the middle of the blanks between the line's word and its sign.
+    auto word = CompLabel::CreateStrokeFont(line.prefix, 21, green, true, 2, {255, 255, 255});
+    auto sign = CompLabel::CreateStrokeFont(line.sign, 21, green, true, 2, {255, 255, 255});
+    const float wordEnd = word ? word->GetContentSize().width : 0;
+    const float signStart =
+        label->GetContentSize().width - (sign ? sign->GetContentSize().width : 0);
+    const engine::Vec2 at{(wordEnd + signStart) / 2, y};
+    if (auto picture = engine::Sprite::Create(g_UiKitPath + line.picture)) {
+      picture->SetScale(line.scale);
+      picture->SetPosition(at);
+      tips1->AddChild(picture, 1);
+    }
+    if (auto button = Find(honey, line.button))
+      button->SetPosition(honey->ConvertToNodeSpace(tips1->ConvertToWorldSpace(at)));
+    y -= kHoneyLineStep;
+  }
+}
+
+}  // namespace
+
 void ChooseLevelUI_ShowLevelPreView(const LevelRow& row) {
   g_Progress.Level = &row;
   PreviewState& st = Preview();
@@ -348,30 +419,7 @@ void ChooseLevelUI_ShowLevelPreView(const LevelRow& row) {
   for (const char* name : {"Honey/Button_honey", "Honey/Button_honey2"})
     if (auto b = ui::As<ui::Button>(Find(center, name))) b->SetPressedActionEnabled(false);
   if (auto lingqu = Find(center, "Honey/Button_LingQu")) Util_FixButtonFontTxt(lingqu, g_LJGMInfo);
-  if (auto tips1 = Find(center, "Honey/Panel_Tips1")) {
-    if (auto effect = native::Effect::Create("TapGift")) tips1->AddChild(effect);
-    if (auto title =
-            CompLabel::CreateStrokeFont("蜂蜜礼包", 30, {85, 0, 158}, true, 2, {255, 255, 255}))
-      tips1->AddChild(title, 1);
-    if (auto jar = engine::Sprite::Create(g_UiKitPath + "miguan_icon.png")) {
-      jar->SetScale(0.6f);
-      tips1->AddChild(jar, 1);
-    }
-    if (auto card = engine::Sprite::Create(g_UiKitPath + "popup1_pchongwan.png")) {
-      card->SetScale(0.3f);
-      tips1->AddChild(card, 1);
-    }
-  }
-  if (auto tips2 = Find(center, "Honey/Panel_Tips2")) {
-    float y = 40;
-    for (const char* line : {"立即补充        ×6", "额外赠送        ×1"}) {
-      if (auto l = CompLabel::CreateStrokeFont(line, 21, {32, 194, 0}, true, 2, {255, 255, 255})) {
-        l->SetPosition(0, y);
-        tips2->AddChild(l);
-      }
-      y -= 30;
-    }
-  }
+  LayOutHoneyPack(Find(center, "Honey"));
 
   ChooseLevelUI_UpdateHeroInfo(center, true);
 

@@ -303,7 +303,15 @@ TEST_F(BattleMenuTest, HomeLifeNumberFollowsTheLife) {
   engine::Vec2 expected = home ? engine::Vec2(static_cast<float>(home->GetInt("HPBarX")),
                                               static_cast<float>(home->GetInt("HPBarY")))
                                : engine::Vec2(-25, 45);
-  EXPECT_EQ(holder->GetPosition(), expected);
+  // The level's place, moved left just enough to keep the number 4 px inside the screen when
+  // the home stands at its right edge (as this level's does).
+  EXPECT_EQ(holder->GetPosition().y, expected.y);
+  const float right = holder->ConvertToWorldSpace({holder->GetContentSize().width, 0}).x;
+  if (holder->GetPosition().x != expected.x) {
+    EXPECT_LT(holder->GetPosition().x, expected.x);
+    EXPECT_FLOAT_EQ(right, g_vSize.width - 4);
+  }
+  EXPECT_LE(right, g_vSize.width - 4);
   scene->SetLife(3, false);
   GameInterface::UpdateHomeLife();
   auto label = std::dynamic_pointer_cast<engine::LabelBMFont>(holder->GetChildByTag(1));

@@ -77,6 +77,45 @@ TEST_F(CompLabelTest, LayoutTable) {
   EXPECT_EQ(Tags(*lf), (std::vector<int>{0, 1, 2}));
 }
 
+// A Latin word or number is kept on one line with its closing marks; Chinese text is cut at any
+// character. Wide characters are 30 px, Latin ones 15 px; the lines list each line's text.
+TEST_F(CompLabelTest, WordsAndNumbersStayWhole) {
+  struct Case {
+    const char* what;
+    std::vector<RichSegment> segments;
+    float wrap;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a number the line would cut starts the next line",
+       {Text("消耗三200饼干")},
+       100,
+       {"消耗三", "200饼干"}},
+      {"a number that fits stays", {Text("耗200饼干")}, 100, {"耗200饼", "干"}},
+      {"its closing mark goes with it", {Text("一二三20，四")}, 100, {"一二三", "20，四"}},
+      {"a mark between digits joins them", {Text("一二1.5%三")}, 100, {"一二", "1.5%三"}},
+      {"a word across segments", {Text("一二ab"), Text("cd三")}, 100, {"一二", "abcd三"}},
+      {"a word wider than the line is cut", {Text("一abcdefghij")}, 100, {"一", "abcdefg", "hij"}},
+      {"a word at the line's start is cut only where it must",
+       {Text("abcdefgh")},
+       100,
+       {"abcdefg", "h"}},
+      {"a line break ends a word", {Text("一二ab"), Break(), Text("cd")}, 100, {"一二ab", "cd"}},
+      {"Chinese text is cut anywhere", {Text("一二三四五")}, 100, {"一二三四", "五"}},
+      {"no wrap: one line", {Text("一二三200四五")}, 0, {"一二三200四五"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto node = CompLabel::CreateWithTable(Table(c.segments, c.wrap));
+    std::vector<std::string> lines;
+    for (const auto& child : node->GetChildren()) {
+      const auto line = static_cast<size_t>(child->GetTag() / 1024);
+      if (lines.size() <= line) lines.resize(line + 1);
+      lines[line] += std::dynamic_pointer_cast<engine::Label>(child)->GetString();
+    }
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
 TEST_F(CompLabelTest, FontSizesColoursAndBottoms) {
   RichText t = Table({Text("A", 20), Text("B", 40), Text("C", 0), Text("D")}, 0, 0);
   RichSegment stroked = Text("E");

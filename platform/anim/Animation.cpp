@@ -25,6 +25,8 @@ bool Animation::Play(const std::string& movementName, float durationTo, int loop
                   owner_.GetArmatureName().c_str(), movementName.c_str());
     return false;
   }
+  // An ease starts from the pose the bones have now.
+  owner_.EnsurePose();
   const float blend = (durationTo < 0 || !std::isfinite(durationTo)) ? m->blend : durationTo;
   blendFrom_.clear();
   blendTime_ = 0;
@@ -41,11 +43,13 @@ bool Animation::Play(const std::string& movementName, float durationTo, int loop
   sincePlay_ = 0;
   nextEvent_ = 0;
   ++epoch_;
-  ApplyPose();
+  owner_.MarkPoseStale();
   return true;
 }
 
 void Animation::Stop() {
+  // The bones keep the pose they have at the stop.
+  owner_.EnsurePose();
   movement_ = nullptr;
   complete_ = false;
   paused_ = false;
@@ -170,7 +174,7 @@ void Animation::Update(float dt) {
       break;
     }
   }
-  ApplyPose();
+  owner_.MarkPoseStale();
   if (due.empty()) return;
   if (!keep) keep = owner_.weak_from_this().lock();
   for (const Due& d : due)

@@ -355,6 +355,8 @@ struct FingerView {
     engine::Transform toLocal;  // world to the widget's own space
     engine::Size size;
   };
+  native::GameScene* scene = nullptr;
+  bool taken = false;  // the widgets and the map were looked at
   std::vector<Shield> shields;
   std::optional<engine::Transform> mapToWorld;
 };
@@ -385,16 +387,9 @@ constexpr engine::Vec2 kFingerSpots[] = {
 }  // namespace
 
 FingerViewScope::FingerViewScope(native::GameScene& scene) : outer_(g_fingerView) {
-  auto* view = new FingerView();
-  AnyHudWidget([view](const ui::Widget& w) {
-    // The same test as Widget::HitTest, with the transform worked out once.
-    const engine::Transform t = w.NodeToWorldTransform();
-    if (t.a * t.d - t.b * t.c != 0) view->shields.push_back({t.Inverse(), w.GetContentSize()});
-    return false;
-  });
-  if (const auto map = scene.GetTmxLayer()) view->mapToWorld = map->NodeToWorldTransform();
-  view_ = view;
-  g_fingerView = view;
+  view_ = new FingerView();
+  view_->scene = &scene;
+  g_fingerView = view_;
 }
 
 FingerViewScope::~FingerViewScope() {
@@ -402,14 +397,33 @@ FingerViewScope::~FingerViewScope() {
   delete view_;
 }
 
+namespace {
+
+// The view of the scope, looked at on its first question.
+FingerView* CurrentFingerView() {
+  FingerView* view = g_fingerView;
+  if (!view || view->taken) return view;
+  view->taken = true;
+  AnyHudWidget([view](const ui::Widget& w) {
+    // The same test as Widget::HitTest, with the transform worked out once.
+    const engine::Transform t = w.NodeToWorldTransform();
+    if (t.a * t.d - t.b * t.c != 0) view->shields.push_back({t.Inverse(), w.GetContentSize()});
+    return false;
+  });
+  if (const auto map = view->scene->GetTmxLayer()) view->mapToWorld = map->NodeToWorldTransform();
+  return view;
+}
+
+}  // namespace
+
 bool FingerFree(engine::Vec2 world) {
   const engine::Vec2 s = WorldToScript(world);
   if (s.x < kFingerMargin || s.x > kDesignWidth - kFingerMargin || s.y < kFingerMargin ||
       s.y > kDesignHeight - kFingerMargin)
     return false;
   // The HUD's buttons and panels take a touch before the map: keep a finger's width off them.
-  if (g_fingerView) {
-    for (const FingerView::Shield& sh : g_fingerView->shields)
+  if (const FingerView* view = CurrentFingerView()) {
+    for (const FingerView::Shield& sh : view->shields)
       for (const engine::Vec2 d : kFingerSpots)
         if (engine::Rect(0, 0, sh.size.width, sh.size.height).Contains(sh.toLocal.Apply(world + d)))
           return false;
@@ -423,8 +437,8 @@ bool FingerFree(engine::Vec2 world) {
 }
 
 bool Touchable(native::GameScene& scene, engine::Vec2 mapPoint) {
-  if (g_fingerView)
-    return g_fingerView->mapToWorld && FingerFree(g_fingerView->mapToWorld->Apply(mapPoint));
+  if (const FingerView* view = CurrentFingerView())
+    return view->mapToWorld && FingerFree(view->mapToWorld->Apply(mapPoint));
   const auto map = scene.GetTmxLayer();
   return map && FingerFree(map->ConvertToWorldSpace(mapPoint));
 }

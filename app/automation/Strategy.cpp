@@ -234,7 +234,8 @@ std::vector<Obstacle> ObstaclesOf(native::GameScene& scene, const GoalRules& goa
     if (!allowed) continue;
     for (const auto& [at, range] : guns)
       ob.inReach = ob.inReach || at.Distance(b->GetPosition()) <= range;
-    ob.touchable = Touchable(scene, b->GetPosition());
+    // Asked only where a move may use it: an obstacle in reach, or one the goal wants.
+    ob.touchable = (ob.inReach || ob.wanted) && Touchable(scene, b->GetPosition());
     out.push_back(ob);
   }
   return out;

@@ -25,9 +25,10 @@ bool Animation::Play(const std::string& movementName, float durationTo, int loop
                   owner_.GetArmatureName().c_str(), movementName.c_str());
     return false;
   }
-  // An ease starts from the pose the bones have now.
-  owner_.EnsurePose();
   const float blend = (durationTo < 0 || !std::isfinite(durationTo)) ? m->blend : durationTo;
+  // An ease starts from the pose the bones have now (set first when one waits); without one the
+  // new movement's pose replaces every bone's.
+  if (blend > 0) owner_.EnsurePose();
   blendFrom_.clear();
   blendTime_ = 0;
   if (blend > 0) {

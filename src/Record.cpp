@@ -239,7 +239,7 @@ json& Record::Root() {
 }
 
 void Record::Init() {
-  dirty_ = urgent_ = scheduled_ = false;
+  dirty_ = urgent_ = scheduled_ = soon_ = timed_ = false;
   const int64_t now = Now();
   json d = json::object();
   d["m_Chapters"] = json::object();
@@ -356,7 +356,7 @@ bool Record::Save() {
     return false;
   }
   m_SaveFailureShown = false;
-  dirty_ = urgent_ = false;
+  dirty_ = urgent_ = soon_ = timed_ = false;
   ++writes_;
   return true;
 }
@@ -378,12 +378,16 @@ constexpr double kSoonSeconds = 2.0;
 }  // namespace
 
 void Record::MarkDirty(Keep keep) {
-  if (!dirty_) dirtySince_ = engine::Director::GetInstance().GetTotalTime();
+  if (keep != Keep::WithScene && !timed_) {
+    dirtySince_ = engine::Director::GetInstance().GetTotalTime();
+    timed_ = true;
+  }
   dirty_ = true;
   // A read that repairs the record changes it in memory only: it is written with the next
   // change that asks for a write.
   if (repairing_ > 0) return;
   if (keep == Keep::Now) urgent_ = true;
+  if (keep != Keep::WithScene) soon_ = true;
   scheduled_ = true;
   AskForFrameEnd();
 }
@@ -404,7 +408,7 @@ void Record::OnFrameEnd() {
   if (!dirty_ || !scheduled_) return;
   engine::Director& d = engine::Director::GetInstance();
   const bool sceneChanged = RunningSceneId() != sceneAtMark_;
-  if (urgent_ || sceneChanged || d.GetTotalTime() - dirtySince_ >= kSoonSeconds) {
+  if (urgent_ || sceneChanged || (soon_ && d.GetTotalTime() - dirtySince_ >= kSoonSeconds)) {
     Flush();
     return;
   }
@@ -583,7 +587,7 @@ const char* TutorialListKey(bool global) { return global ? "m_GlobalTutorial" : 
 void Record::TutorialOnFinish(const std::string& name, bool global) {
   EnsureArray(Root(), TutorialListKey(global)).push_back(name);
   gamelog("Record:TutorialOnFinish %s", name.c_str());
-  MarkDirty(Keep::Soon);
+  MarkDirty(Keep::WithScene);  // lost, the tutorial shows once more
 }
 
 bool Record::TutorialHasFinished(const std::string& name, bool global) {
@@ -600,7 +604,7 @@ void Record::TutorialClear(bool global) {
   const bool empty = it == root.end() || (it->is_array() && it->empty());
   root[key] = json::array();
   if (empty) return;  // nothing to write
-  MarkDirty(Keep::Soon);
+  MarkDirty(Keep::WithScene);
 }
 
 bool Record::GetTowerIntr(const std::string& type) const {
@@ -621,7 +625,9 @@ void Record::SetFirstSkill() { SetFlag("m_FirstSkill", 1); }
 
 void Record::AddDropRecord(const std::string& key) {
   EnsureArray(Root(), "m_DropRecord").push_back(key);
-  MarkDirty(Keep::Soon);
+  // What the drop gives is written when it is taken, and this key with it; lost before that,
+  // the drop comes once more.
+  MarkDirty(Keep::WithScene);
 }
 
 bool Record::HasDropRecord(const std::string& key) const {

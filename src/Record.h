@@ -92,16 +92,19 @@ class Record {
   bool Save();
 
   // ---- saving ----
-  // A change asks to be written Now or Soon. Now: a change a player would hate to lose (a grant,
-  // a purchase, a battle result, a spend of cookies, honey, cards or stamina) is written once at
-  // the end of the frame it was made in, however many there were. Soon: any other change is
-  // written at the end of the first frame at least 2 s (director time) after the record became
-  // dirty. Either kind is also written at the end of a frame in which the running scene
-  // changed, and by Flush (the title screen flushes before it reads the file again, the app at
-  // exit and when the window loses the focus). A read never asks for a write: a repair it makes
-  // (stamina above the cap, the default hero) only marks the record dirty and goes with the next
-  // write. Init drops the marks with the data.
-  enum class Keep { Soon, Now };
+  // A change asks to be written Now, Soon or WithScene. Now: a change a player would hate to
+  // lose (a grant, a purchase, a battle result, a spend of cookies, honey, cards or stamina) is
+  // written once at the end of the frame it was made in, however many there were. Soon: most
+  // other changes are written at the end of the first frame at least 2 s (director time) after
+  // the record became dirty. WithScene: a change that costs the player little if a kill loses
+  // it (a finished tutorial, shown again; a monster drop's once-key, whose drop is
+  // written when taken) waits for the next write of another change, or for the scene's end.
+  // Every kind is also written at the end of a frame in which the running scene changed, and by
+  // Flush (the title screen flushes before it reads the file again, the app at exit and when the
+  // window loses the focus). A read never asks for a write: a repair it makes (stamina above the
+  // cap, the default hero) only marks the record dirty and goes with the next write. Init drops the
+  // marks with the data.
+  enum class Keep { Soon, Now, WithScene };
   void MarkDirty(Keep keep = Keep::Soon);
   bool IsDirty() const { return dirty_; }
   // Writes the record when it holds unwritten changes; true when nothing is left unwritten.
@@ -352,7 +355,9 @@ class Record {
   bool dirty_ = false;        // m_Data holds changes not yet written
   bool urgent_ = false;       // one of them asked to be written now
   bool scheduled_ = false;    // a change asked for a write (repairs alone do not)
-  double dirtySince_ = 0;     // director time of the first unwritten change
+  bool soon_ = false;         // one of them asked Soon (or Now): the 2 s wait runs
+  bool timed_ = false;        // dirtySince_ holds the time of a change the wait counts from
+  double dirtySince_ = 0;     // director time of the first unwritten change (WithScene aside)
   uint64_t sceneAtMark_ = 0;  // the running scene's node id when the write was asked for
   int repairing_ = 0;
   uint64_t writes_ = 0;

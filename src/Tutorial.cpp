@@ -53,6 +53,10 @@ struct TutorialState {
   bool g_SkillTouch = false;
   // Level-data names already logged as missing from the catalogue (logged once each).
   std::set<std::string> loggedMissing;
+  // The running level's list of tutorials, read from its data once: each name with where its
+  // row was in the catalogue (checked by name on use).
+  native::ConfigNodePtr levelListData;
+  std::vector<std::pair<std::string, size_t>> levelList;
 };
 TutorialState g_State;
 
@@ -251,19 +255,34 @@ void Tutorial_Run() {
   if (!scene || scene->IsPause() || scene->GetResult() != 0) return;
   native::ConfigNodePtr data = scene->GetLevelData();
   if (!data) return;
-  const int count = data->GetArrayCount("Tutorial");
+  if (data != g_State.levelListData) {
+    g_State.levelListData = data;
+    g_State.levelList.clear();
+    const int count = data->GetArrayCount("Tutorial");
+    const std::vector<TutorialRow>& rows = Tutorials();
+    for (int i = 0; i < count; ++i) {
+      std::string name = data->GetStringFromArray("Tutorial", i);
+      const TutorialRow* row = Tutorials_Get(name);
+      g_State.levelList.emplace_back(std::move(name),
+                                     row ? static_cast<size_t>(row - rows.data()) : rows.size());
+    }
+  }
   Record& record = Record::GetInstance();
-  for (int i = 0; i < count; ++i) {
-    const std::string name = data->GetStringFromArray("Tutorial", i);
-    const TutorialRow* row = Tutorials_Get(name);
+  const std::vector<TutorialRow>& rows = Tutorials();
+  // By index: a condition may end the level and with it the list.
+  for (size_t i = 0; i < g_State.levelList.size(); ++i) {
+    const auto& [name, at] = g_State.levelList[i];
+    const TutorialRow* row =
+        at < rows.size() && rows[at].name == name ? &rows[at] : Tutorials_Get(name);
     if (!row) {
       if (g_State.loggedMissing.insert(name).second)
         gamelog("Tutorial_Run: no tutorial %s", name.c_str());
       continue;
     }
     if (record.TutorialHasFinished(name, false)) continue;
+    const std::string asked = name;
     if (AskCondition(*row)) {
-      MakeCurrent(name, row, false);
+      MakeCurrent(asked, row, false);
       return;
     }
   }

@@ -234,7 +234,8 @@ std::vector<Obstacle> ObstaclesOf(native::GameScene& scene, const GoalRules& goa
     if (!allowed) continue;
     for (const auto& [at, range] : guns)
       ob.inReach = ob.inReach || at.Distance(b->GetPosition()) <= range;
-    ob.touchable = Touchable(scene, b->GetPosition());
+    // Asked only where a move may use it: an obstacle in reach, or one the goal wants.
+    ob.touchable = (ob.inReach || ob.wanted) && Touchable(scene, b->GetPosition());
     out.push_back(ob);
   }
   return out;
@@ -348,29 +349,97 @@ GoalRules ReadGoalRules() {
   return g;
 }
 
-bool FingerFree(engine::Vec2 world) {
-  const engine::Vec2 s = WorldToScript(world);
-  if (s.x < kFingerMargin || s.x > kDesignWidth - kFingerMargin || s.y < kFingerMargin ||
-      s.y > kDesignHeight - kFingerMargin)
-    return false;
-  // The HUD's buttons and panels take a touch before the map: keep a finger's width off them.
+// What a finger meets, taken once while the scene stands still (a strategy's look at a frame asks
+// about hundreds of points): the HUD's touch-enabled widgets and the map's place on screen.
+struct FingerView {
+  struct Shield {
+    engine::Transform toLocal;  // world to the widget's own space
+    engine::Size size;
+  };
+  native::GameScene* scene = nullptr;
+  bool taken = false;  // the widgets and the map were looked at
+  std::vector<Shield> shields;
+  std::optional<engine::Transform> mapToWorld;
+};
+namespace {
+
+FingerView* g_fingerView = nullptr;
+
+// Calls `fn` on every visible touch-enabled widget of the HUD (its hidden parts skipped) until
+// `fn` returns true; true when one did.
+template <typename Fn>
+bool AnyHudWidget(Fn&& fn) {
   std::vector<engine::NodePtr> todo;
   if (engine::NodePtr hud = LevelSceneUI::Get()) todo.push_back(hud);
   while (!todo.empty()) {
     engine::NodePtr n = todo.back();
     todo.pop_back();
     if (!n->IsVisible()) continue;
-    if (auto* w = dynamic_cast<ui::Widget*>(n.get()); w && w->IsTouchEnabled())
-      for (const engine::Vec2 d :
-           {engine::Vec2{0, 0}, engine::Vec2{kFingerMargin, 0}, engine::Vec2{-kFingerMargin, 0},
-            engine::Vec2{0, kFingerMargin}, engine::Vec2{0, -kFingerMargin}})
-        if (w->HitTest(world + d)) return false;
+    if (auto* w = dynamic_cast<ui::Widget*>(n.get()); w && w->IsTouchEnabled() && fn(*w))
+      return true;
     for (const engine::NodePtr& c : n->GetChildren()) todo.push_back(c);
   }
-  return true;
+  return false;
+}
+
+constexpr engine::Vec2 kFingerSpots[] = {
+    {0, 0}, {kFingerMargin, 0}, {-kFingerMargin, 0}, {0, kFingerMargin}, {0, -kFingerMargin}};
+
+}  // namespace
+
+FingerViewScope::FingerViewScope(native::GameScene& scene) : outer_(g_fingerView) {
+  view_ = new FingerView();
+  view_->scene = &scene;
+  g_fingerView = view_;
+}
+
+FingerViewScope::~FingerViewScope() {
+  g_fingerView = outer_;
+  delete view_;
+}
+
+namespace {
+
+// The view of the scope, looked at on its first question.
+FingerView* CurrentFingerView() {
+  FingerView* view = g_fingerView;
+  if (!view || view->taken) return view;
+  view->taken = true;
+  AnyHudWidget([view](const ui::Widget& w) {
+    // The same test as Widget::HitTest, with the transform worked out once.
+    const engine::Transform t = w.NodeToWorldTransform();
+    if (t.a * t.d - t.b * t.c != 0) view->shields.push_back({t.Inverse(), w.GetContentSize()});
+    return false;
+  });
+  if (const auto map = view->scene->GetTmxLayer()) view->mapToWorld = map->NodeToWorldTransform();
+  return view;
+}
+
+}  // namespace
+
+bool FingerFree(engine::Vec2 world) {
+  const engine::Vec2 s = WorldToScript(world);
+  if (s.x < kFingerMargin || s.x > kDesignWidth - kFingerMargin || s.y < kFingerMargin ||
+      s.y > kDesignHeight - kFingerMargin)
+    return false;
+  // The HUD's buttons and panels take a touch before the map: keep a finger's width off them.
+  if (const FingerView* view = CurrentFingerView()) {
+    for (const FingerView::Shield& sh : view->shields)
+      for (const engine::Vec2 d : kFingerSpots)
+        if (engine::Rect(0, 0, sh.size.width, sh.size.height).Contains(sh.toLocal.Apply(world + d)))
+          return false;
+    return true;
+  }
+  return !AnyHudWidget([world](const ui::Widget& w) {
+    for (const engine::Vec2 d : kFingerSpots)
+      if (w.HitTest(world + d)) return true;
+    return false;
+  });
 }
 
 bool Touchable(native::GameScene& scene, engine::Vec2 mapPoint) {
+  if (const FingerView* view = CurrentFingerView())
+    return view->mapToWorld && FingerFree(view->mapToWorld->Apply(mapPoint));
   const auto map = scene.GetTmxLayer();
   return map && FingerFree(map->ConvertToWorldSpace(mapPoint));
 }
@@ -509,6 +578,8 @@ std::optional<Move> Strategy::Next(native::GameScene& scene) {
     looking_ = true;
   }
   const GoalRules goal = ReadGoalRules();
+  // Nothing below changes the scene: what a finger meets is looked at once.
+  const FingerViewScope fingers(scene);
   std::optional<Move> m = ShieldMove(scene, now);
   if (!m) m = PickupMove(scene, now);
   if (!m) m = SkillMove(scene, goal);

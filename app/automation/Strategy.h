@@ -106,6 +106,20 @@ GoalRules ReadGoalRules();
 bool FingerFree(engine::Vec2 world);
 // A map point that a finger can touch.
 bool Touchable(native::GameScene& scene, engine::Vec2 mapPoint);
+struct FingerView;
+// While one lives, FingerFree and Touchable answer from what the HUD and the map were when it
+// was made: for a run of questions during which neither changes (no frame steps, no touch).
+class FingerViewScope {
+ public:
+  explicit FingerViewScope(native::GameScene& scene);
+  ~FingerViewScope();
+  FingerViewScope(const FingerViewScope&) = delete;
+  FingerViewScope& operator=(const FingerViewScope&) = delete;
+
+ private:
+  FingerView* outer_;
+  FingerView* view_;
+};
 
 struct SpendRules {
   // Types the player may build (the hero and hidden types are left out).

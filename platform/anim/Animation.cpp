@@ -26,6 +26,9 @@ bool Animation::Play(const std::string& movementName, float durationTo, int loop
     return false;
   }
   const float blend = (durationTo < 0 || !std::isfinite(durationTo)) ? m->blend : durationTo;
+  // An ease starts from the pose the bones have now (set first when one waits); without one the
+  // new movement's pose replaces every bone's.
+  if (blend > 0) owner_.EnsurePose();
   blendFrom_.clear();
   blendTime_ = 0;
   if (blend > 0) {
@@ -41,11 +44,13 @@ bool Animation::Play(const std::string& movementName, float durationTo, int loop
   sincePlay_ = 0;
   nextEvent_ = 0;
   ++epoch_;
-  ApplyPose();
+  owner_.MarkPoseStale();
   return true;
 }
 
 void Animation::Stop() {
+  // The bones keep the pose they have at the stop.
+  owner_.EnsurePose();
   movement_ = nullptr;
   complete_ = false;
   paused_ = false;
@@ -170,7 +175,7 @@ void Animation::Update(float dt) {
       break;
     }
   }
-  ApplyPose();
+  owner_.MarkPoseStale();
   if (due.empty()) return;
   if (!keep) keep = owner_.weak_from_this().lock();
   for (const Due& d : due)

@@ -86,11 +86,13 @@ class Animation {
   void Interrupt() { ++epoch_; }
 
  private:
+  friend class Armature;
   struct Due {
     enum Kind { Start, Frame, Loop, Complete } kind;
     const FrameEventData* event = nullptr;
   };
   void Collect(double upTo, std::vector<Due>& due);
+  // Sets the pose of the current movement's time on the bones.
   void ApplyPose();
   bool Deliver(const Due& due, uint64_t epoch);
 

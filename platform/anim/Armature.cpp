@@ -154,6 +154,7 @@ std::shared_ptr<Armature> Armature::Create(const std::string& file, const std::s
 void Armature::Build() {
   for (const BoneData& bd : data_->bones) {
     auto bone = engine::Make<Bone>(bd.name);
+    bone->skeleton_ = this;
     if (bd.parentIndex >= 0) bone->SetParentBone(bones_[static_cast<size_t>(bd.parentIndex)]);
     if (!bd.image.empty()) {
       bone->AddDisplay(BoneImage::Create(bd.image, bd.pivot));
@@ -166,6 +167,7 @@ void Armature::Build() {
 }
 
 std::shared_ptr<Bone> Armature::GetBone(const std::string& name) const {
+  EnsurePose();
   int i = data_->BoneIndex(name);
   return i < 0 ? nullptr : bones_[static_cast<size_t>(i)];
 }
@@ -192,22 +194,36 @@ void Armature::Tick(float dt) {
 
 void Armature::InvalidateBounds() { MarkBoundsStale(); }
 
+void Armature::MarkPoseStale() {
+  poseStale_ = true;
+  MarkChildrenStale();
+  InvalidateBounds();
+}
+
+void Armature::EnsurePose() const {
+  if (!poseStale_) return;
+  auto* self = const_cast<Armature*>(this);
+  self->poseStale_ = false;
+  self->animation_.ApplyPose();
+}
+
 std::vector<BonePose> Armature::GetLocalPoses() const {
+  EnsurePose();
   std::vector<BonePose> poses;
   poses.reserve(bones_.size());
-  for (const auto& b : bones_) poses.push_back(b->GetLocalPose());
+  for (const auto& b : bones_) poses.push_back(b->local_);
   return poses;
 }
 
 void Armature::ApplyPose(const MovementData* movement, float time,
                          const std::vector<BonePose>* from, float f) {
+  poseStale_ = false;
   const auto& bones = data_->bones;
   for (size_t i = 0; i < bones.size() && i < bones_.size(); ++i) {
     BonePose local = data_->Sample(movement, i, time);
     if (from && i < from->size()) local = Lerp((*from)[i], local, std::clamp(f, 0.0f, 1.0f));
     const int p = bones[i].parentIndex;
-    const BonePose world =
-        p >= 0 ? Compose(bones_[static_cast<size_t>(p)]->GetWorldPose(), local) : local;
+    const BonePose world = p >= 0 ? Compose(bones_[static_cast<size_t>(p)]->world_, local) : local;
     bones_[i]->SetPoses(local, world);
   }
   PlaceBones();
@@ -218,7 +234,7 @@ void Armature::ApplyPose(const MovementData* movement, float time,
 // skeleton's origin the two cancel out, so a box computed later never moves what is drawn.
 void Armature::PlaceBones() {
   for (const auto& bone : bones_) {
-    const BonePose& p = bone->GetWorldPose();
+    const BonePose& p = bone->world_;
     bone->SetPosition(p.x - offset_.x, p.y - offset_.y);
     bone->SetRotation(p.rotation);
     bone->SetScale(p.scale);
@@ -226,6 +242,7 @@ void Armature::PlaceBones() {
 }
 
 void Armature::RefreshBounds() {
+  EnsurePose();
   bool any = false;
   float minX = 0, minY = 0, maxX = 0, maxY = 0;
   for (const auto& bone : bones_) {
@@ -234,7 +251,7 @@ void Armature::RefreshBounds() {
     if (!display || !display->IsVisible() || display->GetParent() != bone.get()) continue;
     const engine::Rect r = display->GetBoundingBox();
     if (r.size.width == 0 && r.size.height == 0) continue;
-    const engine::Transform t = PoseTransform(bone->GetWorldPose());
+    const engine::Transform t = PoseTransform(bone->world_);
     const engine::Vec2 corners[4] = {t.Apply({r.MinX(), r.MinY()}), t.Apply({r.MaxX(), r.MinY()}),
                                      t.Apply({r.MinX(), r.MaxY()}), t.Apply({r.MaxX(), r.MaxY()})};
     for (const engine::Vec2& c : corners) {

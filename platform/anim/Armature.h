@@ -9,6 +9,10 @@
 // anchor point, bounding box) after the pose or the displays changed, not every frame; where the
 // box lies never moves what is drawn. Set no anchor point by hand: the next read replaces it.
 //
+// The bones take the pose of a frame when something reads them (the bones, the box, drawing, a
+// bone's or its display's place in the world), not on every frame's tick: what is read is the
+// pose of the animation's time at that read, as if it had been set on every tick.
+//
 // Every armature in the running scene advances by one shared tick a frame (one scheduler entry
 // for all of them, in the order they entered the scene), not a battle timer: skeletal animation
 // keeps moving while the battle holds its timers.
@@ -51,10 +55,13 @@ class Armature : public engine::Node {
     animation_.SetFrameEventCallback(std::move(fn));
   }
 
-  // The bone of that name, or nullptr.
+  // The bone of that name, or nullptr. The bones are posed first (as for GetBones).
   std::shared_ptr<Bone> GetBone(const std::string& name) const;
   // Every bone, in the data's order.
-  const std::vector<std::shared_ptr<Bone>>& GetBones() const { return bones_; }
+  const std::vector<std::shared_ptr<Bone>>& GetBones() const {
+    EnsurePose();
+    return bones_;
+  }
 
   void OnEnter() override;
   void OnExit() override;
@@ -65,6 +72,10 @@ class Armature : public engine::Node {
   void ApplyPose(const MovementData* movement, float time, const std::vector<BonePose>* from,
                  float f);
   std::vector<BonePose> GetLocalPoses() const;
+  // The animation's pose is to be set on the bones when they are next read.
+  void MarkPoseStale();
+  // Sets the animation's pose now when one is waiting.
+  void EnsurePose() const;
   // The box around the shown displays is to be computed again when next read (the pose or the
   // displays changed; every frame's tick says so too, for displays that change by themselves).
   void InvalidateBounds();
@@ -75,6 +86,7 @@ class Armature : public engine::Node {
 
  protected:
   void RefreshStaleBounds() override { RefreshBounds(); }
+  void RefreshStaleChildren() override { EnsurePose(); }
 
  private:
   friend class ArmatureTicker;
@@ -90,6 +102,7 @@ class Armature : public engine::Node {
   // Where the armature stands in the shared tick's list, while it is in it.
   size_t tickSlot_ = 0;
   bool ticking_ = false;
+  bool poseStale_ = false;
 };
 
 }  // namespace anim

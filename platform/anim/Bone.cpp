@@ -60,6 +60,10 @@ Bone::Bone(const std::string& boneName) : boneName_(boneName) {
 
 Armature* Bone::GetArmature() const { return dynamic_cast<Armature*>(GetParent()); }
 
+void Bone::Posed() const {
+  if (skeleton_ && GetParent() == skeleton_) skeleton_->EnsurePose();
+}
+
 void Bone::SetVisible(bool visible) {
   userVisible_ = visible;
   Node::SetVisible(userVisible_ && animVisible_);

@@ -55,7 +55,10 @@ class Bone : public engine::Node {
   // "visible") is kept apart: the bone shows while both say so, and IsVisible() tells that.
   void SetVisible(bool visible) override;
   bool IsUserVisible() const { return userVisible_; }
-  bool IsAnimationVisible() const { return animVisible_; }
+  bool IsAnimationVisible() const {
+    Posed();
+    return animVisible_;
+  }
 
   // ---- displays ----
   size_t GetDisplayCount() const { return displays_.size(); }
@@ -76,14 +79,22 @@ class Bone : public engine::Node {
   // none is shown; a display already in the list is simply shown).
   bool ChangeDisplay(const engine::NodePtr& display);
 
-  // ---- pose (kept by the armature) ----
-  const BonePose& GetLocalPose() const { return local_; }
+  // ---- pose (kept by the armature, which sets the waiting pose first) ----
+  const BonePose& GetLocalPose() const {
+    Posed();
+    return local_;
+  }
   // The pose in the armature's skeleton space (origin at the armature's anchor point).
-  const BonePose& GetWorldPose() const { return world_; }
+  const BonePose& GetWorldPose() const {
+    Posed();
+    return world_;
+  }
   void SetPoses(const BonePose& local, const BonePose& world);
   void SetParentBone(const std::shared_ptr<Bone>& parent) { parentBone_ = parent; }
 
  private:
+  friend class Armature;
+  void Posed() const;
   bool CanTake(const engine::NodePtr& display) const;
   void Show(int index);
   void Drop(const engine::NodePtr& display);
@@ -96,6 +107,8 @@ class Bone : public engine::Node {
   bool userVisible_ = true;
   bool animVisible_ = true;
   BonePose local_, world_;
+  // The armature that made the bone; it poses the bone while the bone is its child.
+  const Armature* skeleton_ = nullptr;
 };
 
 }  // namespace anim

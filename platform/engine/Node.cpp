@@ -103,6 +103,7 @@ bool DrawsBefore(int za, uint64_t aa, int zb, uint64_t ab) { return za != zb ? z
 }  // namespace
 
 const std::vector<Node*>& Node::DrawOrder() const {
+  EnsureChildren();
   if (drawOrderStale_ || drawOrder_.size() != children_.size()) {
     drawOrder_.clear();
     drawOrder_.reserve(children_.size());
@@ -139,6 +140,7 @@ void Node::DropFromDrawOrder(const Node* child, int localZ, uint64_t arrival) {
 
 NodePtr Node::GetChildByTag(int tag) const {
   if (tag == kNoTag) return nullptr;
+  EnsureChildren();
   for (const auto& c : children_)
     if (c->tag_ == tag) return c;
   return nullptr;
@@ -146,6 +148,7 @@ NodePtr Node::GetChildByTag(int tag) const {
 
 NodePtr Node::GetChildByName(const std::string& name) const {
   if (name.empty()) return nullptr;
+  EnsureChildren();
   for (const auto& c : children_)
     if (c->name_ == name) return c;
   return nullptr;
@@ -153,6 +156,7 @@ NodePtr Node::GetChildByName(const std::string& name) const {
 
 NodePtr Node::FindByName(const std::string& name) const {
   if (name.empty()) return nullptr;
+  EnsureChildren();
   for (const auto& c : children_) {
     if (c->name_ == name) return c;
     if (NodePtr found = c->FindByName(name)) return found;
@@ -255,6 +259,11 @@ void Node::RefreshBoundsNow() {
   RefreshStaleBounds();
 }
 
+void Node::RefreshChildrenNow() {
+  childrenStale_ = false;
+  RefreshStaleChildren();
+}
+
 Transform Node::NodeToParentTransform() const {
   // The raw anchor: a node with stale bounds keeps its transform whatever they become.
   const Vec2 ap(anchor_.x * contentSize_.width, anchor_.y * contentSize_.height);
@@ -279,6 +288,7 @@ Transform Node::NodeToParentTransform() const {
 }
 
 Transform Node::NodeToWorldTransform() const {
+  EnsureAncestors();
   Transform t = NodeToParentTransform();
   for (const Node* p = parent_; p; p = p->parent_) t = p->NodeToParentTransform() * t;
   return t;
@@ -312,6 +322,7 @@ Rect Node::GetBoundingBox() const {
 }
 
 bool Node::IsVisibleInTree() const {
+  EnsureAncestors();
   for (const Node* n = this; n; n = n->parent_)
     if (!n->visible_) return false;
   return true;

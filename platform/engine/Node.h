@@ -64,7 +64,10 @@ class Node : public std::enable_shared_from_this<Node> {
   Node* GetParent() const { return parent_; }
   NodePtr GetParentPtr() const;
   // Children in insertion order (the order they were added).
-  const std::vector<NodePtr>& GetChildren() const { return children_; }
+  const std::vector<NodePtr>& GetChildren() const {
+    EnsureChildren();
+    return children_;
+  }
   size_t GetChildrenCount() const { return children_.size(); }
   // Children in draw order: by local z, ties in insertion order.
   std::vector<Node*> GetChildrenInDrawOrder() const { return DrawOrder(); }
@@ -218,6 +221,12 @@ class Node : public std::enable_shared_from_this<Node> {
   void MarkBoundsStale() { boundsStale_ = true; }
   bool AreBoundsStale() const { return boundsStale_; }
   virtual void RefreshStaleBounds() {}
+  // A node whose children are placed from its own state (an armature's bones from its pose)
+  // marks them stale instead of placing them every frame; reading them through the node (its
+  // child lists and lookups, drawing, a descendant's world transform or visibility in the tree)
+  // calls RefreshStaleChildren first.
+  void MarkChildrenStale() { childrenStale_ = true; }
+  virtual void RefreshStaleChildren() {}
 
  private:
   void InsertChild(const NodePtr& child, int localZ);
@@ -229,6 +238,14 @@ class Node : public std::enable_shared_from_this<Node> {
     if (boundsStale_) const_cast<Node*>(this)->RefreshBoundsNow();
   }
   void RefreshBoundsNow();
+  void EnsureChildren() const {
+    if (childrenStale_) const_cast<Node*>(this)->RefreshChildrenNow();
+  }
+  void RefreshChildrenNow();
+  // Every ancestor's children are placed (a node's own transform may be one of them).
+  void EnsureAncestors() const {
+    for (const Node* p = parent_; p; p = p->parent_) p->EnsureChildren();
+  }
 
   // What the action manager and the actions touch every frame comes first, to share cache lines.
   bool running_ = false;
@@ -244,6 +261,7 @@ class Node : public std::enable_shared_from_this<Node> {
   Color3B color_;
   bool visible_ = true;
   bool boundsStale_ = false;
+  bool childrenStale_ = false;
 
   uint64_t id_;
   int tag_ = kNoTag;

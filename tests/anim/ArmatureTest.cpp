@@ -502,3 +502,73 @@ TEST_F(ArmatureTest, OneTickAdvancesEveryArmatureInTheOrderTheyEntered) {
   app.StepFrames(1);
   EXPECT_FLOAT_EQ(late->GetAnimation().GetCurrentTime(), 2 * pwtest::kFrame);
 }
+
+// The bones are posed when read, not on every tick: an armature read only now and then shows
+// exactly what one read on every frame shows, through every way in (the box, drawing, a bone
+// held from before, the bone list), across eases, stops, pauses and a movement's end.
+TEST_F(ArmatureTest, BonesReadNowAndThenShowThePoseOfEveryFrame) {
+  auto watched = Add("hero", {200, 100});
+  auto idle = Add("hero", {200, 100});
+  ASSERT_TRUE(watched && idle);
+  auto heldArm = idle->GetBone("arm");
+  const auto same = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(idle->GetBoundingBox(), watched->GetBoundingBox());
+    const auto &a = watched->GetBones(), &b = idle->GetBones();
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+      SCOPED_TRACE(a[i]->GetBoneName());
+      EXPECT_EQ(b[i]->GetPosition(), a[i]->GetPosition());
+      EXPECT_EQ(b[i]->GetRotation(), a[i]->GetRotation());
+      EXPECT_EQ(b[i]->GetScale(), a[i]->GetScale());
+      EXPECT_EQ(b[i]->IsVisible(), a[i]->IsVisible());
+      EXPECT_EQ(b[i]->GetLocalPose().x, a[i]->GetLocalPose().x);
+      EXPECT_EQ(b[i]->GetWorldPose().rotation, a[i]->GetWorldPose().rotation);
+    }
+  };
+  const auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      app.StepFrames(1);
+      watched->GetBoundingBox();
+      for (const auto& bone : watched->GetBones()) bone->GetPosition();
+    }
+  };
+  const auto both = [&](auto&& fn) {
+    fn(*watched);
+    fn(*idle);
+  };
+
+  both([](Armature& a) { a.GetAnimation().Play("move"); });
+  frames(20);
+  // Drawing reads the bones through the tree.
+  const RecordingCanvas drawn = DrawTree(scene.get());
+  ASSERT_EQ(drawn.images.size(), 6u);
+  for (size_t i = 0; i < 3; ++i) {
+    const Vec2 a = drawn.images[i].world.Apply({0, 0}), b = drawn.images[i + 3].world.Apply({0, 0});
+    EXPECT_NEAR(a.x, b.x, 1e-3);
+    EXPECT_NEAR(a.y, b.y, 1e-3);
+  }
+  same("moving");
+
+  // An ease from the pose there, a stop half-way, a pause and a movement played to its end.
+  both([](Armature& a) { a.GetAnimation().Play("I", 0.5f); });
+  frames(10);
+  const Vec2 armAt = watched->GetBone("arm")->ConvertToWorldSpace({0, 0});
+  const Vec2 heldAt = heldArm->ConvertToWorldSpace({0, 0});
+  EXPECT_NEAR(heldAt.x, armAt.x, 1e-3) << "a bone held from before";
+  EXPECT_NEAR(heldAt.y, armAt.y, 1e-3);
+  same("easing");
+  frames(5);
+  both([](Armature& a) { a.GetAnimation().Stop(); });
+  frames(10);
+  same("stopped half-way through the ease");
+  both([](Armature& a) { a.GetAnimation().Play("win", 0); });
+  frames(10);
+  both([](Armature& a) { a.GetAnimation().Pause(); });
+  frames(5);
+  same("paused");
+  both([](Armature& a) { a.GetAnimation().Resume(); });
+  frames(40);
+  EXPECT_TRUE(idle->GetAnimation().IsComplete());
+  same("at the end of a movement played once");
+}

@@ -593,7 +593,7 @@ TEST_F(RecordTest, MarksAndTheirAbsentKeyRules) {
 // at the end of its frame; Soon (anything else) 2 s later; some writers ask for no write.
 // Reads never ask for one, repairs included.
 TEST_F(RecordTest, WritersAskForTheirWriteAndReadsForNone) {
-  enum When { Never, Soon, Now };
+  enum When { Never, WithScene, Soon, Now };
   const struct {
     const char* name;
     std::function<void(Record&)> write;
@@ -617,8 +617,14 @@ TEST_F(RecordTest, WritersAskForTheirWriteAndReadsForNone) {
       {"SetDropGift", [](Record& r) { r.SetDropGift(0); }, Soon},
       {"SetEnableMusic", [](Record& r) { r.SetEnableMusic(0); }, Soon},
       {"SetEnableSoundEffect", [](Record& r) { r.SetEnableSoundEffect(0); }, Soon},
-      {"TutorialOnFinish", [](Record& r) { r.TutorialOnFinish("x", true); }, Soon},
-      {"AddDropRecord", [](Record& r) { r.AddDropRecord("Gift_1"); }, Soon},
+      {"TutorialOnFinish", [](Record& r) { r.TutorialOnFinish("x", true); }, WithScene},
+      {"TutorialClear",
+       [](Record& r) {
+         r.m_Data["m_Tutorial"] = {"x"};
+         r.TutorialClear(false);
+       },
+       WithScene},
+      {"AddDropRecord", [](Record& r) { r.AddDropRecord("Gift_1"); }, WithScene},
       {"SetEggsID", [](Record& r) { r.SetEggsID(3); }, Soon},
       {"SetUseHero",
        [](Record& r) {
@@ -682,7 +688,10 @@ TEST_F(RecordTest, WritersAskForTheirWriteAndReadsForNone) {
     app.Advance(1.9f);
     EXPECT_EQ(!Stored().empty(), c.when == Now) << "before 2 s";
     app.Advance(0.2f);
-    EXPECT_EQ(!Stored().empty(), c.when != Never) << "after 2 s";
+    EXPECT_EQ(!Stored().empty(), c.when == Soon || c.when == Now) << "after 2 s";
+    engine::Director::GetInstance().ReplaceScene(engine::Scene::Create());
+    app.StepFrames(1);
+    EXPECT_EQ(!Stored().empty(), c.when != Never) << "at the scene change";
     EXPECT_EQ(R().GetWriteCount(), writes + (c.when != Never)) << "one write";
     EXPECT_FALSE(R().IsDirty() && c.when != Never);
   }
@@ -737,37 +746,71 @@ TEST_F(RecordTest, WritesAreCoalesced) {
 
 // Whatever the moment the app ends (a frame's end, the middle of the wait of a change that may
 // wait, a scene change, a focus loss), the file holds every urgent change made before the last
-// frame's end, and the exit's flush the rest: nothing the rule keeps is lost.
+// frame's end, every change that waits 2 s made 2 s before, every change that waits for the scene
+// made before the last write, and the exit's flush the rest: nothing the rule keeps is lost.
 TEST_F(RecordTest, NothingTheRuleKeepsIsLost) {
   app.Boot();
   int urgent = 0;
+  // The rhythm of the urgent changes: often, then none for long stretches (a battle without a
+  // purchase), so that the changes that wait for the scene wait for a scene change.
+  const auto buysAt = [](int frame) { return frame % 7 == 0 && (frame < 150 || frame > 330); };
+  int lastWrite = 0;  // the last frame whose end wrote what waits for the scene
   for (int frame = 1; frame <= 400; ++frame) {
-    // Every 7th frame a purchase, every 5th a mark that may wait.
-    if (frame % 7 == 0) {
+    // A purchase, every 5th frame a mark that may wait 2 s, every 3rd one that waits for the
+    // scene, and now and then a scene change.
+    if (buysAt(frame)) {
       R().AddData(ESaveNumType::Honey, 1, EDataGetType::Buy);
       ++urgent;
     }
-    if (frame % 5 == 0) R().TutorialOnFinish("t" + std::to_string(frame), true);
-    if (frame % 97 == 0) engine::Director::GetInstance().ReplaceScene(engine::Scene::Create());
+    if (frame % 5 == 0) R().SetEggsID(frame);
+    if (frame % 3 == 0) R().TutorialOnFinish("t" + std::to_string(frame), true);
+    const bool sceneChange = frame % 97 == 0;
+    if (sceneChange) engine::Director::GetInstance().ReplaceScene(engine::Scene::Create());
+    const uint64_t writes = R().GetWriteCount();
     app.StepFrames(1);
+    if (R().GetWriteCount() > writes) lastWrite = frame;
+    if (buysAt(frame) || sceneChange) EXPECT_EQ(lastWrite, frame) << "frame " << frame;
     // A kill now: the file has every purchase so far ...
     const std::string text = Stored();
     const json file = text.empty() ? json::object() : json::parse(text);
-    if (urgent == 0) continue;
-    const json& parts = file["m_NumData"];
-    const int64_t honey =
-        (parts["data7"].get<int64_t>() + parts["data8"].get<int64_t>()) / g_MoneyScale;
-    ASSERT_EQ(honey, urgent) << "frame " << frame;
-    // ... and every mark made 2 s (120 frames) and more before.
+    if (urgent > 0) {
+      const json& parts = file["m_NumData"];
+      const int64_t honey =
+          (parts["data7"].get<int64_t>() + parts["data8"].get<int64_t>()) / g_MoneyScale;
+      ASSERT_EQ(honey, urgent) << "frame " << frame;
+    }
+    // ... every mark that may wait 2 s made 2 s (120 frames) and more before ...
+    for (int f = 5; f + 121 <= frame; f += 5)
+      ASSERT_TRUE(file.contains("m_Eggs") && file["m_Eggs"].contains(std::to_string(f)))
+          << "mark of frame " << f << " at frame " << frame;
+    // ... and every mark that waits for the scene made up to the last write.
     const json& marks =
         file.contains("m_GlobalTutorial") ? file["m_GlobalTutorial"] : json::array();
-    for (int f = 5; f + 121 <= frame; f += 5)
+    for (int f = 3; f <= lastWrite; f += 3)
       ASSERT_NE(std::find(marks.begin(), marks.end(), json("t" + std::to_string(f))), marks.end())
           << "mark of frame " << f << " at frame " << frame;
   }
   // The exit writes the rest.
   ASSERT_TRUE(R().Flush());
   EXPECT_EQ(json::parse(Stored())["m_GlobalTutorial"], R().m_Data["m_GlobalTutorial"]);
+  EXPECT_EQ(json::parse(Stored())["m_Eggs"], R().m_Data["m_Eggs"]);
+}
+
+// A finished tutorial waits for the scene's end, not for 2 s: the lessons of a battle make no
+// write of their own while it lasts.
+TEST_F(RecordTest, FinishedTutorialsWaitForTheScene) {
+  app.Boot();
+  const uint64_t start = R().GetWriteCount();
+  for (const char* name : {"Build", "LvUp", "SpeedUp"}) {
+    R().TutorialOnFinish(name, false);
+    app.Advance(30);
+  }
+  EXPECT_EQ(R().GetWriteCount(), start);
+  EXPECT_TRUE(R().IsDirty());
+  engine::Director::GetInstance().ReplaceScene(engine::Scene::Create());
+  app.StepFrames(1);
+  EXPECT_EQ(R().GetWriteCount(), start + 1);
+  EXPECT_EQ(json::parse(Stored())["m_Tutorial"], R().m_Data["m_Tutorial"]);
 }
 
 TEST_F(RecordTest, FlagsAndSettings) {

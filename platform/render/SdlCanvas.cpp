@@ -16,6 +16,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/BmFontData.h"
 #include "engine/LabelBMFont.h"
 #include "engine/Log.h"
@@ -258,18 +262,59 @@ inline uint32_t ComposePixel(uint32_t s, uint32_t d, Color3B tint, bool tinted, 
          static_cast<uint32_t>(m[sb][sa] + m[keep][db]);
 }
 
-// A plain source pixel (no tint, no fade) blended over a target pixel, two channels at a time,
-// the way SDL's own blitter for this case rounds.
+// A plain source pixel (no tint, no fade) blended over a target pixel: each colour channel
+// (d * (256 - a) + s * a) / 256 rounded down, the alpha a + da * (255 - a) / 256, as SDL's own
+// blitter for this case gives them (up to one in red).
 inline uint32_t BlendPlain(uint32_t s, uint32_t d) {
   const uint32_t a = s >> 24;
   if (a == 0) return d;
   if (a == 255) return s;
-  uint32_t s1 = s & 0xFF00FF, d1 = d & 0xFF00FF;
-  d1 = (d1 + ((s1 - d1) * a >> 8)) & 0xFF00FF;
-  uint32_t s2 = s & 0xFF00, d2 = d & 0xFF00;
-  d2 = (d2 + ((s2 - d2) * a >> 8)) & 0xFF00;
+  const uint32_t keep = 256 - a;
+  const uint32_t rb = ((d & 0xFF00FF) * keep + (s & 0xFF00FF) * a) >> 8 & 0xFF00FF;
+  const uint32_t g = ((d & 0xFF00) * keep + (s & 0xFF00) * a) >> 8 & 0xFF00;
   const uint32_t da = d >> 24;
-  return d1 | d2 | (a + (da * (a ^ 0xFF) >> 8)) << 24;
+  return rb | g | (a + (da * (255 - a) >> 8)) << 24;
+}
+
+// BlendPlain over `n` pixels, four at a time where the processor has SSE2.
+inline void BlendPlainRun(const uint32_t* src, uint32_t* dst, uint32_t n) {
+  uint32_t x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+  const __m128i alpha256 = _mm_set_epi16(256, 0, 0, 0, 256, 0, 0, 0);
+  const __m128i keepBase = _mm_set_epi16(255, 256, 256, 256, 255, 256, 256, 256);
+  const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; x + 4 <= n; x += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
+    const __m128i sa = _mm_and_si128(s, alphaBits);
+    const __m128i opaque = _mm_cmpeq_epi32(sa, alphaBits);
+    const __m128i clear = _mm_cmpeq_epi32(sa, zero);
+    if (_mm_movemask_epi8(clear) == 0xFFFF) continue;
+    if (_mm_movemask_epi8(opaque) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), s);
+      continue;
+    }
+    __m128i half[2];
+    for (int h = 0; h < 2; ++h) {
+      const __m128i s16 = h == 0 ? _mm_unpacklo_epi8(s, zero) : _mm_unpackhi_epi8(s, zero);
+      const __m128i d16 = h == 0 ? _mm_unpacklo_epi8(d, zero) : _mm_unpackhi_epi8(d, zero);
+      // Each pixel's alpha in its four lanes.
+      const __m128i a16 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+      const __m128i take = _mm_or_si128(_mm_and_si128(a16, colourLanes), alpha256);
+      const __m128i keep = _mm_sub_epi16(keepBase, a16);
+      half[h] =
+          _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(s16, take), _mm_mullo_epi16(d16, keep)), 8);
+    }
+    const __m128i blended = _mm_packus_epi16(half[0], half[1]);
+    const __m128i out =
+        _mm_or_si128(_mm_or_si128(_mm_and_si128(opaque, s), _mm_and_si128(clear, d)),
+                     _mm_andnot_si128(_mm_or_si128(opaque, clear), blended));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), out);
+  }
+#endif
+  for (; x < n; ++x) dst[x] = BlendPlain(src[x], dst[x]);
 }
 
 // Draws the region `src` of `img` with its top-left corner at (dx, dy) of the target, inside
@@ -313,12 +358,27 @@ void ComposeImage(SDL_Surface* target, const SoftImage& img, const SDL_Rect& src
         continue;
       }
       if (plain && mode == SoftMode::Blend) {
-        for (uint32_t x = a; x < b; ++x) trow[x + shift] = BlendPlain(srow[x], trow[x + shift]);
+        BlendPlainRun(srow + a, trow + (static_cast<ptrdiff_t>(a) + shift), b - a);
         continue;
       }
       for (uint32_t x = a; x < b; ++x)
         trow[x + shift] = ComposePixel(srow[x], trow[x + shift], tint, tinted, fade, mode);
     }
+  }
+}
+
+// Fills `r` of the target with the ARGB colour `color`, blended (as SDL fills) or copied.
+void FillRect(SDL_Surface* target, const SDL_Rect& r, uint32_t color, SoftMode mode) {
+  const int pitch = target->pitch / 4;
+  auto* pixels = static_cast<uint32_t*>(target->pixels);
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    uint32_t* row = pixels + static_cast<ptrdiff_t>(y) * pitch;
+    if (mode == SoftMode::Copy) {
+      std::fill(row + r.x, row + r.x + r.w, color);
+      continue;
+    }
+    for (int x = r.x; x < r.x + r.w; ++x)
+      row[x] = ComposePixel(color, row[x], Color3B::White(), false, 255, SoftMode::Blend);
   }
 }
 
@@ -437,14 +497,33 @@ struct SdlCanvas::Impl {
   };
   std::unordered_map<PreparedKey, Prepared, PreparedHash> prepared;
   size_t preparedBytes = 0;
+  // Draws into the target wait here until the frame ends (or SDL must draw, or a copy they use
+  // is freed), then run band by band, so that the band being drawn stays in the cache. Each
+  // band starts at the last draw that covers all of it (the clear, or an opaque background).
+  struct SoftOp {
+    enum class Kind : uint8_t { Image, Fill, Clear } kind = Kind::Image;
+    SoftMode mode = SoftMode::Blend;
+    bool coveredOnly = false;
+    uint8_t fade = 255;
+    Color3B tint;
+    uint32_t color = 0;  // Fill, Clear: ARGB
+    const SoftImage* image = nullptr;
+    SDL_Rect src{};
+    int dx = 0, dy = 0;
+    SDL_Rect rect{};  // what the draw may change: its box inside its clip
+  };
+  std::vector<SoftOp> ops;
+  std::vector<std::vector<uint32_t>> bandOps;  // per band, the ops that touch it
 
   ~Impl() {
+    ops.clear();  // the target may be gone already
     FreeTextures();
     FreeFonts();
     if (ttfInited) TTF_Quit();
   }
 
   void FreeTextures() {
+    FlushSoft();
     for (auto& [path, e] : images) {
       DestroyTexture(e.tex);
       DestroyTexture(e.gray);
@@ -512,7 +591,7 @@ struct SdlCanvas::Impl {
             bool flipY, Color3B color, uint8_t alpha) {
     if (src.w <= 0 || src.h <= 0 || texW <= 0 || texH <= 0) return;
     if (DirectCopy(tex, src, q, flipX, flipY, color, alpha)) return;
-    if (target) sdlPending = true;
+    BeforeSdlDraw();
     if (q.kind != Quad::Kind::Skewed) {
       SDL_SetTextureColorMod(tex, color.r, color.g, color.b);
       SDL_SetTextureAlphaMod(tex, alpha);
@@ -588,6 +667,7 @@ struct SdlCanvas::Impl {
   void DestroyTexture(SDL_Texture* tex) {
     if (!tex) return;
     if (auto it = soft.find(tex); it != soft.end()) {
+      FlushSoft();  // the queued draws may use its pixels
       DropPrepared(it->second.get());
       soft.erase(it);
     }
@@ -605,11 +685,82 @@ struct SdlCanvas::Impl {
     }
   }
 
-  // Before drawing into the target: what SDL still has queued lands first.
+  // Before queueing a draw into the target: what SDL still has queued lands first.
   void SyncTarget() {
     if (!sdlPending) return;
     SDL_RenderFlush(renderer);
     sdlPending = false;
+  }
+
+  // Before SDL draws onto the target: the draws queued here land first.
+  void BeforeSdlDraw() {
+    if (!target) return;
+    FlushSoft();
+    sdlPending = true;
+  }
+
+  void Queue(const SoftOp& op) {
+    if (op.rect.w <= 0 || op.rect.h <= 0) return;
+    SyncTarget();
+    ops.push_back(op);
+  }
+
+  // Whether `op` sets every pixel of `r` whatever was there.
+  static bool Covers(const SoftOp& op, const SDL_Rect& r) {
+    const bool overwrites =
+        op.kind == SoftOp::Kind::Clear ||
+        (op.kind == SoftOp::Kind::Fill && (op.color >> 24) == 255) ||
+        (op.kind == SoftOp::Kind::Image && op.mode == SoftMode::Copy && !op.coveredOnly);
+    return overwrites && op.rect.x <= r.x && op.rect.y <= r.y &&
+           op.rect.x + op.rect.w >= r.x + r.w && op.rect.y + op.rect.h >= r.y + r.h;
+  }
+
+  void RunOp(const SoftOp& op, const SDL_Rect& band) {
+    SDL_Rect r{};
+    if (!SDL_IntersectRect(&op.rect, &band, &r)) return;
+    switch (op.kind) {
+      case SoftOp::Kind::Image:
+        ComposeImage(target, *op.image, op.src, op.dx, op.dy, r, op.tint, op.fade, op.mode,
+                     op.coveredOnly);
+        return;
+      case SoftOp::Kind::Fill:
+        FillRect(target, r, op.color, SoftMode::Blend);
+        return;
+      case SoftOp::Kind::Clear:
+        FillRect(target, r, op.color, SoftMode::Copy);
+        return;
+    }
+  }
+
+  // Runs the queued draws into the target, band by band.
+  void FlushSoft() {
+    if (ops.empty() || !target) {
+      ops.clear();
+      return;
+    }
+    constexpr int kBandRows = 48;
+    const int bands = (target->h + kBandRows - 1) / kBandRows;
+    if (bandOps.size() < static_cast<size_t>(bands)) bandOps.resize(static_cast<size_t>(bands));
+    for (int b = 0; b < bands; ++b) bandOps[static_cast<size_t>(b)].clear();
+    for (uint32_t i = 0; i < ops.size(); ++i) {
+      const SDL_Rect& r = ops[i].rect;
+      const int b0 = std::max(0, r.y / kBandRows);
+      const int b1 = std::min(bands - 1, (r.y + r.h - 1) / kBandRows);
+      for (int b = b0; b <= b1; ++b) bandOps[static_cast<size_t>(b)].push_back(i);
+    }
+    for (int b = 0; b < bands; ++b) {
+      const SDL_Rect band{0, b * kBandRows, target->w,
+                          std::min(kBandRows, target->h - b * kBandRows)};
+      const std::vector<uint32_t>& list = bandOps[static_cast<size_t>(b)];
+      size_t first = 0;
+      for (size_t k = list.size(); k-- > 0;)
+        if (Covers(ops[list[k]], band)) {
+          first = k;
+          break;
+        }
+      for (size_t k = first; k < list.size(); ++k) RunOp(ops[list[k]], band);
+    }
+    ops.clear();
   }
 
   // The target rectangle drawing is clipped to now.
@@ -662,15 +813,14 @@ struct SdlCanvas::Impl {
       if (dst.w <= 0 || dst.h <= 0 || dst.x >= clip.x + clip.w || dst.y >= clip.y + clip.h ||
           dst.x + dst.w <= clip.x || dst.y + dst.h <= clip.y)
         return true;
-      SyncTarget();
       if (dst.w == src.w && dst.h == src.h && mirror == 0) {
-        ComposeImage(target, img, src, dst.x, dst.y, clip, color, alpha, mode);
+        QueueImage(img, src, dst.x, dst.y, clip, color, alpha, mode, false);
         return true;
       }
       const SoftImage* ready = Prepare(img, src, dst.w, dst.h, 0, mirror);
       if (!ready) return false;
-      ComposeImage(target, *ready, SDL_Rect{0, 0, ready->w, ready->h}, dst.x, dst.y, clip, color,
-                   alpha, mode);
+      QueueImage(*ready, SDL_Rect{0, 0, ready->w, ready->h}, dst.x, dst.y, clip, color, alpha, mode,
+                 false);
       return true;
     }
     const int w = static_cast<int>(std::lround(q.dst.w)),
@@ -681,10 +831,26 @@ struct SdlCanvas::Impl {
     const double cx = q.dst.x + q.dst.w / 2.0, cy = q.dst.y + q.dst.h / 2.0;
     const int x = static_cast<int>(std::lround(cx - ready->w / 2.0));
     const int y = static_cast<int>(std::lround(cy - ready->h / 2.0));
-    SyncTarget();
-    ComposeImage(target, *ready, SDL_Rect{0, 0, ready->w, ready->h}, x, y, clip, color, alpha, mode,
-                 true);
+    QueueImage(*ready, SDL_Rect{0, 0, ready->w, ready->h}, x, y, clip, color, alpha, mode, true);
     return true;
+  }
+
+  // Queues the region `src` of `img` with its top-left corner at (dx, dy), inside `clip`.
+  void QueueImage(const SoftImage& img, const SDL_Rect& src, int dx, int dy, const SDL_Rect& clip,
+                  Color3B tint, uint8_t fade, SoftMode mode, bool coveredOnly) {
+    SoftOp op;
+    op.kind = SoftOp::Kind::Image;
+    op.image = &img;
+    op.src = src;
+    op.dx = dx;
+    op.dy = dy;
+    op.tint = tint;
+    op.fade = fade;
+    op.mode = mode;
+    op.coveredOnly = coveredOnly;
+    const SDL_Rect box{dx, dy, src.w, src.h};
+    if (!SDL_IntersectRect(&box, &clip, &op.rect)) return;
+    Queue(op);
   }
 
   // The prepared copy for a draw, made when first asked; null when the cache is full.
@@ -716,15 +882,12 @@ struct SdlCanvas::Impl {
     const int y1 =
         std::min(static_cast<int>(r.y) + std::max(static_cast<int>(r.h), 1), clip.y + clip.h);
     if (x0 >= x1 || y0 >= y1) return true;
-    SyncTarget();
-    const uint32_t s = static_cast<uint32_t>(color.a) << 24 | static_cast<uint32_t>(color.r) << 16 |
-                       static_cast<uint32_t>(color.g) << 8 | color.b;
-    auto* pixels = static_cast<uint32_t*>(target->pixels);
-    for (int y = y0; y < y1; ++y) {
-      uint32_t* row = pixels + static_cast<ptrdiff_t>(y) * (target->pitch / 4);
-      for (int x = x0; x < x1; ++x)
-        row[x] = ComposePixel(s, row[x], Color3B::White(), false, 255, SoftMode::Blend);
-    }
+    SoftOp op;
+    op.kind = SoftOp::Kind::Fill;
+    op.color = static_cast<uint32_t>(color.a) << 24 | static_cast<uint32_t>(color.r) << 16 |
+               static_cast<uint32_t>(color.g) << 8 | color.b;
+    op.rect = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+    Queue(op);
     return true;
   }
 
@@ -1106,13 +1269,17 @@ SdlCanvas::~SdlCanvas() = default;
 
 void SdlCanvas::BeginFrame(Color4B clear) {
   Impl& m = *impl_;
+  m.FlushSoft();  // a frame left unfinished
   ++m.frame;
   m.clips.clear();
   m.ApplyClip();
   if (m.target) {
-    m.SyncTarget();
-    SDL_FillRect(m.target, nullptr,
-                 SDL_MapRGBA(m.target->format, clear.r, clear.g, clear.b, clear.a));
+    Impl::SoftOp op;
+    op.kind = Impl::SoftOp::Kind::Clear;
+    op.color = static_cast<uint32_t>(clear.a) << 24 | static_cast<uint32_t>(clear.r) << 16 |
+               static_cast<uint32_t>(clear.g) << 8 | clear.b;
+    op.rect = SDL_Rect{0, 0, m.target->w, m.target->h};
+    m.Queue(op);
   } else {
     SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m.renderer, clear.r, clear.g, clear.b, clear.a);
@@ -1130,6 +1297,8 @@ void SdlCanvas::BeginFrame(Color4B clear) {
     m.ForgetIdlePrepared();
   }
 }
+
+void SdlCanvas::EndFrame() { impl_->FlushSoft(); }
 
 void SdlCanvas::DrawImage(const engine::ImageDraw& d) {
   Impl& m = *impl_;
@@ -1168,13 +1337,13 @@ void SdlCanvas::DrawRect(const Transform& world, Vec2 offset, Size size, Color4B
     if (std::fabs(r.x) < 1e6f && std::fabs(r.y) < 1e6f && std::fabs(r.w) < 1e6f &&
         std::fabs(r.h) < 1e6f && m.DirectFill(r, color))
       return;
-    if (m.target) m.sdlPending = true;
+    m.BeforeSdlDraw();
     SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(m.renderer, color.r, color.g, color.b, color.a);
     SDL_RenderFillRectF(m.renderer, &r);
     return;
   }
-  if (m.target) m.sdlPending = true;
+  m.BeforeSdlDraw();
   SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(m.renderer, color.r, color.g, color.b, color.a);
   SDL_Vertex v[4];

@@ -52,6 +52,9 @@ class SdlCanvas : public engine::Canvas {
 
   // Starts a frame: clears to `clear`, drops the clip stack and forgets text not drawn lately.
   void BeginFrame(engine::Color4B clear = {0, 0, 0, 255});
+  // Ends a frame: what waits to be drawn into the software target is drawn (see
+  // SetSoftwareTarget). Reading the target before this may miss the frame's last draws.
+  void EndFrame();
 
   void DrawImage(const engine::ImageDraw& d) override;
   void DrawRect(const engine::Transform& world, engine::Vec2 offset, engine::Size size,
@@ -72,6 +75,9 @@ class SdlCanvas : public engine::Canvas {
   // turned images from copies prepared once per size, mirror and quarter degree of turn (freed
   // after 120 frames unused); skewed ones and modes other than normal, additive and plain
   // copying still go through SDL. What is drawn matches SDL's own drawing up to rounding.
+  // These draws are queued and run at EndFrame (or before SDL next draws) band by band, each
+  // band from the last draw that covers it wholly (the clear is skipped under an opaque
+  // background), so that the band being drawn stays in the cache.
   void SetSoftwareTarget(SDL_Surface* surface);
 
   // Frees every cached texture and font; they are made again when next needed.

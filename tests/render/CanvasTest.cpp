@@ -436,8 +436,9 @@ namespace {
 
 // Drawing straight into the surface shows what SDL's own drawing shows, up to the rounding of
 // edges: a tree of every kind of image draw (upright, scaled, mirrored, turned at many angles,
-// tinted, faded, additive, grey, nine-slice, clipped, over translucent and opaque ground, text
-// and filled rectangles) drawn both ways, twice each (the second time from the prepared copies).
+// tinted, faded, additive, grey, nine-slice, clipped, skewed between the others, over
+// translucent and opaque ground, text and filled rectangles) drawn both ways, twice each (the
+// second time from the prepared copies).
 TEST_F(RenderTest, DrawingIntoTheSurfaceMatchesSdlsOwnDrawing) {
   const std::string soft = rendertest::MakePng(dir_ + "/soft.png", 24, 18, [](int x, int y) {
     const int dx = x - 12, dy = y - 9;
@@ -482,6 +483,16 @@ TEST_F(RenderTest, DrawingIntoTheSurfaceMatchesSdlsOwnDrawing) {
       default:
         break;
     }
+  }
+  // A skewed image (drawn by SDL) between images drawn straight in, across band edges: each
+  // lands in the order drawn.
+  for (int i = 0; i < 3; ++i) {
+    const float y = 250.0f + static_cast<float>(i) * 47;
+    add(soft, 620, y)->SetScale(3);
+    auto skewed = add(quad_, 620, y);
+    skewed->SetSkew(25, 0);
+    skewed->SetScale(2.5f);
+    add(soft, 625, y + 5)->SetScale(1.5f);
   }
   auto panel = engine::Sprite::CreateNineSlice(soft, Rect(6, 5, 12, 8));
   panel->SetContentSize(Size(130, 70));

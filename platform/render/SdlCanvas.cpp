@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -164,11 +165,18 @@ float AlignFraction(int align) { return align == 1 ? 0.5f : align == 2 ? 1.0f : 
 // An image's pixels (ARGB8888, rows top to bottom) and, row by row, its runs of pixels that are
 // not fully transparent, each opaque or not: transparent pixels are skipped, opaque runs of a
 // plain draw are copied, only the rest is blended.
+uint64_t NextSoftSerial() {
+  static std::atomic<uint64_t> next{0};
+  return ++next;
+}
+
 struct SoftImage {
   struct Run {
     uint32_t x, len;
     bool opaque;
   };
+  // Tells this image from any other made before or after, even at the same address.
+  const uint64_t serial = NextSoftSerial();
   int w = 0, h = 0;
   std::vector<uint32_t> px;
   std::vector<uint32_t> rowStart;  // h + 1 offsets into runs
@@ -287,7 +295,6 @@ inline void BlendPlainRun(const uint32_t* src, uint32_t* dst, uint32_t n) {
   const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   for (; x + 4 <= n; x += 4) {
     const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
     const __m128i sa = _mm_and_si128(s, alphaBits);
     const __m128i opaque = _mm_cmpeq_epi32(sa, alphaBits);
     const __m128i clear = _mm_cmpeq_epi32(sa, zero);
@@ -296,6 +303,7 @@ inline void BlendPlainRun(const uint32_t* src, uint32_t* dst, uint32_t n) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), s);
       continue;
     }
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
     __m128i half[2];
     for (int h = 0; h < 2; ++h) {
       const __m128i s16 = h == 0 ? _mm_unpacklo_epi8(s, zero) : _mm_unpackhi_epi8(s, zero);
@@ -349,6 +357,15 @@ void ComposeImage(SDL_Surface* target, const SoftImage& img, const SDL_Rect& src
     }
     const uint32_t r0 = img.rowStart[static_cast<size_t>(sy)];
     const uint32_t r1 = img.rowStart[static_cast<size_t>(sy) + 1];
+    if (r0 == r1) continue;
+    if (plain && mode == SoftMode::Blend) {
+      // One pass from the row's first shown pixel to its last: blending takes transparent and
+      // opaque pixels as they are, and runs four at a time where runs would be a few pixels.
+      const SoftImage::Run& last = img.runs[r1 - 1];
+      const uint32_t a = std::max(img.runs[r0].x, sxa), b = std::min(last.x + last.len, sxb);
+      if (a < b) BlendPlainRun(srow + a, trow + (static_cast<ptrdiff_t>(a) + shift), b - a);
+      continue;
+    }
     for (uint32_t r = r0; r < r1; ++r) {
       const SoftImage::Run& run = img.runs[r];
       const uint32_t a = std::max(run.x, sxa), b = std::min(run.x + run.len, sxb);
@@ -508,12 +525,29 @@ struct SdlCanvas::Impl {
     Color3B tint;
     uint32_t color = 0;  // Fill, Clear: ARGB
     const SoftImage* image = nullptr;
+    uint64_t serial = 0;  // the image's
     SDL_Rect src{};
     int dx = 0, dy = 0;
     SDL_Rect rect{};  // what the draw may change: its box inside its clip
+
+    // The same draw (of the same image, wherever it lives now).
+    bool Same(const SoftOp& o) const {
+      auto same = [](const SDL_Rect& a, const SDL_Rect& b) {
+        return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+      };
+      return kind == o.kind && mode == o.mode && coveredOnly == o.coveredOnly && fade == o.fade &&
+             tint == o.tint && color == o.color && serial == o.serial && same(src, o.src) &&
+             dx == o.dx && dy == o.dy && same(rect, o.rect);
+    }
   };
   std::vector<SoftOp> ops;
   std::vector<std::vector<uint32_t>> bandOps;  // per band, the ops that touch it
+  // A band whose draws are those of the frame before shows their pixels already: it is left as
+  // it is. Known only for whole frames (from BeginFrame's clear to EndFrame, nothing drawn by
+  // SDL between), so that nothing else has touched the target.
+  bool frameWhole = false;
+  std::vector<std::vector<SoftOp>> bandDrawn;
+  std::vector<bool> bandKnown;
 
   ~Impl() {
     ops.clear();  // the target may be gone already
@@ -696,6 +730,7 @@ struct SdlCanvas::Impl {
   void BeforeSdlDraw() {
     if (!target) return;
     FlushSoft();
+    bandKnown.assign(bandKnown.size(), false);
     sdlPending = true;
   }
 
@@ -732,8 +767,11 @@ struct SdlCanvas::Impl {
     }
   }
 
-  // Runs the queued draws into the target, band by band.
-  void FlushSoft() {
+  // Runs the queued draws into the target, band by band; at the end of a whole frame, only
+  // the bands whose draws differ from the frame before.
+  void FlushSoft(bool frameEnd = false) {
+    const bool reuse = frameEnd && frameWhole;
+    frameWhole = false;
     if (ops.empty() || !target) {
       ops.clear();
       return;
@@ -758,8 +796,23 @@ struct SdlCanvas::Impl {
           first = k;
           break;
         }
+      if (reuse) {
+        if (bandKnown.size() < static_cast<size_t>(bands)) {
+          bandKnown.resize(static_cast<size_t>(bands), false);
+          bandDrawn.resize(static_cast<size_t>(bands));
+        }
+        std::vector<SoftOp>& drawn = bandDrawn[static_cast<size_t>(b)];
+        bool same = bandKnown[static_cast<size_t>(b)] && drawn.size() == list.size() - first;
+        for (size_t k = first; same && k < list.size(); ++k)
+          same = ops[list[k]].Same(drawn[k - first]);
+        if (same) continue;
+        drawn.clear();
+        for (size_t k = first; k < list.size(); ++k) drawn.push_back(ops[list[k]]);
+        bandKnown[static_cast<size_t>(b)] = true;
+      }
       for (size_t k = first; k < list.size(); ++k) RunOp(ops[list[k]], band);
     }
+    if (!reuse) bandKnown.assign(bandKnown.size(), false);
     ops.clear();
   }
 
@@ -848,6 +901,7 @@ struct SdlCanvas::Impl {
     op.fade = fade;
     op.mode = mode;
     op.coveredOnly = coveredOnly;
+    op.serial = img.serial;
     const SDL_Rect box{dx, dy, src.w, src.h};
     if (!SDL_IntersectRect(&box, &clip, &op.rect)) return;
     Queue(op);
@@ -1271,20 +1325,7 @@ void SdlCanvas::BeginFrame(Color4B clear) {
   Impl& m = *impl_;
   m.FlushSoft();  // a frame left unfinished
   ++m.frame;
-  m.clips.clear();
-  m.ApplyClip();
-  if (m.target) {
-    Impl::SoftOp op;
-    op.kind = Impl::SoftOp::Kind::Clear;
-    op.color = static_cast<uint32_t>(clear.a) << 24 | static_cast<uint32_t>(clear.r) << 16 |
-               static_cast<uint32_t>(clear.g) << 8 | clear.b;
-    op.rect = SDL_Rect{0, 0, m.target->w, m.target->h};
-    m.Queue(op);
-  } else {
-    SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(m.renderer, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderClear(m.renderer);
-  }
+  // What has not been drawn lately goes first, before this frame's draws wait on its pixels.
   if (m.frame % 60 == 0) {
     for (auto it = m.texts.begin(); it != m.texts.end();) {
       if (m.frame - it->second.lastUsed > kTextIdleFrames) {
@@ -1296,9 +1337,24 @@ void SdlCanvas::BeginFrame(Color4B clear) {
     }
     m.ForgetIdlePrepared();
   }
+  m.clips.clear();
+  m.ApplyClip();
+  if (m.target) {
+    Impl::SoftOp op;
+    op.kind = Impl::SoftOp::Kind::Clear;
+    op.color = static_cast<uint32_t>(clear.a) << 24 | static_cast<uint32_t>(clear.r) << 16 |
+               static_cast<uint32_t>(clear.g) << 8 | clear.b;
+    op.rect = SDL_Rect{0, 0, m.target->w, m.target->h};
+    m.Queue(op);
+    m.frameWhole = true;
+  } else {
+    SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m.renderer, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(m.renderer);
+  }
 }
 
-void SdlCanvas::EndFrame() { impl_->FlushSoft(); }
+void SdlCanvas::EndFrame() { impl_->FlushSoft(true); }
 
 void SdlCanvas::DrawImage(const engine::ImageDraw& d) {
   Impl& m = *impl_;
@@ -1428,6 +1484,8 @@ void SdlCanvas::SetSoftwareTarget(SDL_Surface* surface) {
   // The textures carry their pixels only when made for a target: start them afresh.
   PurgeCaches();
   impl_->target = surface;
+  impl_->bandKnown.clear();
+  impl_->bandDrawn.clear();
 }
 
 void SdlCanvas::PurgeCaches() {

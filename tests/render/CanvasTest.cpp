@@ -540,3 +540,54 @@ TEST_F(RenderTest, DrawingIntoTheSurfaceMatchesSdlsOwnDrawing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frame drawn into the surface leaves a band as the frame before left it only when the band's
+// draws are the same: after sprites move, change colour or image, hide, and after SDL drew onto
+// the surface between frames, each frame is what a fresh renderer draws, pixel for pixel.
+TEST_F(RenderTest, AFrameAfterAChangeIsWhatAFreshRendererDraws) {
+  const std::string soft = rendertest::MakePng(dir_ + "/soft.png", 30, 30, [](int x, int y) {
+    return Color4B(200, static_cast<uint8_t>(x * 8), static_cast<uint8_t>(y * 8),
+                   (x + y) % 4 == 0 ? 90 : 255);
+  });
+  auto root = engine::Node::Create();
+  root->AddChild(engine::LayerColor::Create(Color4B(30, 60, 90, 255), 960, 640));
+  std::vector<std::shared_ptr<engine::Sprite>> sprites;
+  for (int i = 0; i < 8; ++i) {
+    auto s = engine::Sprite::Create(i % 2 ? soft : quad_);
+    s->SetPosition(100.0f + static_cast<float>(i) * 100, 40.0f + static_cast<float>(i) * 75);
+    root->AddChild(s);
+    sprites.push_back(s);
+  }
+  auto r = render::OffscreenRenderer::Create();
+  ASSERT_TRUE(r);
+  auto expectFresh = [&](const char* what) {
+    SCOPED_TRACE(what);
+    r->Render(root.get());
+    const auto fresh = render::RenderToSurface(root.get());
+    ASSERT_TRUE(fresh);
+    const render::Pixels got = r->ReadPixels();
+    ASSERT_EQ(got.rgba.size(), fresh->rgba.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < got.rgba.size(); ++i) differ += got.rgba[i] != fresh->rgba[i];
+    EXPECT_EQ(differ, 0u);
+  };
+  expectFresh("first frame");
+  expectFresh("the same frame again");
+  sprites[0]->SetPosition(130, 45);   // within its band
+  sprites[2]->SetPosition(300, 400);  // to another band
+  expectFresh("sprites moved");
+  sprites[3]->SetColor(Color3B(255, 100, 100));
+  sprites[4]->SetOpacity(120);
+  sprites[5]->SetVisible(false);
+  expectFresh("recoloured, faded, hidden");
+  sprites[6]->SetTexture(quad_);
+  expectFresh("another image");
+  const engine::Transform turn{0.70710678f, -0.70710678f, 0.70710678f, 0.70710678f, 500, 300};
+  r->Canvas().DrawRect(turn, Vec2(-40, -40), Size(80, 80), kYellow);  // by SDL, between frames
+  r->Canvas().DrawRect(engine::Transform(), Vec2(0, 0), Size(960, 30), kRed);  // straight in
+  expectFresh("drawn on between frames");
+}
+
+}  // namespace

@@ -515,8 +515,10 @@ struct SdlCanvas::Impl {
   std::unordered_map<PreparedKey, Prepared, PreparedHash> prepared;
   size_t preparedBytes = 0;
   // Draws into the target wait here until the frame ends (or SDL must draw, or a copy they use
-  // is freed), then run band by band, so that the band being drawn stays in the cache. Each
-  // band starts at the last draw that covers all of it (the clear, or an opaque background).
+  // is freed), then run cell by cell (a cell of the target stays in the cache while it is
+  // drawn). Each cell starts at the last draw that covers all of it (the clear, or an opaque
+  // background).
+  static constexpr int kCellW = 120, kCellH = 48;
   struct SoftOp {
     enum class Kind : uint8_t { Image, Fill, Clear } kind = Kind::Image;
     SoftMode mode = SoftMode::Blend;
@@ -541,13 +543,13 @@ struct SdlCanvas::Impl {
     }
   };
   std::vector<SoftOp> ops;
-  std::vector<std::vector<uint32_t>> bandOps;  // per band, the ops that touch it
-  // A band whose draws are those of the frame before shows their pixels already: it is left as
+  std::vector<std::vector<uint32_t>> cellOps;  // per cell, the ops that touch it
+  // A cell whose draws are those of the frame before shows their pixels already: it is left as
   // it is. Known only for whole frames (from BeginFrame's clear to EndFrame, nothing drawn by
   // SDL between), so that nothing else has touched the target.
   bool frameWhole = false;
-  std::vector<std::vector<SoftOp>> bandDrawn;
-  std::vector<bool> bandKnown;
+  std::vector<std::vector<SoftOp>> cellDrawn;
+  std::vector<bool> cellKnown;
 
   ~Impl() {
     ops.clear();  // the target may be gone already
@@ -730,7 +732,7 @@ struct SdlCanvas::Impl {
   void BeforeSdlDraw() {
     if (!target) return;
     FlushSoft();
-    bandKnown.assign(bandKnown.size(), false);
+    cellKnown.assign(cellKnown.size(), false);
     sdlPending = true;
   }
 
@@ -750,9 +752,9 @@ struct SdlCanvas::Impl {
            op.rect.x + op.rect.w >= r.x + r.w && op.rect.y + op.rect.h >= r.y + r.h;
   }
 
-  void RunOp(const SoftOp& op, const SDL_Rect& band) {
+  void RunOp(const SoftOp& op, const SDL_Rect& cell) {
     SDL_Rect r{};
-    if (!SDL_IntersectRect(&op.rect, &band, &r)) return;
+    if (!SDL_IntersectRect(&op.rect, &cell, &r)) return;
     switch (op.kind) {
       case SoftOp::Kind::Image:
         ComposeImage(target, *op.image, op.src, op.dx, op.dy, r, op.tint, op.fade, op.mode,
@@ -767,8 +769,8 @@ struct SdlCanvas::Impl {
     }
   }
 
-  // Runs the queued draws into the target, band by band; at the end of a whole frame, only
-  // the bands whose draws differ from the frame before.
+  // Runs the queued draws into the target, cell by cell; at the end of a whole frame, only
+  // the cells whose draws differ from the frame before.
   void FlushSoft(bool frameEnd = false) {
     const bool reuse = frameEnd && frameWhole;
     frameWhole = false;
@@ -776,43 +778,49 @@ struct SdlCanvas::Impl {
       ops.clear();
       return;
     }
-    constexpr int kBandRows = 48;
-    const int bands = (target->h + kBandRows - 1) / kBandRows;
-    if (bandOps.size() < static_cast<size_t>(bands)) bandOps.resize(static_cast<size_t>(bands));
-    for (int b = 0; b < bands; ++b) bandOps[static_cast<size_t>(b)].clear();
+    const int cols = (target->w + kCellW - 1) / kCellW;
+    const int rows = (target->h + kCellH - 1) / kCellH;
+    const size_t cells = static_cast<size_t>(cols) * static_cast<size_t>(rows);
+    if (cellOps.size() != cells) {
+      cellOps.assign(cells, {});
+      cellKnown.assign(cells, false);
+      cellDrawn.assign(cells, {});
+    }
+    for (auto& list : cellOps) list.clear();
     for (uint32_t i = 0; i < ops.size(); ++i) {
       const SDL_Rect& r = ops[i].rect;
-      const int b0 = std::max(0, r.y / kBandRows);
-      const int b1 = std::min(bands - 1, (r.y + r.h - 1) / kBandRows);
-      for (int b = b0; b <= b1; ++b) bandOps[static_cast<size_t>(b)].push_back(i);
+      const int c0 = std::max(0, r.x / kCellW), c1 = std::min(cols - 1, (r.x + r.w - 1) / kCellW);
+      const int r0 = std::max(0, r.y / kCellH), r1 = std::min(rows - 1, (r.y + r.h - 1) / kCellH);
+      for (int y = r0; y <= r1; ++y)
+        for (int x = c0; x <= c1; ++x)
+          cellOps[static_cast<size_t>(y) * static_cast<size_t>(cols) + static_cast<size_t>(x)]
+              .push_back(i);
     }
-    for (int b = 0; b < bands; ++b) {
-      const SDL_Rect band{0, b * kBandRows, target->w,
-                          std::min(kBandRows, target->h - b * kBandRows)};
-      const std::vector<uint32_t>& list = bandOps[static_cast<size_t>(b)];
+    for (size_t c = 0; c < cells; ++c) {
+      const int cx = static_cast<int>(c % static_cast<size_t>(cols)) * kCellW;
+      const int cy = static_cast<int>(c / static_cast<size_t>(cols)) * kCellH;
+      const SDL_Rect cell{cx, cy, std::min(kCellW, target->w - cx),
+                          std::min(kCellH, target->h - cy)};
+      const std::vector<uint32_t>& list = cellOps[c];
       size_t first = 0;
       for (size_t k = list.size(); k-- > 0;)
-        if (Covers(ops[list[k]], band)) {
+        if (Covers(ops[list[k]], cell)) {
           first = k;
           break;
         }
       if (reuse) {
-        if (bandKnown.size() < static_cast<size_t>(bands)) {
-          bandKnown.resize(static_cast<size_t>(bands), false);
-          bandDrawn.resize(static_cast<size_t>(bands));
-        }
-        std::vector<SoftOp>& drawn = bandDrawn[static_cast<size_t>(b)];
-        bool same = bandKnown[static_cast<size_t>(b)] && drawn.size() == list.size() - first;
+        std::vector<SoftOp>& drawn = cellDrawn[c];
+        bool same = cellKnown[c] && drawn.size() == list.size() - first;
         for (size_t k = first; same && k < list.size(); ++k)
           same = ops[list[k]].Same(drawn[k - first]);
         if (same) continue;
         drawn.clear();
         for (size_t k = first; k < list.size(); ++k) drawn.push_back(ops[list[k]]);
-        bandKnown[static_cast<size_t>(b)] = true;
+        cellKnown[c] = true;
       }
-      for (size_t k = first; k < list.size(); ++k) RunOp(ops[list[k]], band);
+      for (size_t k = first; k < list.size(); ++k) RunOp(ops[list[k]], cell);
     }
-    if (!reuse) bandKnown.assign(bandKnown.size(), false);
+    if (!reuse) cellKnown.assign(cellKnown.size(), false);
     ops.clear();
   }
 
@@ -1484,8 +1492,9 @@ void SdlCanvas::SetSoftwareTarget(SDL_Surface* surface) {
   // The textures carry their pixels only when made for a target: start them afresh.
   PurgeCaches();
   impl_->target = surface;
-  impl_->bandKnown.clear();
-  impl_->bandDrawn.clear();
+  impl_->cellOps.clear();
+  impl_->cellKnown.clear();
+  impl_->cellDrawn.clear();
 }
 
 void SdlCanvas::PurgeCaches() {

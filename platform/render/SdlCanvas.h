@@ -75,9 +75,10 @@ class SdlCanvas : public engine::Canvas {
   // turned images from copies prepared once per size, mirror and quarter degree of turn (freed
   // after 120 frames unused); skewed ones and modes other than normal, additive and plain
   // copying still go through SDL. What is drawn matches SDL's own drawing up to rounding.
-  // These draws are queued and run at EndFrame (or before SDL next draws) band by band, each
-  // band from the last draw that covers it wholly (the clear is skipped under an opaque
-  // background), so that the band being drawn stays in the cache.
+  // These draws are queued and run at EndFrame (or before SDL next draws) cell by cell of the
+  // target, so that the cell being drawn stays in the cache; each cell from the last draw that
+  // covers it wholly (the clear is skipped under an opaque background), and a cell whose draws
+  // are those of the frame before is left as it is.
   void SetSoftwareTarget(SDL_Surface* surface);
 
   // Frees every cached texture and font; they are made again when next needed.

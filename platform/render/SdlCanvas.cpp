@@ -20,6 +20,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "engine/BmFontData.h"
 #include "engine/LabelBMFont.h"
@@ -181,6 +184,9 @@ struct SoftImage {
   std::vector<uint32_t> px;
   std::vector<uint32_t> rowStart;  // h + 1 offsets into runs
   std::vector<Run> runs;
+  // Per row, the columns from its first pixel not fully transparent to just past its last
+  // (0, 0 for a transparent row).
+  std::vector<uint32_t> shownFrom, shownTo;
 
   void BuildRuns() {
     rowStart.assign(static_cast<size_t>(h) + 1, 0);
@@ -202,9 +208,18 @@ struct SoftImage {
       }
     }
     rowStart[static_cast<size_t>(h)] = static_cast<uint32_t>(runs.size());
+    shownFrom.assign(static_cast<size_t>(h), 0);
+    shownTo.assign(static_cast<size_t>(h), 0);
+    for (size_t y = 0; y < static_cast<size_t>(h); ++y)
+      if (rowStart[y] < rowStart[y + 1]) {
+        shownFrom[y] = runs[rowStart[y]].x;
+        shownTo[y] = runs[rowStart[y + 1] - 1].x + runs[rowStart[y + 1] - 1].len;
+      }
   }
 
-  size_t Bytes() const { return px.size() * 4 + runs.size() * sizeof(Run) + rowStart.size() * 4; }
+  size_t Bytes() const {
+    return px.size() * 4 + runs.size() * sizeof(Run) + (rowStart.size() + 2 * shownFrom.size()) * 4;
+  }
 
   // The pixels of an ARGB8888 surface (another format is converted); empty when it fails.
   static std::unique_ptr<SoftImage> FromSurface(SDL_Surface* s) {
@@ -285,6 +300,78 @@ inline uint32_t BlendPlain(uint32_t s, uint32_t d) {
 }
 
 // BlendPlain over `n` pixels, four at a time where the processor has SSE2.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define PW_HAVE_AVX2_PATH 1
+// The same, eight pixels at a time, for processors with AVX2 (chosen when the program runs).
+__attribute__((target("avx2"))) inline void BlendPlainRunAvx2(const uint32_t* src, uint32_t* dst,
+                                                              uint32_t n) {
+  uint32_t x = 0;
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i colourLanes =
+      _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
+  const __m256i alpha256 = _mm256_set_epi16(256, 0, 0, 0, 256, 0, 0, 0, 256, 0, 0, 0, 256, 0, 0, 0);
+  const __m256i keepBase = _mm256_set_epi16(255, 256, 256, 256, 255, 256, 256, 256, 255, 256, 256,
+                                            256, 255, 256, 256, 256);
+  const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; x + 8 <= n; x += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
+    const __m256i sa = _mm256_and_si256(s, alphaBits);
+    const __m256i opaque = _mm256_cmpeq_epi32(sa, alphaBits);
+    const __m256i clear = _mm256_cmpeq_epi32(sa, zero);
+    if (_mm256_movemask_epi8(clear) == -1) continue;
+    if (_mm256_movemask_epi8(opaque) == -1) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), s);
+      continue;
+    }
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + x));
+    __m256i half[2];
+    for (int h = 0; h < 2; ++h) {
+      const __m256i s16 = h == 0 ? _mm256_unpacklo_epi8(s, zero) : _mm256_unpackhi_epi8(s, zero);
+      const __m256i d16 = h == 0 ? _mm256_unpacklo_epi8(d, zero) : _mm256_unpackhi_epi8(d, zero);
+      const __m256i a16 = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xFF), 0xFF);
+      const __m256i take = _mm256_or_si256(_mm256_and_si256(a16, colourLanes), alpha256);
+      const __m256i keep = _mm256_sub_epi16(keepBase, a16);
+      half[h] = _mm256_srli_epi16(
+          _mm256_add_epi16(_mm256_mullo_epi16(s16, take), _mm256_mullo_epi16(d16, keep)), 8);
+    }
+    // Unpacking and packing both work within each 128-bit half: the order comes back.
+    const __m256i blended = _mm256_packus_epi16(half[0], half[1]);
+    const __m256i out =
+        _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(opaque, s), _mm256_and_si256(clear, d)),
+                        _mm256_andnot_si256(_mm256_or_si256(opaque, clear), blended));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), out);
+  }
+  for (; x < n; ++x) dst[x] = BlendPlain(src[x], dst[x]);
+}
+
+// Rows `sy0` on of `img`, columns sxa to sxb, blended onto target rows from `trow`, source
+// column x landing on target column x + shift.
+struct PlainRows {
+  const SoftImage* img;
+  int sy0, rows;
+  uint32_t sxa, sxb;
+  uint32_t* trow;
+  ptrdiff_t pitch, shift;
+};
+
+__attribute__((target("avx2"))) void BlendPlainRowsAvx2(const PlainRows& j) {
+  uint32_t* trow = j.trow;
+  for (int i = 0; i < j.rows; ++i, trow += j.pitch) {
+    const size_t sy = static_cast<size_t>(j.sy0 + i);
+    const uint32_t a = std::max(j.img->shownFrom[sy], j.sxa),
+                   b = std::min(j.img->shownTo[sy], j.sxb);
+    if (a < b)
+      BlendPlainRunAvx2(j.img->px.data() + sy * static_cast<size_t>(j.img->w) + a,
+                        trow + (static_cast<ptrdiff_t>(a) + j.shift), b - a);
+  }
+}
+
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();  // this runs before main
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
 inline void BlendPlainRun(const uint32_t* src, uint32_t* dst, uint32_t n) {
   uint32_t x = 0;
 #if defined(__SSE2__)
@@ -340,6 +427,25 @@ void ComposeImage(SDL_Surface* target, const SoftImage& img, const SDL_Rect& src
   auto* pixels = static_cast<uint32_t*>(target->pixels);
   const uint32_t sxa = static_cast<uint32_t>(src.x + (x0 - dx));
   const uint32_t sxb = static_cast<uint32_t>(src.x + (x1 - dx));
+  if (plain && mode == SoftMode::Blend) {
+    // Each row in one pass from its first shown pixel to its last: blending takes transparent
+    // and opaque pixels as they are, and runs several at a time where runs would be a few.
+    const PlainRows rows{
+        &img,  src.y + (y0 - dy), y1 - y0, sxa, sxb, pixels + static_cast<ptrdiff_t>(y0) * pitch,
+        pitch, dx - src.x};
+#if defined(PW_HAVE_AVX2_PATH)
+    if (kHasAvx2) return BlendPlainRowsAvx2(rows);
+#endif
+    uint32_t* trow = rows.trow;
+    for (int i = 0; i < rows.rows; ++i, trow += pitch) {
+      const size_t sy = static_cast<size_t>(rows.sy0 + i);
+      const uint32_t a = std::max(img.shownFrom[sy], sxa), b = std::min(img.shownTo[sy], sxb);
+      if (a < b)
+        BlendPlainRun(img.px.data() + sy * static_cast<size_t>(img.w) + a,
+                      trow + (static_cast<ptrdiff_t>(a) + rows.shift), b - a);
+    }
+    return;
+  }
   for (int ty = y0; ty < y1; ++ty) {
     const int sy = src.y + (ty - dy);
     // Source column x lands on target column x + shift.
@@ -358,14 +464,6 @@ void ComposeImage(SDL_Surface* target, const SoftImage& img, const SDL_Rect& src
     const uint32_t r0 = img.rowStart[static_cast<size_t>(sy)];
     const uint32_t r1 = img.rowStart[static_cast<size_t>(sy) + 1];
     if (r0 == r1) continue;
-    if (plain && mode == SoftMode::Blend) {
-      // One pass from the row's first shown pixel to its last: blending takes transparent and
-      // opaque pixels as they are, and runs four at a time where runs would be a few pixels.
-      const SoftImage::Run& last = img.runs[r1 - 1];
-      const uint32_t a = std::max(img.runs[r0].x, sxa), b = std::min(last.x + last.len, sxb);
-      if (a < b) BlendPlainRun(srow + a, trow + (static_cast<ptrdiff_t>(a) + shift), b - a);
-      continue;
-    }
     for (uint32_t r = r0; r < r1; ++r) {
       const SoftImage::Run& run = img.runs[r];
       const uint32_t a = std::max(run.x, sxa), b = std::min(run.x + run.len, sxb);
@@ -474,6 +572,8 @@ struct SdlCanvas::Impl {
   uint64_t frame = 0;
 
   std::unordered_map<std::string, ImageEntry> images;
+  std::array<std::pair<std::string, ImageEntry*>, 8> recentImages;
+  size_t recentNext = 0;
   std::unordered_map<std::string, TextEntry> texts;
   std::unordered_map<std::string, engine::BmFontPtr> bmFonts;
   std::unordered_map<int, bool> customBlendWorks;
@@ -565,6 +665,7 @@ struct SdlCanvas::Impl {
       DestroyTexture(e.gray);
     }
     images.clear();
+    recentImages.fill({});
     for (auto& [key, e] : texts) DestroyTexture(e.tex);
     texts.clear();
     prepared.clear();
@@ -997,6 +1098,10 @@ struct SdlCanvas::Impl {
 
   // The cached image (decoded on first use; a failure is remembered and logged once).
   ImageEntry* Image(const std::string& path) {
+    // The images drawn last are looked at first: most draws repeat one of a few images, and
+    // comparing a path is cheaper than hashing it.
+    for (const auto& [p, e] : recentImages)
+      if (e && p == path) return e->tex ? e : nullptr;
     auto [it, inserted] = images.try_emplace(path);
     if (inserted) {
       if (SDL_Surface* s = Decode(path)) {
@@ -1007,6 +1112,8 @@ struct SdlCanvas::Impl {
         SDL_FreeSurface(s);
       }
     }
+    recentImages[recentNext] = {path, &it->second};
+    recentNext = (recentNext + 1) % recentImages.size();
     return it->second.tex ? &it->second : nullptr;
   }
 

@@ -909,17 +909,39 @@ struct SdlCanvas::Impl {
           first = k;
           break;
         }
+      SDL_Rect redraw = cell;
       if (reuse) {
         std::vector<SoftOp>& drawn = cellDrawn[c];
-        bool same = cellKnown[c] && drawn.size() == list.size() - first;
-        for (size_t k = first; same && k < list.size(); ++k)
-          same = ops[list[k]].Same(drawn[k - first]);
-        if (same) continue;
+        const size_t now = list.size() - first;
+        if (cellKnown[c]) {
+          // The draws the two frames share at the start and at the end leave every pixel that
+          // none of the others (of either frame) touches as it was: only the box around those
+          // others is drawn again.
+          size_t head = 0, tail = 0;
+          while (head < now && head < drawn.size() && ops[list[first + head]].Same(drawn[head]))
+            ++head;
+          while (tail < now - head && tail < drawn.size() - head &&
+                 ops[list[list.size() - 1 - tail]].Same(drawn[drawn.size() - 1 - tail]))
+            ++tail;
+          if (head == now && head == drawn.size()) continue;
+          SDL_Rect box{0, 0, 0, 0};
+          auto grow = [&box](const SDL_Rect& r) {
+            if (box.w <= 0 || box.h <= 0) {
+              box = r;
+            } else {
+              SDL_UnionRect(&box, &r, &box);
+            }
+          };
+          for (size_t k = head; k < now - tail; ++k) grow(ops[list[first + k]].rect);
+          for (size_t k = head; k < drawn.size() - tail; ++k) grow(drawn[k].rect);
+          if (!SDL_IntersectRect(&box, &cell, &redraw)) redraw = SDL_Rect{0, 0, 0, 0};
+        }
         drawn.clear();
         for (size_t k = first; k < list.size(); ++k) drawn.push_back(ops[list[k]]);
         cellKnown[c] = true;
       }
-      for (size_t k = first; k < list.size(); ++k) RunOp(ops[list[k]], cell);
+      if (redraw.w <= 0 || redraw.h <= 0) continue;
+      for (size_t k = first; k < list.size(); ++k) RunOp(ops[list[k]], redraw);
     }
     if (!reuse) cellKnown.assign(cellKnown.size(), false);
     ops.clear();

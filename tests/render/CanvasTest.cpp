@@ -543,9 +543,10 @@ TEST_F(RenderTest, DrawingIntoTheSurfaceMatchesSdlsOwnDrawing) {
 
 namespace {
 
-// A frame drawn into the surface leaves a band as the frame before left it only when the band's
-// draws are the same: after sprites move, change colour or image, hide, and after SDL drew onto
-// the surface between frames, each frame is what a fresh renderer draws, pixel for pixel.
+// A frame drawn into the surface leaves a pixel as the frame before left it only when the draws
+// that reach it are the same: after sprites move (a little, under another, or far), change
+// colour or image, hide and show again, and after SDL drew onto the surface between frames, each
+// frame is what a fresh renderer draws, pixel for pixel.
 TEST_F(RenderTest, AFrameAfterAChangeIsWhatAFreshRendererDraws) {
   const std::string soft = rendertest::MakePng(dir_ + "/soft.png", 30, 30, [](int x, int y) {
     return Color4B(200, static_cast<uint8_t>(x * 8), static_cast<uint8_t>(y * 8),
@@ -560,6 +561,10 @@ TEST_F(RenderTest, AFrameAfterAChangeIsWhatAFreshRendererDraws) {
     root->AddChild(s);
     sprites.push_back(s);
   }
+  auto over = engine::Sprite::Create(soft);  // over sprite 0, drawn after it
+  over->SetPosition(110, 50);
+  over->SetScale(1.5f);
+  root->AddChild(over);
   auto r = render::OffscreenRenderer::Create();
   ASSERT_TRUE(r);
   auto expectFresh = [&](const char* what) {
@@ -575,8 +580,10 @@ TEST_F(RenderTest, AFrameAfterAChangeIsWhatAFreshRendererDraws) {
   };
   expectFresh("first frame");
   expectFresh("the same frame again");
-  sprites[0]->SetPosition(130, 45);   // within its band
-  sprites[2]->SetPosition(300, 400);  // to another band
+  sprites[0]->SetPosition(104, 41);  // by a pixel, under another
+  expectFresh("a sprite moved a little");
+  sprites[0]->SetPosition(130, 45);
+  sprites[2]->SetPosition(300, 400);  // far
   expectFresh("sprites moved");
   sprites[3]->SetColor(Color3B(255, 100, 100));
   sprites[4]->SetOpacity(120);
@@ -584,6 +591,8 @@ TEST_F(RenderTest, AFrameAfterAChangeIsWhatAFreshRendererDraws) {
   expectFresh("recoloured, faded, hidden");
   sprites[6]->SetTexture(quad_);
   expectFresh("another image");
+  sprites[5]->SetVisible(true);
+  expectFresh("shown again");
   const engine::Transform turn{0.70710678f, -0.70710678f, 0.70710678f, 0.70710678f, 500, 300};
   r->Canvas().DrawRect(turn, Vec2(-40, -40), Size(80, 80), kYellow);  // by SDL, between frames
   r->Canvas().DrawRect(engine::Transform(), Vec2(0, 0), Size(960, 30), kRed);  // straight in

@@ -77,8 +77,10 @@ class SdlCanvas : public engine::Canvas {
   // copying still go through SDL. What is drawn matches SDL's own drawing up to rounding.
   // These draws are queued and run at EndFrame (or before SDL next draws) cell by cell of the
   // target, so that the cell being drawn stays in the cache; each cell from the last draw that
-  // covers it wholly (the clear is skipped under an opaque background), and a cell whose draws
-  // are those of the frame before is left as it is.
+  // covers it wholly (the clear is skipped under an opaque background); of a cell whose draws
+  // are those of the frame before nothing is drawn again, and of one whose draws changed only
+  // the box around the changed ones. (So nothing else may draw into the surface between frames
+  // but this canvas.) Plain blending runs eight pixels at a time with AVX2, else four with SSE2.
   void SetSoftwareTarget(SDL_Surface* surface);
 
   // Frees every cached texture and font; they are made again when next needed.

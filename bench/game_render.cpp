@@ -4,6 +4,9 @@
 // steps one frame unmeasured, so that what moves, moves.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "GameBench.h"
 #include "render/Offscreen.h"
 
@@ -28,6 +31,12 @@ void BM_RenderGameBusyBattle(benchmark::State& state) {
   renderer.reset();
   gamebench::ResetGame();
 }
-BENCHMARK(BM_RenderGameBusyBattle)->Unit(benchmark::kMillisecond);
+// Run with --benchmark_repetitions=5: the fastest and slowest repetitions beside the median.
+double Least(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double Most(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+BENCHMARK(BM_RenderGameBusyBattle)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Least)
+    ->ComputeStatistics("max", Most);
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -266,6 +267,10 @@ Screen BuildHeavy() {
   return screen;
 }
 
+// The fastest and the slowest of the repetitions, reported beside their median.
+double Least(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double Most(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+
 // Renders one frame of `screen` per iteration with `draw`, after a first frame that decodes the
 // images and sets the fixed texts.
 template <typename Draw>
@@ -296,13 +301,17 @@ void BM_RenderBusyBattle(benchmark::State& state) { RunOffscreen(state, BuildBat
 BENCHMARK(BM_RenderBusyBattle)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("min", Least)
+    ->ComputeStatistics("max", Most);
 
 void BM_RenderHeavyOverdraw(benchmark::State& state) { RunOffscreen(state, BuildHeavy); }
 BENCHMARK(BM_RenderHeavyOverdraw)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("min", Least)
+    ->ComputeStatistics("max", Most);
 
 // ---- the plain-SDL reference ----
 
@@ -467,7 +476,9 @@ void BM_PlainSdlBusyBattle(benchmark::State& state) {
 BENCHMARK(BM_PlainSdlBusyBattle)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("min", Least)
+    ->ComputeStatistics("max", Most);
 
 // The busy battle in a window, drawn and presented by the renderer SDL picks (OpenGL where there
 // is one). The window is on SDL's offscreen video driver unless SDL_VIDEODRIVER says otherwise,
@@ -489,6 +500,8 @@ void BM_WindowBusyBattle(benchmark::State& state) {
 BENCHMARK(BM_WindowBusyBattle)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("min", Least)
+    ->ComputeStatistics("max", Most);
 
 }  // namespace

@@ -105,10 +105,12 @@ int OffscreenRenderer::Height() const { return surface_->h; }
 void OffscreenRenderer::Render(engine::Node* root, Color4B clear) {
   canvas_->BeginFrame(clear);
   if (root) engine::RenderTree(root, *canvas_);
+  canvas_->EndFrame();
   SDL_RenderPresent(renderer_);
 }
 
 Pixels OffscreenRenderer::ReadPixels() const {
+  canvas_->EndFrame();  // draws made through Canvas() since the last frame
   Pixels p;
   p.width = surface_->w;
   p.height = surface_->h;
@@ -122,6 +124,7 @@ Pixels OffscreenRenderer::ReadPixels() const {
 }
 
 bool OffscreenRenderer::SavePng(const std::string& path) const {
+  canvas_->EndFrame();
   const bool ok = IMG_SavePNG(surface_, path.c_str()) == 0;
   if (!ok) Log("render: cannot save '%s': %s", path.c_str(), IMG_GetError());
   return ok;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -15,6 +16,13 @@
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "engine/BmFontData.h"
 #include "engine/LabelBMFont.h"
@@ -160,15 +168,25 @@ float AlignFraction(int align) { return align == 1 ? 0.5f : align == 2 ? 1.0f : 
 // An image's pixels (ARGB8888, rows top to bottom) and, row by row, its runs of pixels that are
 // not fully transparent, each opaque or not: transparent pixels are skipped, opaque runs of a
 // plain draw are copied, only the rest is blended.
+uint64_t NextSoftSerial() {
+  static std::atomic<uint64_t> next{0};
+  return ++next;
+}
+
 struct SoftImage {
   struct Run {
     uint32_t x, len;
     bool opaque;
   };
+  // Tells this image from any other made before or after, even at the same address.
+  const uint64_t serial = NextSoftSerial();
   int w = 0, h = 0;
   std::vector<uint32_t> px;
   std::vector<uint32_t> rowStart;  // h + 1 offsets into runs
   std::vector<Run> runs;
+  // Per row, the columns from its first pixel not fully transparent to just past its last
+  // (0, 0 for a transparent row).
+  std::vector<uint32_t> shownFrom, shownTo;
 
   void BuildRuns() {
     rowStart.assign(static_cast<size_t>(h) + 1, 0);
@@ -190,9 +208,18 @@ struct SoftImage {
       }
     }
     rowStart[static_cast<size_t>(h)] = static_cast<uint32_t>(runs.size());
+    shownFrom.assign(static_cast<size_t>(h), 0);
+    shownTo.assign(static_cast<size_t>(h), 0);
+    for (size_t y = 0; y < static_cast<size_t>(h); ++y)
+      if (rowStart[y] < rowStart[y + 1]) {
+        shownFrom[y] = runs[rowStart[y]].x;
+        shownTo[y] = runs[rowStart[y + 1] - 1].x + runs[rowStart[y + 1] - 1].len;
+      }
   }
 
-  size_t Bytes() const { return px.size() * 4 + runs.size() * sizeof(Run) + rowStart.size() * 4; }
+  size_t Bytes() const {
+    return px.size() * 4 + runs.size() * sizeof(Run) + (rowStart.size() + 2 * shownFrom.size()) * 4;
+  }
 
   // The pixels of an ARGB8888 surface (another format is converted); empty when it fails.
   static std::unique_ptr<SoftImage> FromSurface(SDL_Surface* s) {
@@ -258,18 +285,131 @@ inline uint32_t ComposePixel(uint32_t s, uint32_t d, Color3B tint, bool tinted, 
          static_cast<uint32_t>(m[sb][sa] + m[keep][db]);
 }
 
-// A plain source pixel (no tint, no fade) blended over a target pixel, two channels at a time,
-// the way SDL's own blitter for this case rounds.
+// A plain source pixel (no tint, no fade) blended over a target pixel: each colour channel
+// (d * (256 - a) + s * a) / 256 rounded down, the alpha a + da * (255 - a) / 256, as SDL's own
+// blitter for this case gives them (up to one in red).
 inline uint32_t BlendPlain(uint32_t s, uint32_t d) {
   const uint32_t a = s >> 24;
   if (a == 0) return d;
   if (a == 255) return s;
-  uint32_t s1 = s & 0xFF00FF, d1 = d & 0xFF00FF;
-  d1 = (d1 + ((s1 - d1) * a >> 8)) & 0xFF00FF;
-  uint32_t s2 = s & 0xFF00, d2 = d & 0xFF00;
-  d2 = (d2 + ((s2 - d2) * a >> 8)) & 0xFF00;
+  const uint32_t keep = 256 - a;
+  const uint32_t rb = ((d & 0xFF00FF) * keep + (s & 0xFF00FF) * a) >> 8 & 0xFF00FF;
+  const uint32_t g = ((d & 0xFF00) * keep + (s & 0xFF00) * a) >> 8 & 0xFF00;
   const uint32_t da = d >> 24;
-  return d1 | d2 | (a + (da * (a ^ 0xFF) >> 8)) << 24;
+  return rb | g | (a + (da * (255 - a) >> 8)) << 24;
+}
+
+// BlendPlain over `n` pixels, four at a time where the processor has SSE2.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define PW_HAVE_AVX2_PATH 1
+// The same, eight pixels at a time, for processors with AVX2 (chosen when the program runs).
+__attribute__((target("avx2"))) inline void BlendPlainRunAvx2(const uint32_t* src, uint32_t* dst,
+                                                              uint32_t n) {
+  uint32_t x = 0;
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i colourLanes =
+      _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
+  const __m256i alpha256 = _mm256_set_epi16(256, 0, 0, 0, 256, 0, 0, 0, 256, 0, 0, 0, 256, 0, 0, 0);
+  const __m256i keepBase = _mm256_set_epi16(255, 256, 256, 256, 255, 256, 256, 256, 255, 256, 256,
+                                            256, 255, 256, 256, 256);
+  const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; x + 8 <= n; x += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
+    const __m256i sa = _mm256_and_si256(s, alphaBits);
+    const __m256i opaque = _mm256_cmpeq_epi32(sa, alphaBits);
+    const __m256i clear = _mm256_cmpeq_epi32(sa, zero);
+    if (_mm256_movemask_epi8(clear) == -1) continue;
+    if (_mm256_movemask_epi8(opaque) == -1) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), s);
+      continue;
+    }
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + x));
+    __m256i half[2];
+    for (int h = 0; h < 2; ++h) {
+      const __m256i s16 = h == 0 ? _mm256_unpacklo_epi8(s, zero) : _mm256_unpackhi_epi8(s, zero);
+      const __m256i d16 = h == 0 ? _mm256_unpacklo_epi8(d, zero) : _mm256_unpackhi_epi8(d, zero);
+      const __m256i a16 = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xFF), 0xFF);
+      const __m256i take = _mm256_or_si256(_mm256_and_si256(a16, colourLanes), alpha256);
+      const __m256i keep = _mm256_sub_epi16(keepBase, a16);
+      half[h] = _mm256_srli_epi16(
+          _mm256_add_epi16(_mm256_mullo_epi16(s16, take), _mm256_mullo_epi16(d16, keep)), 8);
+    }
+    // Unpacking and packing both work within each 128-bit half: the order comes back.
+    const __m256i blended = _mm256_packus_epi16(half[0], half[1]);
+    const __m256i out =
+        _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(opaque, s), _mm256_and_si256(clear, d)),
+                        _mm256_andnot_si256(_mm256_or_si256(opaque, clear), blended));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), out);
+  }
+  for (; x < n; ++x) dst[x] = BlendPlain(src[x], dst[x]);
+}
+
+// Rows `sy0` on of `img`, columns sxa to sxb, blended onto target rows from `trow`, source
+// column x landing on target column x + shift.
+struct PlainRows {
+  const SoftImage* img;
+  int sy0, rows;
+  uint32_t sxa, sxb;
+  uint32_t* trow;
+  ptrdiff_t pitch, shift;
+};
+
+__attribute__((target("avx2"))) void BlendPlainRowsAvx2(const PlainRows& j) {
+  uint32_t* trow = j.trow;
+  for (int i = 0; i < j.rows; ++i, trow += j.pitch) {
+    const size_t sy = static_cast<size_t>(j.sy0 + i);
+    const uint32_t a = std::max(j.img->shownFrom[sy], j.sxa),
+                   b = std::min(j.img->shownTo[sy], j.sxb);
+    if (a < b)
+      BlendPlainRunAvx2(j.img->px.data() + sy * static_cast<size_t>(j.img->w) + a,
+                        trow + (static_cast<ptrdiff_t>(a) + j.shift), b - a);
+  }
+}
+
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();  // this runs before main
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+inline void BlendPlainRun(const uint32_t* src, uint32_t* dst, uint32_t n) {
+  uint32_t x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+  const __m128i alpha256 = _mm_set_epi16(256, 0, 0, 0, 256, 0, 0, 0);
+  const __m128i keepBase = _mm_set_epi16(255, 256, 256, 256, 255, 256, 256, 256);
+  const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; x + 4 <= n; x += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+    const __m128i sa = _mm_and_si128(s, alphaBits);
+    const __m128i opaque = _mm_cmpeq_epi32(sa, alphaBits);
+    const __m128i clear = _mm_cmpeq_epi32(sa, zero);
+    if (_mm_movemask_epi8(clear) == 0xFFFF) continue;
+    if (_mm_movemask_epi8(opaque) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), s);
+      continue;
+    }
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
+    __m128i half[2];
+    for (int h = 0; h < 2; ++h) {
+      const __m128i s16 = h == 0 ? _mm_unpacklo_epi8(s, zero) : _mm_unpackhi_epi8(s, zero);
+      const __m128i d16 = h == 0 ? _mm_unpacklo_epi8(d, zero) : _mm_unpackhi_epi8(d, zero);
+      // Each pixel's alpha in its four lanes.
+      const __m128i a16 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+      const __m128i take = _mm_or_si128(_mm_and_si128(a16, colourLanes), alpha256);
+      const __m128i keep = _mm_sub_epi16(keepBase, a16);
+      half[h] =
+          _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(s16, take), _mm_mullo_epi16(d16, keep)), 8);
+    }
+    const __m128i blended = _mm_packus_epi16(half[0], half[1]);
+    const __m128i out =
+        _mm_or_si128(_mm_or_si128(_mm_and_si128(opaque, s), _mm_and_si128(clear, d)),
+                     _mm_andnot_si128(_mm_or_si128(opaque, clear), blended));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), out);
+  }
+#endif
+  for (; x < n; ++x) dst[x] = BlendPlain(src[x], dst[x]);
 }
 
 // Draws the region `src` of `img` with its top-left corner at (dx, dy) of the target, inside
@@ -287,6 +427,25 @@ void ComposeImage(SDL_Surface* target, const SoftImage& img, const SDL_Rect& src
   auto* pixels = static_cast<uint32_t*>(target->pixels);
   const uint32_t sxa = static_cast<uint32_t>(src.x + (x0 - dx));
   const uint32_t sxb = static_cast<uint32_t>(src.x + (x1 - dx));
+  if (plain && mode == SoftMode::Blend) {
+    // Each row in one pass from its first shown pixel to its last: blending takes transparent
+    // and opaque pixels as they are, and runs several at a time where runs would be a few.
+    const PlainRows rows{
+        &img,  src.y + (y0 - dy), y1 - y0, sxa, sxb, pixels + static_cast<ptrdiff_t>(y0) * pitch,
+        pitch, dx - src.x};
+#if defined(PW_HAVE_AVX2_PATH)
+    if (kHasAvx2) return BlendPlainRowsAvx2(rows);
+#endif
+    uint32_t* trow = rows.trow;
+    for (int i = 0; i < rows.rows; ++i, trow += pitch) {
+      const size_t sy = static_cast<size_t>(rows.sy0 + i);
+      const uint32_t a = std::max(img.shownFrom[sy], sxa), b = std::min(img.shownTo[sy], sxb);
+      if (a < b)
+        BlendPlainRun(img.px.data() + sy * static_cast<size_t>(img.w) + a,
+                      trow + (static_cast<ptrdiff_t>(a) + rows.shift), b - a);
+    }
+    return;
+  }
   for (int ty = y0; ty < y1; ++ty) {
     const int sy = src.y + (ty - dy);
     // Source column x lands on target column x + shift.
@@ -304,6 +463,7 @@ void ComposeImage(SDL_Surface* target, const SoftImage& img, const SDL_Rect& src
     }
     const uint32_t r0 = img.rowStart[static_cast<size_t>(sy)];
     const uint32_t r1 = img.rowStart[static_cast<size_t>(sy) + 1];
+    if (r0 == r1) continue;
     for (uint32_t r = r0; r < r1; ++r) {
       const SoftImage::Run& run = img.runs[r];
       const uint32_t a = std::max(run.x, sxa), b = std::min(run.x + run.len, sxb);
@@ -313,12 +473,27 @@ void ComposeImage(SDL_Surface* target, const SoftImage& img, const SDL_Rect& src
         continue;
       }
       if (plain && mode == SoftMode::Blend) {
-        for (uint32_t x = a; x < b; ++x) trow[x + shift] = BlendPlain(srow[x], trow[x + shift]);
+        BlendPlainRun(srow + a, trow + (static_cast<ptrdiff_t>(a) + shift), b - a);
         continue;
       }
       for (uint32_t x = a; x < b; ++x)
         trow[x + shift] = ComposePixel(srow[x], trow[x + shift], tint, tinted, fade, mode);
     }
+  }
+}
+
+// Fills `r` of the target with the ARGB colour `color`, blended (as SDL fills) or copied.
+void FillRect(SDL_Surface* target, const SDL_Rect& r, uint32_t color, SoftMode mode) {
+  const int pitch = target->pitch / 4;
+  auto* pixels = static_cast<uint32_t*>(target->pixels);
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    uint32_t* row = pixels + static_cast<ptrdiff_t>(y) * pitch;
+    if (mode == SoftMode::Copy) {
+      std::fill(row + r.x, row + r.x + r.w, color);
+      continue;
+    }
+    for (int x = r.x; x < r.x + r.w; ++x)
+      row[x] = ComposePixel(color, row[x], Color3B::White(), false, 255, SoftMode::Blend);
   }
 }
 
@@ -397,6 +572,8 @@ struct SdlCanvas::Impl {
   uint64_t frame = 0;
 
   std::unordered_map<std::string, ImageEntry> images;
+  std::array<std::pair<std::string, ImageEntry*>, 8> recentImages;
+  size_t recentNext = 0;
   std::unordered_map<std::string, TextEntry> texts;
   std::unordered_map<std::string, engine::BmFontPtr> bmFonts;
   std::unordered_map<int, bool> customBlendWorks;
@@ -437,19 +614,58 @@ struct SdlCanvas::Impl {
   };
   std::unordered_map<PreparedKey, Prepared, PreparedHash> prepared;
   size_t preparedBytes = 0;
+  // Draws into the target wait here until the frame ends (or SDL must draw, or a copy they use
+  // is freed), then run cell by cell (a cell of the target stays in the cache while it is
+  // drawn). Each cell starts at the last draw that covers all of it (the clear, or an opaque
+  // background).
+  static constexpr int kCellW = 120, kCellH = 48;
+  struct SoftOp {
+    enum class Kind : uint8_t { Image, Fill, Clear } kind = Kind::Image;
+    SoftMode mode = SoftMode::Blend;
+    bool coveredOnly = false;
+    uint8_t fade = 255;
+    Color3B tint;
+    uint32_t color = 0;  // Fill, Clear: ARGB
+    const SoftImage* image = nullptr;
+    uint64_t serial = 0;  // the image's
+    SDL_Rect src{};
+    int dx = 0, dy = 0;
+    SDL_Rect rect{};  // what the draw may change: its box inside its clip
+
+    // The same draw (of the same image, wherever it lives now).
+    bool Same(const SoftOp& o) const {
+      auto same = [](const SDL_Rect& a, const SDL_Rect& b) {
+        return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+      };
+      return kind == o.kind && mode == o.mode && coveredOnly == o.coveredOnly && fade == o.fade &&
+             tint == o.tint && color == o.color && serial == o.serial && same(src, o.src) &&
+             dx == o.dx && dy == o.dy && same(rect, o.rect);
+    }
+  };
+  std::vector<SoftOp> ops;
+  std::vector<std::vector<uint32_t>> cellOps;  // per cell, the ops that touch it
+  // A cell whose draws are those of the frame before shows their pixels already: it is left as
+  // it is. Known only for whole frames (from BeginFrame's clear to EndFrame, nothing drawn by
+  // SDL between), so that nothing else has touched the target.
+  bool frameWhole = false;
+  std::vector<std::vector<SoftOp>> cellDrawn;
+  std::vector<bool> cellKnown;
 
   ~Impl() {
+    ops.clear();  // the target may be gone already
     FreeTextures();
     FreeFonts();
     if (ttfInited) TTF_Quit();
   }
 
   void FreeTextures() {
+    FlushSoft();
     for (auto& [path, e] : images) {
       DestroyTexture(e.tex);
       DestroyTexture(e.gray);
     }
     images.clear();
+    recentImages.fill({});
     for (auto& [key, e] : texts) DestroyTexture(e.tex);
     texts.clear();
     prepared.clear();
@@ -512,7 +728,7 @@ struct SdlCanvas::Impl {
             bool flipY, Color3B color, uint8_t alpha) {
     if (src.w <= 0 || src.h <= 0 || texW <= 0 || texH <= 0) return;
     if (DirectCopy(tex, src, q, flipX, flipY, color, alpha)) return;
-    if (target) sdlPending = true;
+    BeforeSdlDraw();
     if (q.kind != Quad::Kind::Skewed) {
       SDL_SetTextureColorMod(tex, color.r, color.g, color.b);
       SDL_SetTextureAlphaMod(tex, alpha);
@@ -588,6 +804,7 @@ struct SdlCanvas::Impl {
   void DestroyTexture(SDL_Texture* tex) {
     if (!tex) return;
     if (auto it = soft.find(tex); it != soft.end()) {
+      FlushSoft();  // the queued draws may use its pixels
       DropPrepared(it->second.get());
       soft.erase(it);
     }
@@ -605,11 +822,129 @@ struct SdlCanvas::Impl {
     }
   }
 
-  // Before drawing into the target: what SDL still has queued lands first.
+  // Before queueing a draw into the target: what SDL still has queued lands first.
   void SyncTarget() {
     if (!sdlPending) return;
     SDL_RenderFlush(renderer);
     sdlPending = false;
+  }
+
+  // Before SDL draws onto the target: the draws queued here land first.
+  void BeforeSdlDraw() {
+    if (!target) return;
+    FlushSoft();
+    cellKnown.assign(cellKnown.size(), false);
+    sdlPending = true;
+  }
+
+  void Queue(const SoftOp& op) {
+    if (op.rect.w <= 0 || op.rect.h <= 0) return;
+    SyncTarget();
+    ops.push_back(op);
+  }
+
+  // Whether `op` sets every pixel of `r` whatever was there.
+  static bool Covers(const SoftOp& op, const SDL_Rect& r) {
+    const bool overwrites =
+        op.kind == SoftOp::Kind::Clear ||
+        (op.kind == SoftOp::Kind::Fill && (op.color >> 24) == 255) ||
+        (op.kind == SoftOp::Kind::Image && op.mode == SoftMode::Copy && !op.coveredOnly);
+    return overwrites && op.rect.x <= r.x && op.rect.y <= r.y &&
+           op.rect.x + op.rect.w >= r.x + r.w && op.rect.y + op.rect.h >= r.y + r.h;
+  }
+
+  void RunOp(const SoftOp& op, const SDL_Rect& cell) {
+    SDL_Rect r{};
+    if (!SDL_IntersectRect(&op.rect, &cell, &r)) return;
+    switch (op.kind) {
+      case SoftOp::Kind::Image:
+        ComposeImage(target, *op.image, op.src, op.dx, op.dy, r, op.tint, op.fade, op.mode,
+                     op.coveredOnly);
+        return;
+      case SoftOp::Kind::Fill:
+        FillRect(target, r, op.color, SoftMode::Blend);
+        return;
+      case SoftOp::Kind::Clear:
+        FillRect(target, r, op.color, SoftMode::Copy);
+        return;
+    }
+  }
+
+  // Runs the queued draws into the target, cell by cell; at the end of a whole frame, only
+  // the cells whose draws differ from the frame before.
+  void FlushSoft(bool frameEnd = false) {
+    const bool reuse = frameEnd && frameWhole;
+    frameWhole = false;
+    if (ops.empty() || !target) {
+      ops.clear();
+      return;
+    }
+    const int cols = (target->w + kCellW - 1) / kCellW;
+    const int rows = (target->h + kCellH - 1) / kCellH;
+    const size_t cells = static_cast<size_t>(cols) * static_cast<size_t>(rows);
+    if (cellOps.size() != cells) {
+      cellOps.assign(cells, {});
+      cellKnown.assign(cells, false);
+      cellDrawn.assign(cells, {});
+    }
+    for (auto& list : cellOps) list.clear();
+    for (uint32_t i = 0; i < ops.size(); ++i) {
+      const SDL_Rect& r = ops[i].rect;
+      const int c0 = std::max(0, r.x / kCellW), c1 = std::min(cols - 1, (r.x + r.w - 1) / kCellW);
+      const int r0 = std::max(0, r.y / kCellH), r1 = std::min(rows - 1, (r.y + r.h - 1) / kCellH);
+      for (int y = r0; y <= r1; ++y)
+        for (int x = c0; x <= c1; ++x)
+          cellOps[static_cast<size_t>(y) * static_cast<size_t>(cols) + static_cast<size_t>(x)]
+              .push_back(i);
+    }
+    for (size_t c = 0; c < cells; ++c) {
+      const int cx = static_cast<int>(c % static_cast<size_t>(cols)) * kCellW;
+      const int cy = static_cast<int>(c / static_cast<size_t>(cols)) * kCellH;
+      const SDL_Rect cell{cx, cy, std::min(kCellW, target->w - cx),
+                          std::min(kCellH, target->h - cy)};
+      const std::vector<uint32_t>& list = cellOps[c];
+      size_t first = 0;
+      for (size_t k = list.size(); k-- > 0;)
+        if (Covers(ops[list[k]], cell)) {
+          first = k;
+          break;
+        }
+      SDL_Rect redraw = cell;
+      if (reuse) {
+        std::vector<SoftOp>& drawn = cellDrawn[c];
+        const size_t now = list.size() - first;
+        if (cellKnown[c]) {
+          // The draws the two frames share at the start and at the end leave every pixel that
+          // none of the others (of either frame) touches as it was: only the box around those
+          // others is drawn again.
+          size_t head = 0, tail = 0;
+          while (head < now && head < drawn.size() && ops[list[first + head]].Same(drawn[head]))
+            ++head;
+          while (tail < now - head && tail < drawn.size() - head &&
+                 ops[list[list.size() - 1 - tail]].Same(drawn[drawn.size() - 1 - tail]))
+            ++tail;
+          if (head == now && head == drawn.size()) continue;
+          SDL_Rect box{0, 0, 0, 0};
+          auto grow = [&box](const SDL_Rect& r) {
+            if (box.w <= 0 || box.h <= 0) {
+              box = r;
+            } else {
+              SDL_UnionRect(&box, &r, &box);
+            }
+          };
+          for (size_t k = head; k < now - tail; ++k) grow(ops[list[first + k]].rect);
+          for (size_t k = head; k < drawn.size() - tail; ++k) grow(drawn[k].rect);
+          if (!SDL_IntersectRect(&box, &cell, &redraw)) redraw = SDL_Rect{0, 0, 0, 0};
+        }
+        drawn.clear();
+        for (size_t k = first; k < list.size(); ++k) drawn.push_back(ops[list[k]]);
+        cellKnown[c] = true;
+      }
+      if (redraw.w <= 0 || redraw.h <= 0) continue;
+      for (size_t k = first; k < list.size(); ++k) RunOp(ops[list[k]], redraw);
+    }
+    if (!reuse) cellKnown.assign(cellKnown.size(), false);
+    ops.clear();
   }
 
   // The target rectangle drawing is clipped to now.
@@ -662,15 +997,14 @@ struct SdlCanvas::Impl {
       if (dst.w <= 0 || dst.h <= 0 || dst.x >= clip.x + clip.w || dst.y >= clip.y + clip.h ||
           dst.x + dst.w <= clip.x || dst.y + dst.h <= clip.y)
         return true;
-      SyncTarget();
       if (dst.w == src.w && dst.h == src.h && mirror == 0) {
-        ComposeImage(target, img, src, dst.x, dst.y, clip, color, alpha, mode);
+        QueueImage(img, src, dst.x, dst.y, clip, color, alpha, mode, false);
         return true;
       }
       const SoftImage* ready = Prepare(img, src, dst.w, dst.h, 0, mirror);
       if (!ready) return false;
-      ComposeImage(target, *ready, SDL_Rect{0, 0, ready->w, ready->h}, dst.x, dst.y, clip, color,
-                   alpha, mode);
+      QueueImage(*ready, SDL_Rect{0, 0, ready->w, ready->h}, dst.x, dst.y, clip, color, alpha, mode,
+                 false);
       return true;
     }
     const int w = static_cast<int>(std::lround(q.dst.w)),
@@ -681,10 +1015,27 @@ struct SdlCanvas::Impl {
     const double cx = q.dst.x + q.dst.w / 2.0, cy = q.dst.y + q.dst.h / 2.0;
     const int x = static_cast<int>(std::lround(cx - ready->w / 2.0));
     const int y = static_cast<int>(std::lround(cy - ready->h / 2.0));
-    SyncTarget();
-    ComposeImage(target, *ready, SDL_Rect{0, 0, ready->w, ready->h}, x, y, clip, color, alpha, mode,
-                 true);
+    QueueImage(*ready, SDL_Rect{0, 0, ready->w, ready->h}, x, y, clip, color, alpha, mode, true);
     return true;
+  }
+
+  // Queues the region `src` of `img` with its top-left corner at (dx, dy), inside `clip`.
+  void QueueImage(const SoftImage& img, const SDL_Rect& src, int dx, int dy, const SDL_Rect& clip,
+                  Color3B tint, uint8_t fade, SoftMode mode, bool coveredOnly) {
+    SoftOp op;
+    op.kind = SoftOp::Kind::Image;
+    op.image = &img;
+    op.src = src;
+    op.dx = dx;
+    op.dy = dy;
+    op.tint = tint;
+    op.fade = fade;
+    op.mode = mode;
+    op.coveredOnly = coveredOnly;
+    op.serial = img.serial;
+    const SDL_Rect box{dx, dy, src.w, src.h};
+    if (!SDL_IntersectRect(&box, &clip, &op.rect)) return;
+    Queue(op);
   }
 
   // The prepared copy for a draw, made when first asked; null when the cache is full.
@@ -716,15 +1067,12 @@ struct SdlCanvas::Impl {
     const int y1 =
         std::min(static_cast<int>(r.y) + std::max(static_cast<int>(r.h), 1), clip.y + clip.h);
     if (x0 >= x1 || y0 >= y1) return true;
-    SyncTarget();
-    const uint32_t s = static_cast<uint32_t>(color.a) << 24 | static_cast<uint32_t>(color.r) << 16 |
-                       static_cast<uint32_t>(color.g) << 8 | color.b;
-    auto* pixels = static_cast<uint32_t*>(target->pixels);
-    for (int y = y0; y < y1; ++y) {
-      uint32_t* row = pixels + static_cast<ptrdiff_t>(y) * (target->pitch / 4);
-      for (int x = x0; x < x1; ++x)
-        row[x] = ComposePixel(s, row[x], Color3B::White(), false, 255, SoftMode::Blend);
-    }
+    SoftOp op;
+    op.kind = SoftOp::Kind::Fill;
+    op.color = static_cast<uint32_t>(color.a) << 24 | static_cast<uint32_t>(color.r) << 16 |
+               static_cast<uint32_t>(color.g) << 8 | color.b;
+    op.rect = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+    Queue(op);
     return true;
   }
 
@@ -772,6 +1120,10 @@ struct SdlCanvas::Impl {
 
   // The cached image (decoded on first use; a failure is remembered and logged once).
   ImageEntry* Image(const std::string& path) {
+    // The images drawn last are looked at first: most draws repeat one of a few images, and
+    // comparing a path is cheaper than hashing it.
+    for (const auto& [p, e] : recentImages)
+      if (e && p == path) return e->tex ? e : nullptr;
     auto [it, inserted] = images.try_emplace(path);
     if (inserted) {
       if (SDL_Surface* s = Decode(path)) {
@@ -782,6 +1134,8 @@ struct SdlCanvas::Impl {
         SDL_FreeSurface(s);
       }
     }
+    recentImages[recentNext] = {path, &it->second};
+    recentNext = (recentNext + 1) % recentImages.size();
     return it->second.tex ? &it->second : nullptr;
   }
 
@@ -1106,18 +1460,9 @@ SdlCanvas::~SdlCanvas() = default;
 
 void SdlCanvas::BeginFrame(Color4B clear) {
   Impl& m = *impl_;
+  m.FlushSoft();  // a frame left unfinished
   ++m.frame;
-  m.clips.clear();
-  m.ApplyClip();
-  if (m.target) {
-    m.SyncTarget();
-    SDL_FillRect(m.target, nullptr,
-                 SDL_MapRGBA(m.target->format, clear.r, clear.g, clear.b, clear.a));
-  } else {
-    SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(m.renderer, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderClear(m.renderer);
-  }
+  // What has not been drawn lately goes first, before this frame's draws wait on its pixels.
   if (m.frame % 60 == 0) {
     for (auto it = m.texts.begin(); it != m.texts.end();) {
       if (m.frame - it->second.lastUsed > kTextIdleFrames) {
@@ -1129,7 +1474,24 @@ void SdlCanvas::BeginFrame(Color4B clear) {
     }
     m.ForgetIdlePrepared();
   }
+  m.clips.clear();
+  m.ApplyClip();
+  if (m.target) {
+    Impl::SoftOp op;
+    op.kind = Impl::SoftOp::Kind::Clear;
+    op.color = static_cast<uint32_t>(clear.a) << 24 | static_cast<uint32_t>(clear.r) << 16 |
+               static_cast<uint32_t>(clear.g) << 8 | clear.b;
+    op.rect = SDL_Rect{0, 0, m.target->w, m.target->h};
+    m.Queue(op);
+    m.frameWhole = true;
+  } else {
+    SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m.renderer, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(m.renderer);
+  }
 }
+
+void SdlCanvas::EndFrame() { impl_->FlushSoft(true); }
 
 void SdlCanvas::DrawImage(const engine::ImageDraw& d) {
   Impl& m = *impl_;
@@ -1168,13 +1530,13 @@ void SdlCanvas::DrawRect(const Transform& world, Vec2 offset, Size size, Color4B
     if (std::fabs(r.x) < 1e6f && std::fabs(r.y) < 1e6f && std::fabs(r.w) < 1e6f &&
         std::fabs(r.h) < 1e6f && m.DirectFill(r, color))
       return;
-    if (m.target) m.sdlPending = true;
+    m.BeforeSdlDraw();
     SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(m.renderer, color.r, color.g, color.b, color.a);
     SDL_RenderFillRectF(m.renderer, &r);
     return;
   }
-  if (m.target) m.sdlPending = true;
+  m.BeforeSdlDraw();
   SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(m.renderer, color.r, color.g, color.b, color.a);
   SDL_Vertex v[4];
@@ -1259,6 +1621,9 @@ void SdlCanvas::SetSoftwareTarget(SDL_Surface* surface) {
   // The textures carry their pixels only when made for a target: start them afresh.
   PurgeCaches();
   impl_->target = surface;
+  impl_->cellOps.clear();
+  impl_->cellKnown.clear();
+  impl_->cellDrawn.clear();
 }
 
 void SdlCanvas::PurgeCaches() {

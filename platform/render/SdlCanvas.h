@@ -52,6 +52,9 @@ class SdlCanvas : public engine::Canvas {
 
   // Starts a frame: clears to `clear`, drops the clip stack and forgets text not drawn lately.
   void BeginFrame(engine::Color4B clear = {0, 0, 0, 255});
+  // Ends a frame: what waits to be drawn into the software target is drawn (see
+  // SetSoftwareTarget). Reading the target before this may miss the frame's last draws.
+  void EndFrame();
 
   void DrawImage(const engine::ImageDraw& d) override;
   void DrawRect(const engine::Transform& world, engine::Vec2 offset, engine::Size size,
@@ -72,6 +75,12 @@ class SdlCanvas : public engine::Canvas {
   // turned images from copies prepared once per size, mirror and quarter degree of turn (freed
   // after 120 frames unused); skewed ones and modes other than normal, additive and plain
   // copying still go through SDL. What is drawn matches SDL's own drawing up to rounding.
+  // These draws are queued and run at EndFrame (or before SDL next draws) cell by cell of the
+  // target, so that the cell being drawn stays in the cache; each cell from the last draw that
+  // covers it wholly (the clear is skipped under an opaque background); of a cell whose draws
+  // are those of the frame before nothing is drawn again, and of one whose draws changed only
+  // the box around the changed ones. (So nothing else may draw into the surface between frames
+  // but this canvas.) Plain blending runs eight pixels at a time with AVX2, else four with SSE2.
   void SetSoftwareTarget(SDL_Surface* surface);
 
   // Frees every cached texture and font; they are made again when next needed.

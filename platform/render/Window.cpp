@@ -203,6 +203,7 @@ void Window::HandleEvent(const SDL_Event& e) {
 void Window::DrawFrame(engine::Node* root) {
   canvas_->BeginFrame();
   if (root) engine::RenderTree(root, *canvas_);
+  canvas_->EndFrame();
   if (!pendingShot_.empty()) {
     const std::string path = std::move(pendingShot_);
     pendingShot_.clear();

@@ -436,8 +436,9 @@ namespace {
 
 // Drawing straight into the surface shows what SDL's own drawing shows, up to the rounding of
 // edges: a tree of every kind of image draw (upright, scaled, mirrored, turned at many angles,
-// tinted, faded, additive, grey, nine-slice, clipped, over translucent and opaque ground, text
-// and filled rectangles) drawn both ways, twice each (the second time from the prepared copies).
+// tinted, faded, additive, grey, nine-slice, clipped, skewed between the others, over
+// translucent and opaque ground, text and filled rectangles) drawn both ways, twice each (the
+// second time from the prepared copies).
 TEST_F(RenderTest, DrawingIntoTheSurfaceMatchesSdlsOwnDrawing) {
   const std::string soft = rendertest::MakePng(dir_ + "/soft.png", 24, 18, [](int x, int y) {
     const int dx = x - 12, dy = y - 9;
@@ -483,6 +484,16 @@ TEST_F(RenderTest, DrawingIntoTheSurfaceMatchesSdlsOwnDrawing) {
         break;
     }
   }
+  // A skewed image (drawn by SDL) between images drawn straight in, across band edges: each
+  // lands in the order drawn.
+  for (int i = 0; i < 3; ++i) {
+    const float y = 250.0f + static_cast<float>(i) * 47;
+    add(soft, 620, y)->SetScale(3);
+    auto skewed = add(quad_, 620, y);
+    skewed->SetSkew(25, 0);
+    skewed->SetScale(2.5f);
+    add(soft, 625, y + 5)->SetScale(1.5f);
+  }
   auto panel = engine::Sprite::CreateNineSlice(soft, Rect(6, 5, 12, 8));
   panel->SetContentSize(Size(130, 70));
   panel->SetPosition(700, 520);
@@ -526,6 +537,66 @@ TEST_F(RenderTest, DrawingIntoTheSurfaceMatchesSdlsOwnDrawing) {
     EXPECT_LT(static_cast<double>(far) / pixels, 0.004) << far << " pixels apart by more than 16";
     EXPECT_LT(static_cast<double>(total) / pixels, 0.5) << "mean difference";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A frame drawn into the surface leaves a pixel as the frame before left it only when the draws
+// that reach it are the same: after sprites move (a little, under another, or far), change
+// colour or image, hide and show again, and after SDL drew onto the surface between frames, each
+// frame is what a fresh renderer draws, pixel for pixel.
+TEST_F(RenderTest, AFrameAfterAChangeIsWhatAFreshRendererDraws) {
+  const std::string soft = rendertest::MakePng(dir_ + "/soft.png", 30, 30, [](int x, int y) {
+    return Color4B(200, static_cast<uint8_t>(x * 8), static_cast<uint8_t>(y * 8),
+                   (x + y) % 4 == 0 ? 90 : 255);
+  });
+  auto root = engine::Node::Create();
+  root->AddChild(engine::LayerColor::Create(Color4B(30, 60, 90, 255), 960, 640));
+  std::vector<std::shared_ptr<engine::Sprite>> sprites;
+  for (int i = 0; i < 8; ++i) {
+    auto s = engine::Sprite::Create(i % 2 ? soft : quad_);
+    s->SetPosition(100.0f + static_cast<float>(i) * 100, 40.0f + static_cast<float>(i) * 75);
+    root->AddChild(s);
+    sprites.push_back(s);
+  }
+  auto over = engine::Sprite::Create(soft);  // over sprite 0, drawn after it
+  over->SetPosition(110, 50);
+  over->SetScale(1.5f);
+  root->AddChild(over);
+  auto r = render::OffscreenRenderer::Create();
+  ASSERT_TRUE(r);
+  auto expectFresh = [&](const char* what) {
+    SCOPED_TRACE(what);
+    r->Render(root.get());
+    const auto fresh = render::RenderToSurface(root.get());
+    ASSERT_TRUE(fresh);
+    const render::Pixels got = r->ReadPixels();
+    ASSERT_EQ(got.rgba.size(), fresh->rgba.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < got.rgba.size(); ++i) differ += got.rgba[i] != fresh->rgba[i];
+    EXPECT_EQ(differ, 0u);
+  };
+  expectFresh("first frame");
+  expectFresh("the same frame again");
+  sprites[0]->SetPosition(104, 41);  // by a pixel, under another
+  expectFresh("a sprite moved a little");
+  sprites[0]->SetPosition(130, 45);
+  sprites[2]->SetPosition(300, 400);  // far
+  expectFresh("sprites moved");
+  sprites[3]->SetColor(Color3B(255, 100, 100));
+  sprites[4]->SetOpacity(120);
+  sprites[5]->SetVisible(false);
+  expectFresh("recoloured, faded, hidden");
+  sprites[6]->SetTexture(quad_);
+  expectFresh("another image");
+  sprites[5]->SetVisible(true);
+  expectFresh("shown again");
+  const engine::Transform turn{0.70710678f, -0.70710678f, 0.70710678f, 0.70710678f, 500, 300};
+  r->Canvas().DrawRect(turn, Vec2(-40, -40), Size(80, 80), kYellow);  // by SDL, between frames
+  r->Canvas().DrawRect(engine::Transform(), Vec2(0, 0), Size(960, 30), kRed);  // straight in
+  expectFresh("drawn on between frames");
 }
 
 }  // namespace

@@ -68,7 +68,9 @@ TEST_F(NodeTest, TheKeptDrawOrderFollowsAdditionsRemovalsAndZChanges) {
     } else {
       kids[static_cast<size_t>(next(static_cast<int>(kids.size())))]->SetLocalZOrder(next(5) - 2);
     }
-    if (step % 25 == 0) ASSERT_EQ(parent->DrawOrder(), sorted()) << "step " << step;
+    if (step % 25 == 0) {
+      ASSERT_EQ(parent->DrawOrder(), sorted()) << "step " << step;
+    }
   }
   EXPECT_EQ(parent->DrawOrder(), sorted());
 }

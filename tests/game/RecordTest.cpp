@@ -769,7 +769,9 @@ TEST_F(RecordTest, NothingTheRuleKeepsIsLost) {
     const uint64_t writes = R().GetWriteCount();
     app.StepFrames(1);
     if (R().GetWriteCount() > writes) lastWrite = frame;
-    if (buysAt(frame) || sceneChange) EXPECT_EQ(lastWrite, frame) << "frame " << frame;
+    if (buysAt(frame) || sceneChange) {
+      EXPECT_EQ(lastWrite, frame) << "frame " << frame;
+    }
     // A kill now: the file has every purchase so far ...
     const std::string text = Stored();
     const json file = text.empty() ? json::object() : json::parse(text);

@@ -177,14 +177,17 @@ std::vector<std::vector<std::string>> ReleasesOf(const native::Building& b) {
   return out;
 }
 
-// The towers an obstacle may release at most.
-int TowerReleasesOf(const native::Building& b) {
+// The towers that spawn specs may release at most.
+int TowerReleasesIn(const std::vector<std::vector<std::string>>& specs) {
   int n = 0;
-  for (const std::vector<std::string>& spec : ReleasesOf(b))
+  for (const std::vector<std::string>& spec : specs)
     n += std::any_of(spec.begin(), spec.end(),
                      [](const std::string& t) { return native::Tower::IsTower(t); });
   return n;
 }
+
+// The towers an obstacle may release at most.
+int TowerReleasesOf(const native::Building& b) { return TowerReleasesIn(ReleasesOf(b)); }
 
 // The towers that the towers' chosen target, an obstacle, may still release.
 int PendingReleases(native::GameScene& scene) {
@@ -219,9 +222,10 @@ std::vector<Obstacle> ObstaclesOf(native::GameScene& scene, const GoalRules& goa
     ob.object = o;
     ob.wanted = goal.allObstacles || goal.obstaclesWanted.count(type);
     // Every tower it may release counts against the limits, as if all were drawn.
-    const int releases = TowerReleasesOf(*b);
+    const std::vector<std::vector<std::string>> specs = ReleasesOf(*b);
+    const int releases = TowerReleasesIn(specs);
     bool allowed = true;
-    for (const std::vector<std::string>& spec : ReleasesOf(*b))
+    for (const std::vector<std::string>& spec : specs)
       for (const std::string& r : spec) {
         if (native::Tower::IsTower(r)) {
           allowed =

@@ -12,6 +12,7 @@ ObjMgr& ObjMgr::GetInstance() {
 }
 
 GameObjectPtr ObjMgr::GetObject(int id) const {
+  if (id <= 0) return nullptr;  // ids start at 1: 0 is "none"
   auto it = objects_.find(id);
   return it == objects_.end() ? nullptr : it->second;
 }

@@ -22,6 +22,7 @@ class ObjMgr {
   GameObjectPtr GetObject(int id) const;
   // The same without taking a reference, for reads within the call.
   GameObject* FindObject(int id) const {
+    if (id <= 0) return nullptr;  // ids start at 1: 0 is "none"
     auto it = objects_.find(id);
     return it == objects_.end() ? nullptr : it->second.get();
   }

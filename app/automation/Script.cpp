@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 
+#include "ChapterConfig.h"
 #include "Main.h"
 #include "automation/ScriptRunner.h"
 #include "engine/Log.h"
@@ -223,7 +224,8 @@ bool ScriptRunner::LoadText(std::string_view text, const std::string& name) {
         int64_t top;
       } kSteps[] = {{"awards", Kind::SetAwards, 6},
                     {"stamina", Kind::SetStamina, 5},
-                    {"cookies", Kind::SetCookies, kMaxCookies}};
+                    {"cookies", Kind::SetCookies, kMaxCookies},
+                    {"won", Kind::SetWon, static_cast<int64_t>(g_Chapters.size())}};
       const auto words = Words(rest);
       const auto* step = words.size() == 2
                              ? std::find_if(std::begin(kSteps), std::end(kSteps),

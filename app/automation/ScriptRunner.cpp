@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "ChapterConfig.h"
 #include "Enum.h"
 #include "Main.h"
 #include "Record.h"
@@ -234,6 +235,27 @@ bool ScriptRunner::Execute(const Command& c, Frontend& frontend, bool& quit) {
                                 std::to_string(record.GetData(ESaveNumType::Diamond)));
       Log("script %s:%d: set-up: cookies %lld", name_.c_str(), c.line,
           static_cast<long long>(c.number));
+      return true;
+    }
+
+    case Kind::SetWon: {
+      // Each level of chapters 1..N won at every goal it offers, as the result screen books a
+      // win, and chapters 2..N+1 opened as the chapter preview's free unlock opens them.
+      Record& record = Record::GetInstance();
+      for (const ChapterRow& chapter : g_Chapters) {
+        if (chapter.Id > c.number) break;
+        for (const LevelRow& level : chapter.Levels)
+          for (int goal = 1; goal <= level.Star; ++goal)
+            record.OnLevelWin(chapter.Id, level.Id, goal);
+        for (int id : {chapter.Id, chapter.Id + 1}) {
+          const ChapterRow* open = g_Chapters.Get(id);
+          if (open && open->NeedStarsToOpen && record.GetOpenStateOfChapter(id) <= 0)
+            record.SetOpenStateOfChapter(id, 1);
+        }
+      }
+      if (!record.Save()) return Fail(c.line, c.source + ": the record was not saved");
+      Log("script %s:%d: set-up: chapters 1 to %d won at every goal", name_.c_str(), c.line,
+          c.number);
       return true;
     }
 

@@ -127,6 +127,7 @@ struct Command {
     SetAwards,
     SetStamina,
     SetCookies,
+    SetWon,
     SetEdition,
     Show,
     Play,

@@ -71,6 +71,7 @@ constexpr float kTowerGap = 6;
 constexpr float kTowerRowMax = 456;
 // The height of a goal row's icon.
 constexpr float kGoalIconHeight = 38;
+constexpr float kGoalRowPitch = 36;
 
 PreviewState& Preview() { return g_State.open; }
 
@@ -117,7 +118,8 @@ void FillGoalText(const engine::NodePtr& quest, int goal) {
   auto block = engine::Node::Create();
   block->SetName("GoalRows");
   float widest = 0;
-  float y = size.height;
+  // Rows are centred on y: the first row sits inside the box's top edge, clear of the goal tabs.
+  float y = size.height - kGoalRowPitch / 2;
   int i = 0;
   for (const auto& record : records) {
     auto row = engine::Node::Create();
@@ -143,7 +145,7 @@ void FillGoalText(const engine::NodePtr& quest, int goal) {
     }
     widest = std::max(widest, x);
     row->SetPosition(0, y);
-    y -= 36;
+    y -= kGoalRowPitch;
     block->AddChild(row);
   }
   block->SetPosition((size.width - widest) / 2, 0);

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "ChapterConfig.h"
 #include "Enum.h"
+#include "Hud.h"
 #include "Main.h"
 #include "Record.h"
 #include "automation/ScriptRunner.h"
@@ -250,6 +252,8 @@ TEST_F(ScriptTest, FailingLinesEndTheRunWithTheirLineNamed) {
       {"set cookies -1", "t.txt:1: set: expected 'set cookies N'", false},
       {"set cookies 1000000001", "t.txt:1: set: expected 'set cookies N'", false},
       {"set cookies 12x", "t.txt:1: set: expected 'set cookies N'", false},
+      {"set won 9", "t.txt:1: set: expected 'set won N' with N from 0 to 8", false},
+      {"set won -1", "t.txt:1: set: expected 'set won N'", false},
       {"set edition g_ShowNoSuchGift 1",
        "t.txt:1: set edition: no edition switch 'g_ShowNoSuchGift' (one of g_UseSdkExitUI,", false},
       {"set edition g_ShowAGift yes", "t.txt:1: set: expected 'set edition NAME 0|1'", false},
@@ -420,6 +424,30 @@ TEST_F(ScriptTest, SetCookiesHoldsTheBalance) {
   EXPECT_EQ(Run("expect-record cookies 2\n"), 1);
   EXPECT_EQ(runner.GetError(), "t.txt:1: expect-record cookies 2: the record holds 1");
   Record::GetInstance().Init();
+  native::Util::UseMemoryStore(false);
+  native::Util::ClearMemoryStore();
+}
+
+// The set-up step wins every level of the first chapters at every goal and opens the next one.
+TEST_F(ScriptTest, SetWonOpensTheChaptersAfterIt) {
+  native::Util::ClearMemoryStore();
+  native::Util::UseMemoryStore(true);
+  Record& record = Record::GetInstance();
+  record.Init();
+  EXPECT_EQ(Run("set won 2\n"), 0) << runner.GetError();
+  for (int chapter : {1, 2}) {
+    EXPECT_EQ(record.GetStarOfChapter(chapter), record.GetTotalStarOfChapter(chapter));
+    EXPECT_EQ(ChooseLevelUI_GetChapterOpenState(*g_Chapters.Get(chapter)), EChapterOpenState::Open);
+  }
+  EXPECT_EQ(ChooseLevelUI_GetChapterOpenState(*g_Chapters.Get(3)), EChapterOpenState::Open);
+  EXPECT_EQ(record.GetStarOfChapter(3), 0);
+  EXPECT_EQ(ChooseLevelUI_GetChapterOpenState(*g_Chapters.Get(4)),
+            EChapterOpenState::PrevNotPassed);
+  // Saved: a fresh read of the record keeps the wins.
+  record.Init();
+  record.Load();
+  EXPECT_TRUE(record.IsChapterPass(2));
+  record.Init();
   native::Util::UseMemoryStore(false);
   native::Util::ClearMemoryStore();
 }

@@ -7,8 +7,8 @@
 
 struct RewardRow {
   int number = 0;
-  int giveType = 0;  // GiveType
-  std::string name;  // the hero of a Hero row
+  int giveType = 0;    // GiveType
+  std::string name{};  // the hero of a Hero row
 };
 
 extern const std::vector<RewardRow> RegisterConfig;

@@ -1,9 +1,11 @@
 #include "automation/Strategy.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
+#include <unordered_map>
 
 #include "Enum.h"
 #include "Fort.h"
@@ -105,44 +107,67 @@ std::vector<RoadTile> RoadOf(native::GameScene& scene) {
   return road;
 }
 
-// Road in range of a point, in pixels of road (weighted).
-float Covered(const std::vector<RoadTile>& road, const SpendRules& rules, int standing,
-              engine::Vec2 at, float range) {
+// Road in range of a point, in tiles of road (weighted).
+float RoadNear(const std::vector<RoadTile>& road, engine::Vec2 at, float range) {
   float n = 0;
   for (const RoadTile& t : road)
     if (t.at.Distance(at) <= range) n += t.weight;
+  return n;
+}
+
+// Road in range of a point, in pixels of road (weighted), from its RoadNear: the fort counts as
+// three tiles of road once enough towers stand.
+float Covered(float roadNear, const SpendRules& rules, int standing, engine::Vec2 at, float range) {
+  float n = roadNear;
   if (rules.fort && standing >= rules.fortAfter && rules.fort->Distance(at) <= range + kTile / 2)
     n += 3;
   return n * kTile;
 }
 
 struct TowerCount {
-  int standing = 0;                      // non-hero towers
-  std::map<std::string, int> byType;     // non-hero towers by type
-  std::map<std::string, int> topByType;  // of which at level 3
+  struct OfType {
+    const std::string* type;  // the towers' own name (valid while the look lasts)
+    int all = 0;              // non-hero towers of the type
+    int top = 0;              // of which at level 3
+  };
+  int standing = 0;  // non-hero towers
+  std::vector<OfType> byType;
+
+  const OfType* Find(const std::string& type) const {
+    for (const OfType& t : byType)
+      if (*t.type == type) return &t;
+    return nullptr;
+  }
+  int Of(const std::string& type) const {
+    const OfType* t = Find(type);
+    return t ? t->all : 0;
+  }
+  int TopOf(const std::string& type) const {
+    const OfType* t = Find(type);
+    return t ? t->top : 0;
+  }
 };
 
 TowerCount CountTowers(native::GameScene& scene) {
   TowerCount c;
-  for (const GameObjectPtr& o : scene.GetObjectTable(EGameObjectType::Tower)) {
+  for (const GameObjectPtr& o : scene.TableRef(EGameObjectType::Tower)) {
     const native::Tower* t = o->GetTower();
     if (!t || t->IsAnimal()) continue;
     ++c.standing;
-    ++c.byType[t->GetTowerType()];
-    if (t->GetLevel() >= 3) ++c.topByType[t->GetTowerType()];
+    const std::string& type = t->GetTowerType();
+    auto it = std::find_if(c.byType.begin(), c.byType.end(),
+                           [&](const TowerCount::OfType& k) { return *k.type == type; });
+    if (it == c.byType.end()) it = c.byType.insert(it, {&type});
+    ++it->all;
+    if (t->GetLevel() >= 3) ++it->top;
   }
   return c;
-}
-
-int CountOf(const std::map<std::string, int>& m, const std::string& type) {
-  auto it = m.find(type);
-  return it == m.end() ? 0 : it->second;
 }
 
 // The goal asks for one more tower of `type` (a top-level tower, or a tower whose kills count).
 bool BuildWanted(const GoalRules& goal, const TowerCount& c, const std::string& type) {
   if (c.standing < kGuardsFirst) return false;
-  const int have = CountOf(c.byType, type);
+  const int have = c.Of(type);
   if (auto it = goal.topLevelWanted.find(type);
       it != goal.topLevelWanted.end() && have < it->second)
     return true;
@@ -153,7 +178,7 @@ bool BuildWanted(const GoalRules& goal, const TowerCount& c, const std::string& 
 bool UpgradeWanted(const GoalRules& goal, const TowerCount& c, const std::string& type) {
   if (c.standing < kGuardsFirst) return false;
   auto it = goal.topLevelWanted.find(type);
-  return it != goal.topLevelWanted.end() && CountOf(c.topByType, type) < it->second;
+  return it != goal.topLevelWanted.end() && c.TopOf(type) < it->second;
 }
 
 // What an obstacle may release when it falls: one draw per spawn spec ("Type,Level,Weight#..."),
@@ -177,73 +202,175 @@ std::vector<std::vector<std::string>> ReleasesOf(const native::Building& b) {
   return out;
 }
 
-// The towers that spawn specs may release at most.
-int TowerReleasesIn(const std::vector<std::vector<std::string>>& specs) {
-  int n = 0;
-  for (const std::vector<std::string>& spec : specs)
-    n += std::any_of(spec.begin(), spec.end(),
-                     [](const std::string& t) { return native::Tower::IsTower(t); });
-  return n;
-}
-
-// The towers an obstacle may release at most.
-int TowerReleasesOf(const native::Building& b) { return TowerReleasesIn(ReleasesOf(b)); }
-
-// The towers that the towers' chosen target, an obstacle, may still release.
-int PendingReleases(native::GameScene& scene) {
-  auto b = std::dynamic_pointer_cast<native::Building>(
-      native::ObjMgr::GetInstance().GetObject(scene.GetSelectTargetId()));
-  return b ? TowerReleasesOf(*b) : 0;
-}
-
-// An obstacle that the towers may shoot down, as the player sees it.
+// An obstacle that the towers may shoot down, as the player sees it at a look.
 struct Obstacle {
-  GameObjectPtr object;
-  bool wanted = false;     // the goal asks for it (its kind, or what it may release)
-  bool inReach = false;    // an enabled tower that shoots reaches it
-  bool touchable = false;  // a finger can tap it
+  const native::GameObject* object = nullptr;
+  bool wanted = false;   // the goal asks for it (its kind, or what it may release)
+  bool inReach = false;  // an enabled tower that shoots reaches it
+  int towerReleases = 0;
+  std::optional<bool> touchable;  // a finger can tap it (asked when a move needs it)
 };
 
+}  // namespace
+
+struct StrategyMemo {
+  const native::GameScene* scene = nullptr;
+
+  // The monsters' road (the level's paths never change in a battle).
+  bool roadRead = false;
+  std::vector<RoadTile> road;
+  // RoadNear at each tile's centre (y * width + x), by range; NaN where not yet worked out.
+  std::unordered_map<float, std::vector<float>> roadNearTile;
+
+  // Tower figures by type and level (index level - 1), read from `towerTree`.
+  native::ConfigNodePtr towerTree;
+  std::unordered_map<std::string, std::vector<std::optional<TowerFigures>>> figures;
+
+  // What an obstacle may release when it falls: one draw per spawn spec, each the spec's types.
+  // Read once per building: its properties are set before it joins the map.
+  struct Release {
+    std::string type;
+    bool tower = false;
+  };
+  struct Releases {
+    std::weak_ptr<native::GameObject> owner;  // the building they were read from
+    std::vector<std::vector<Release>> draws;
+    int towers = 0;  // the towers it may release at most
+  };
+  std::unordered_map<int, Releases> releases;  // by object id
+
+  const Releases& ReleasesOf(const GameObjectPtr& o, const native::Building& b) {
+    Releases& r = releases[o->GetObjectId()];
+    const std::weak_ptr<native::GameObject>& owner = r.owner;
+    if (!owner.owner_before(o) && !o.owner_before(owner) && !owner.expired()) return r;
+    r = Releases();
+    r.owner = o;
+    for (std::vector<std::string>& spec : automation::ReleasesOf(b)) {
+      std::vector<Release> draw;
+      for (std::string& type : spec) {
+        const bool tower = native::Tower::IsTower(type);
+        draw.push_back({std::move(type), tower});
+      }
+      r.towers += std::any_of(draw.begin(), draw.end(), [](const Release& d) { return d.tower; });
+      r.draws.push_back(std::move(draw));
+    }
+    return r;
+  }
+
+  TowerFigures Figures(const std::string& type, int level) {
+    if (level < 1 || level > 64) return TowerFiguresOf(type, level);
+    std::vector<std::optional<TowerFigures>>& levels = figures[type];
+    if (levels.size() < static_cast<size_t>(level)) levels.resize(static_cast<size_t>(level));
+    std::optional<TowerFigures>& f = levels[static_cast<size_t>(level - 1)];
+    if (!f) f = TowerFiguresOf(type, level);
+    return *f;
+  }
+
+  const std::vector<RoadTile>& Road(native::GameScene& s) {
+    if (!roadRead) {
+      road = RoadOf(s);
+      roadRead = true;
+    }
+    return road;
+  }
+
+  // RoadNear at the centre of `tile`, whose index is `index`.
+  float RoadNearTile(native::GameScene& s, int index, engine::Vec2 at, float range) {
+    if (std::isnan(range)) return RoadNear(Road(s), at, range);
+    std::vector<float>& near = roadNearTile[range];
+    if (near.empty()) {
+      const engine::Size size = s.GetMapSize();
+      near.assign(static_cast<size_t>(std::max(0, static_cast<int>(size.width)) *
+                                      std::max(0, static_cast<int>(size.height))),
+                  std::nanf(""));
+    }
+    if (index < 0 || static_cast<size_t>(index) >= near.size()) return RoadNear(Road(s), at, range);
+    float& n = near[static_cast<size_t>(index)];
+    if (std::isnan(n)) n = RoadNear(Road(s), at, range);
+    return n;
+  }
+};
+
+struct Look {
+  Look(native::GameScene& s, StrategyMemo& m) : scene(s), memo(m) {}
+
+  native::GameScene& scene;
+  StrategyMemo& memo;
+
+  const TowerCount& Count() {
+    if (!count) count = CountTowers(scene);
+    return *count;
+  }
+  // Enabled towers that shoot: place, range.
+  const std::vector<std::pair<engine::Vec2, float>>& Guns() {
+    if (!guns) {
+      guns.emplace();
+      for (const GameObjectPtr& o : scene.TableRef(EGameObjectType::Tower))
+        if (const native::Tower* t = o->GetTower(); t && t->IsEnable() && t->GetRange() > 0)
+          guns->emplace_back(o->GetPosition(), t->GetRange());
+    }
+    return *guns;
+  }
+  std::vector<Obstacle>& Obstacles(const GoalRules& goal);
+  bool TouchableNow(Obstacle& o) {
+    if (!o.touchable) o.touchable = Touchable(scene, o.object->GetPosition());
+    return *o.touchable;
+  }
+
+  std::optional<TowerCount> count;
+  std::optional<std::vector<std::pair<engine::Vec2, float>>> guns;
+  std::optional<std::vector<Obstacle>> obstacles;
+};
+
+namespace {
+
+// The towers that the towers' chosen target, an obstacle, may still release.
+int PendingReleases(Look& look) {
+  const GameObjectPtr o = native::ObjMgr::GetInstance().GetObject(look.scene.GetSelectTargetId());
+  const auto* b = o ? dynamic_cast<const native::Building*>(o.get()) : nullptr;
+  return b ? look.memo.ReleasesOf(o, *b).towers : 0;
+}
+
+}  // namespace
+
 // The obstacles that may fall without breaking the goal's conditions: not the fort or a net, not
-// a kind the goal keeps, and releasing nothing that would break a tower limit.
-std::vector<Obstacle> ObstaclesOf(native::GameScene& scene, const GoalRules& goal) {
-  std::vector<Obstacle> out;
-  const TowerCount count = CountTowers(scene);
-  std::vector<std::pair<engine::Vec2, float>> guns;  // enabled towers that shoot: place, range
-  for (const GameObjectPtr& o : scene.GetObjectTable(EGameObjectType::Tower))
-    if (const native::Tower* t = o->GetTower(); t && t->IsEnable() && t->GetRange() > 0)
-      guns.emplace_back(o->GetPosition(), t->GetRange());
-  for (const GameObjectPtr& o : scene.GetObjectTable(EGameObjectType::Building)) {
-    auto b = std::dynamic_pointer_cast<native::Building>(o);
+// a kind the goal keeps, and releasing nothing that would break a tower limit. Worked out once per
+// look (the goal is read once per look).
+std::vector<Obstacle>& Look::Obstacles(const GoalRules& goal) {
+  if (obstacles) return *obstacles;
+  obstacles.emplace();
+  const TowerCount& c = Count();
+  const auto& g = Guns();
+  for (const GameObjectPtr& o : scene.TableRef(EGameObjectType::Building)) {
+    const auto* b = dynamic_cast<const native::Building*>(o.get());
     if (!b || b->GetHP() <= 0 || b->HasBuff(EBuffType::CantBeAttack)) continue;
     const std::string& type = b->GetTypeName();
     if (type == "Fort" || IsNet(type) || goal.keepObstacles.count(type)) continue;
     Obstacle ob;
-    ob.object = o;
+    ob.object = b;
     ob.wanted = goal.allObstacles || goal.obstaclesWanted.count(type);
     // Every tower it may release counts against the limits, as if all were drawn.
-    const std::vector<std::vector<std::string>> specs = ReleasesOf(*b);
-    const int releases = TowerReleasesIn(specs);
+    const StrategyMemo::Releases& r = memo.ReleasesOf(o, *b);
+    ob.towerReleases = r.towers;
     bool allowed = true;
-    for (const std::vector<std::string>& spec : specs)
-      for (const std::string& r : spec) {
-        if (native::Tower::IsTower(r)) {
-          allowed =
-              allowed && goal.MayAdd(r, count.standing + releases - 1, CountOf(count.byType, r));
-          ob.wanted = ob.wanted || goal.anyTowerRelease || goal.releasesWanted.count(r);
+    for (const std::vector<StrategyMemo::Release>& draw : r.draws)
+      for (const StrategyMemo::Release& d : draw) {
+        if (d.tower) {
+          allowed = allowed && goal.MayAdd(d.type, c.standing + r.towers - 1, c.Of(d.type));
+          ob.wanted = ob.wanted || goal.anyTowerRelease || goal.releasesWanted.count(d.type);
         } else {
-          ob.wanted = ob.wanted || goal.releasesWanted.count(r) || (goal.anyFruit && r != "Honey");
+          ob.wanted = ob.wanted || goal.releasesWanted.count(d.type) ||
+                      (goal.anyFruit && d.type != "Honey");
         }
       }
     if (!allowed) continue;
-    for (const auto& [at, range] : guns)
-      ob.inReach = ob.inReach || at.Distance(b->GetPosition()) <= range;
-    // Asked only where a move may use it: an obstacle in reach, or one the goal wants.
-    ob.touchable = (ob.inReach || ob.wanted) && Touchable(scene, b->GetPosition());
-    out.push_back(ob);
+    for (const auto& [at, range] : g) ob.inReach = ob.inReach || at.Distance(b->GetPosition()) <= range;
+    obstacles->push_back(ob);
   }
-  return out;
+  return *obstacles;
 }
+
+namespace {
 
 }  // namespace
 
@@ -359,6 +486,9 @@ struct FingerView {
   struct Shield {
     engine::Transform toLocal;  // world to the widget's own space
     engine::Size size;
+    // The widget's box in world space, widened by a finger's reach and some: a point outside it
+    // cannot hit the widget.
+    float minX, minY, maxX, maxY;
   };
   native::GameScene* scene = nullptr;
   bool taken = false;  // the widgets and the map were looked at
@@ -373,21 +503,26 @@ FingerView* g_fingerView = nullptr;
 // `fn` returns true; true when one did.
 template <typename Fn>
 bool AnyHudWidget(Fn&& fn) {
-  std::vector<engine::NodePtr> todo;
-  if (engine::NodePtr hud = LevelSceneUI::Get()) todo.push_back(hud);
+  const engine::NodePtr hud = LevelSceneUI::Get();
+  if (!hud) return false;
+  // Nothing changes the tree during the walk: plain pointers are enough.
+  std::vector<const engine::Node*> todo{hud.get()};
   while (!todo.empty()) {
-    engine::NodePtr n = todo.back();
+    const engine::Node* n = todo.back();
     todo.pop_back();
     if (!n->IsVisible()) continue;
-    if (auto* w = dynamic_cast<ui::Widget*>(n.get()); w && w->IsTouchEnabled() && fn(*w))
+    if (auto* w = dynamic_cast<const ui::Widget*>(n); w && w->IsTouchEnabled() && fn(*w))
       return true;
-    for (const engine::NodePtr& c : n->GetChildren()) todo.push_back(c);
+    for (const engine::NodePtr& c : n->GetChildren()) todo.push_back(c.get());
   }
   return false;
 }
 
 constexpr engine::Vec2 kFingerSpots[] = {
     {0, 0}, {kFingerMargin, 0}, {-kFingerMargin, 0}, {0, kFingerMargin}, {0, -kFingerMargin}};
+// How far beyond a widget's world box a point is still tested exactly: the finger's reach, and
+// room for the rounding of the inverse transform.
+constexpr float kShieldSlack = kFingerMargin + 4;
 
 }  // namespace
 
@@ -412,7 +547,26 @@ FingerView* CurrentFingerView() {
   AnyHudWidget([view](const ui::Widget& w) {
     // The same test as Widget::HitTest, with the transform worked out once.
     const engine::Transform t = w.NodeToWorldTransform();
-    if (t.a * t.d - t.b * t.c != 0) view->shields.push_back({t.Inverse(), w.GetContentSize()});
+    if (t.a * t.d - t.b * t.c != 0) {
+      const engine::Size size = w.GetContentSize();
+      FingerView::Shield sh{t.Inverse(), size, 0, 0, 0, 0};
+      const engine::Vec2 corners[] = {t.Apply({0, 0}), t.Apply({size.width, 0}),
+                                      t.Apply({0, size.height}),
+                                      t.Apply({size.width, size.height})};
+      sh.minX = sh.maxX = corners[0].x;
+      sh.minY = sh.maxY = corners[0].y;
+      for (const engine::Vec2& c : corners) {
+        sh.minX = std::min(sh.minX, c.x);
+        sh.maxX = std::max(sh.maxX, c.x);
+        sh.minY = std::min(sh.minY, c.y);
+        sh.maxY = std::max(sh.maxY, c.y);
+      }
+      sh.minX -= kShieldSlack;
+      sh.minY -= kShieldSlack;
+      sh.maxX += kShieldSlack;
+      sh.maxY += kShieldSlack;
+      view->shields.push_back(sh);
+    }
     return false;
   });
   if (const auto map = view->scene->GetTmxLayer()) view->mapToWorld = map->NodeToWorldTransform();
@@ -428,10 +582,14 @@ bool FingerFree(engine::Vec2 world) {
     return false;
   // The HUD's buttons and panels take a touch before the map: keep a finger's width off them.
   if (const FingerView* view = CurrentFingerView()) {
-    for (const FingerView::Shield& sh : view->shields)
+    for (const FingerView::Shield& sh : view->shields) {
+      // Written so that a box of NaNs tests exactly.
+      if (world.x < sh.minX || world.x > sh.maxX || world.y < sh.minY || world.y > sh.maxY)
+        continue;
       for (const engine::Vec2 d : kFingerSpots)
         if (engine::Rect(0, 0, sh.size.width, sh.size.height).Contains(sh.toLocal.Apply(world + d)))
           return false;
+    }
     return true;
   }
   return !AnyHudWidget([world](const ui::Widget& w) {
@@ -448,19 +606,23 @@ bool Touchable(native::GameScene& scene, engine::Vec2 mapPoint) {
   return map && FingerFree(map->ConvertToWorldSpace(mapPoint));
 }
 
-std::optional<Move> ChooseSpend(native::GameScene& scene, const SpendRules& rules) {
+namespace {
+
+std::optional<Move> ChooseSpendIn(Look& look, const SpendRules& rules) {
+  native::GameScene& scene = look.scene;
+  StrategyMemo& memo = look.memo;
   std::optional<Move> best;
   const int money = scene.GetMoney();
-  const auto towers = scene.GetObjectTable(EGameObjectType::Tower);
-  TowerCount count = CountTowers(scene);
+  const std::vector<GameObjectPtr>& towers = scene.TableRef(EGameObjectType::Tower);
+  const TowerCount& count = look.Count();
   const GoalRules& goal = rules.goal;
   // Towers that the obstacle being shot may release count as standing already.
-  const int pending = PendingReleases(scene);
+  const int pending = PendingReleases(look);
   auto consider = [&](Move c) {
     if (c.value > 0 && (!best || c.value > best->value)) best = std::move(c);
   };
 
-  const std::vector<RoadTile> road = RoadOf(scene);
+  const std::vector<RoadTile>& road = memo.Road(scene);
   const engine::Size size = scene.GetMapSize();
   // What the goal asks for comes first: the money is saved for it while it is short (unless the
   // road needs it).
@@ -469,8 +631,8 @@ std::optional<Move> ChooseSpend(native::GameScene& scene, const SpendRules& rule
     if (cost > 0 && (!wantedCost || cost < *wantedCost)) wantedCost = cost;
   };
   for (const std::string& type : rules.offered) {
-    const TowerFigures f = TowerFiguresOf(type, 1);
-    if (!goal.MayAdd(type, count.standing + pending, CountOf(count.byType, type))) continue;
+    const TowerFigures f = memo.Figures(type, 1);
+    if (!goal.MayAdd(type, count.standing + pending, count.Of(type))) continue;
     if (BuildWanted(goal, count, type) ||
         (!rules.reachFor.empty() && f.dps > 0 && count.standing >= kGuardsFirst))
       want(f.money);
@@ -479,49 +641,66 @@ std::optional<Move> ChooseSpend(native::GameScene& scene, const SpendRules& rule
     if (const native::Tower* t = o->GetTower(); t && !t->IsAnimal() && t->IsEnable() &&
                                                 t->GetLevel() < rules.topLevel &&
                                                 UpgradeWanted(goal, count, t->GetTowerType()))
-      want(TowerFiguresOf(t->GetTowerType(), t->GetLevel() + 1).money);
+      want(memo.Figures(t->GetTowerType(), t->GetLevel() + 1).money);
   if (rules.mayWaitForWanted && wantedCost && *wantedCost > money) return std::nullopt;
+  // The free tiles that may be built on, in the order they are judged.
+  struct FreeTile {
+    native::Tile tile;
+    int index;
+    engine::Vec2 at;
+  };
+  std::vector<FreeTile> free;
+  bool freeRead = false;
   for (const std::string& type : rules.offered) {
-    const TowerFigures f = TowerFiguresOf(type, 1);
+    const TowerFigures f = memo.Figures(type, 1);
     if (f.money <= 0 || f.money > money) continue;
-    if (!goal.MayAdd(type, count.standing + pending, CountOf(count.byType, type))) continue;
+    if (!goal.MayAdd(type, count.standing + pending, count.Of(type))) continue;
     const bool wanted = BuildWanted(goal, count, type);
     // A tower that adds no damage is bought only when the goal asks for it.
     const bool shoots = f.dps > 0;
     if (!shoots && !wanted) continue;
     // With few towers allowed, a place is worth what the tower does there at its top level,
     // whatever it costs: the money left goes into upgrades.
-    const TowerFigures judged = goal.maxTowers && shoots ? TowerFiguresOf(type, 3) : f;
+    const TowerFigures judged = goal.maxTowers && shoots ? memo.Figures(type, 3) : f;
     const float judgedCost = goal.maxTowers ? kSlotCost : static_cast<float>(f.money);
-    for (int y = 0; y < static_cast<int>(size.height); ++y)
-      for (int x = 0; x < static_cast<int>(size.width); ++x) {
-        const native::Tile tile{x, y};
-        if (scene.GetPhyPropAt(tile) != 0) continue;
-        if (std::find(rules.avoid.begin(), rules.avoid.end(), tile) != rules.avoid.end()) continue;
-        const engine::Vec2 at = scene.GetPointByTilePos(tile);
-        Move c;
-        c.kind = Move::Kind::Build;
-        c.type = type;
-        c.at = at;
-        c.cost = f.money;
-        const float covered = Covered(road, rules, count.standing, at, judged.range);
-        // A tower that does not shoot takes the place that guards the least road.
-        c.value = shoots ? judged.dps * covered / static_cast<float>(judgedCost) : -covered / 1000;
-        bool reaches = false;
-        for (const engine::Vec2& o : rules.reachFor) reaches = reaches || o.Distance(at) <= f.range;
-        if (goal.killsWanted.count(type)) c.value *= 3;
-        if (wanted || (shoots && reaches && count.standing >= kGuardsFirst))
-          c.value += kWantedValue;
-        consider(std::move(c));
-      }
+    if (!freeRead) {
+      freeRead = true;
+      for (int y = 0; y < static_cast<int>(size.height); ++y)
+        for (int x = 0; x < static_cast<int>(size.width); ++x) {
+          const native::Tile tile{x, y};
+          if (scene.GetPhyPropAt(tile) != 0) continue;
+          if (std::find(rules.avoid.begin(), rules.avoid.end(), tile) != rules.avoid.end())
+            continue;
+          free.push_back({tile, y * static_cast<int>(size.width) + x, scene.GetPointByTilePos(tile)});
+        }
+    }
+    const bool killsWanted = goal.killsWanted.count(type) != 0;
+    for (const FreeTile& ft : free) {
+      const engine::Vec2 at = ft.at;
+      Move c;
+      c.kind = Move::Kind::Build;
+      c.type = type;
+      c.at = at;
+      c.cost = f.money;
+      const float covered =
+          Covered(memo.RoadNearTile(scene, ft.index, at, judged.range), rules, count.standing, at,
+                  judged.range);
+      // A tower that does not shoot takes the place that guards the least road.
+      c.value = shoots ? judged.dps * covered / static_cast<float>(judgedCost) : -covered / 1000;
+      bool reaches = false;
+      for (const engine::Vec2& o : rules.reachFor) reaches = reaches || o.Distance(at) <= f.range;
+      if (killsWanted) c.value *= 3;
+      if (wanted || (shoots && reaches && count.standing >= kGuardsFirst)) c.value += kWantedValue;
+      consider(std::move(c));
+    }
   }
   for (const auto& o : towers) {
     const native::Tower* t = o->GetTower();
     if (!t || t->IsAnimal() || !t->IsEnable() || t->GetLevel() >= rules.topLevel ||
         rules.noUpgrade.count(o->GetObjectId()) || !Touchable(scene, o->GetPosition()))
       continue;
-    const TowerFigures now = TowerFiguresOf(t->GetTowerType(), t->GetLevel()),
-                       next = TowerFiguresOf(t->GetTowerType(), t->GetLevel() + 1);
+    const TowerFigures now = memo.Figures(t->GetTowerType(), t->GetLevel()),
+                       next = memo.Figures(t->GetTowerType(), t->GetLevel() + 1);
     if (next.money <= 0 || next.money > money) continue;
     const bool wanted = UpgradeWanted(goal, count, t->GetTowerType());
     if (next.dps <= 0 && !wanted) continue;
@@ -531,14 +710,58 @@ std::optional<Move> ChooseSpend(native::GameScene& scene, const SpendRules& rule
     c.at = o->GetPosition();
     c.objectId = o->GetObjectId();
     c.cost = next.money;
-    c.value = (next.dps * Covered(road, rules, count.standing, c.at, next.range) -
-               now.dps * Covered(road, rules, count.standing, c.at, now.range)) /
+    c.value = (next.dps * Covered(RoadNear(road, c.at, next.range), rules, count.standing, c.at,
+                                  next.range) -
+               now.dps * Covered(RoadNear(road, c.at, now.range), rules, count.standing, c.at,
+                                 now.range)) /
               static_cast<float>(next.money);
     if (goal.killsWanted.count(c.type)) c.value *= 3;
     if (wanted) c.value += kWantedValue;
     consider(std::move(c));
   }
   return best;
+}
+
+}  // namespace
+
+std::optional<Move> ChooseSpend(native::GameScene& scene, const SpendRules& rules) {
+  StrategyMemo memo;
+  memo.scene = &scene;
+  Look look{scene, memo};
+  return ChooseSpendIn(look, rules);
+}
+
+std::vector<ObstacleSight> SeeObstacles(native::GameScene& scene, const GoalRules& goal) {
+  StrategyMemo memo;
+  memo.scene = &scene;
+  Look look{scene, memo};
+  std::vector<ObstacleSight> out;
+  for (const Obstacle& o : look.Obstacles(goal))
+    out.push_back({o.object->GetObjectId(), o.wanted, o.inReach, o.towerReleases});
+  return out;
+}
+
+std::vector<ObstacleSight> Strategy::SeeObstacles(native::GameScene& scene,
+                                                  const GoalRules& goal) {
+  Look look{scene, Memo(scene)};
+  std::vector<ObstacleSight> out;
+  for (const Obstacle& o : look.Obstacles(goal))
+    out.push_back({o.object->GetObjectId(), o.wanted, o.inReach, o.towerReleases});
+  return out;
+}
+
+StrategyMemo& Strategy::Memo(native::GameScene& scene) {
+  if (!memo_ || memo_->scene != &scene) {
+    memo_ = std::make_shared<StrategyMemo>();
+    memo_->scene = &scene;
+  }
+  // The towers' figures are read again when the configuration was read again.
+  native::ConfigNodePtr tree = native::ConfigTrees::GetInstance().GetTowerTree();
+  if (tree != memo_->towerTree) {
+    memo_->figures.clear();
+    memo_->towerTree = std::move(tree);
+  }
+  return *memo_;
 }
 
 void Strategy::Begin(native::GameScene& scene) {
@@ -582,15 +805,17 @@ std::optional<Move> Strategy::Next(native::GameScene& scene) {
     looking_ = true;
   }
   const GoalRules goal = ReadGoalRules();
-  // Nothing below changes the scene: what a finger meets is looked at once.
+  // Nothing below changes the scene: what a finger meets is looked at once, and what the tactics
+  // share (the towers, the obstacles) is worked out once.
   const FingerViewScope fingers(scene);
-  std::optional<Move> m = ShieldMove(scene, now);
-  if (!m) m = PickupMove(scene, now);
-  if (!m) m = SkillMove(scene, goal);
-  if (!m) m = NetMove(scene, now);
-  if (!m) m = FortMove(scene, now);
-  if (!m) m = ObstacleMove(scene, goal, now);
-  if (!m) m = SpendMove(scene, goal, now);
+  Look look{scene, Memo(scene)};
+  std::optional<Move> m = ShieldMove(look, now);
+  if (!m) m = PickupMove(look, now);
+  if (!m) m = SkillMove(look, goal);
+  if (!m) m = NetMove(look, now);
+  if (!m) m = FortMove(look, goal, now);
+  if (!m) m = ObstacleMove(look, goal, now);
+  if (!m) m = SpendMove(look, goal, now);
   if (!m) {
     looking_ = false;
     nextLook_ = now + kLookEvery;
@@ -600,9 +825,10 @@ std::optional<Move> Strategy::Next(native::GameScene& scene) {
   return m;
 }
 
-std::optional<Move> Strategy::ShieldMove(native::GameScene& scene, double now) {
+std::optional<Move> Strategy::ShieldMove(Look& look, double now) {
+  native::GameScene& scene = look.scene;
   std::optional<Move> out;
-  for (const GameObjectPtr& m : scene.GetObjectTable(EGameObjectType::Monster)) {
+  for (const GameObjectPtr& m : scene.TableRef(EGameObjectType::Monster)) {
     if (m->IsRemoved() || !m->IsOnMap() || !Visible(*m) || !m->HasBuff(EBuffType::CantBeAttack))
       continue;
     if (Recently(m->GetObjectId(), now, 0.5) || !Touchable(scene, m->GetPosition())) continue;
@@ -620,9 +846,10 @@ std::optional<Move> Strategy::ShieldMove(native::GameScene& scene, double now) {
   return out;
 }
 
-std::optional<Move> Strategy::PickupMove(native::GameScene& scene, double now) {
+std::optional<Move> Strategy::PickupMove(Look& look, double now) {
+  native::GameScene& scene = look.scene;
   const native::Tower* hero = GameScene_GetAnimalTower();
-  for (const GameObjectPtr& o : scene.GetObjectTable(EGameObjectType::Object)) {
+  for (const GameObjectPtr& o : scene.TableRef(EGameObjectType::Object)) {
     if (o->GetObjectType() != EGameObjectType::Fruit || o->IsRemoved() || !o->IsOnMap() ||
         o->GetExtraArg(0) != 0)
       continue;
@@ -644,7 +871,7 @@ std::optional<Move> Strategy::PickupMove(native::GameScene& scene, double now) {
   return std::nullopt;
 }
 
-std::optional<Move> Strategy::SkillMove(native::GameScene& scene, const GoalRules& goal) {
+std::optional<Move> Strategy::SkillMove(Look& look, const GoalRules& goal) {
   if (goal.noSkill) return std::nullopt;
   native::Tower* hero = GameScene_GetAnimalTower();
   if (!hero || !hero->IsEnable() || hero->IsUsingSkill() || hero->IsCoolingDown() ||
@@ -654,7 +881,7 @@ std::optional<Move> Strategy::SkillMove(native::GameScene& scene, const GoalRule
   const float reach = hero->GetSkillLevelPropertyFloat("AOERange");
   int inReach = 0, total = 0;
   bool boss = false;
-  for (const GameObjectPtr& m : scene.GetObjectTable(EGameObjectType::Monster)) {
+  for (const GameObjectPtr& m : look.scene.TableRef(EGameObjectType::Monster)) {
     if (!Attackable(*m)) continue;
     ++total;
     if (m->GetPosition().Distance(at) > reach) continue;
@@ -672,11 +899,12 @@ std::optional<Move> Strategy::SkillMove(native::GameScene& scene, const GoalRule
   return c;
 }
 
-std::optional<Move> Strategy::NetMove(native::GameScene& scene, double now) {
+std::optional<Move> Strategy::NetMove(Look& look, double now) {
+  native::GameScene& scene = look.scene;
   auto& objects = native::ObjMgr::GetInstance();
   if (GameObjectPtr chosen = objects.GetObject(scene.GetSelectTargetId()))
     if (IsNet(chosen->GetTypeName())) return std::nullopt;
-  for (const GameObjectPtr& b : scene.GetObjectTable(EGameObjectType::Building)) {
+  for (const GameObjectPtr& b : scene.TableRef(EGameObjectType::Building)) {
     if (!IsNet(b->GetTypeName()) || b->GetExtraArg(0) <= 0 || b->GetHP() <= 0) continue;
     if (!objects.GetObject(static_cast<int>(b->GetExtraArg(0)))) continue;
     if (Recently(b->GetObjectId(), now, 1) || !Touchable(scene, b->GetPosition())) continue;
@@ -691,7 +919,8 @@ std::optional<Move> Strategy::NetMove(native::GameScene& scene, double now) {
   return std::nullopt;
 }
 
-std::optional<Move> Strategy::FortMove(native::GameScene& scene, double now) {
+std::optional<Move> Strategy::FortMove(Look& look, const GoalRules& goal, double now) {
+  native::GameScene& scene = look.scene;
   if (scene.GetLevelType() != ELevelType::Fort || !Fort_IsCanSelect()) return std::nullopt;
   auto& objects = native::ObjMgr::GetInstance();
   GameObjectPtr chosen = objects.GetObject(scene.GetSelectTargetId());
@@ -699,8 +928,8 @@ std::optional<Move> Strategy::FortMove(native::GameScene& scene, double now) {
     return std::nullopt;
   // Towers guard the road first; once four stand the fort becomes their common target, unless
   // the goal still asks for something: the fort's fall ends the battle.
-  if (CountTowers(scene).standing < 4 || ReadGoalRules().targetsPending) return std::nullopt;
-  for (const GameObjectPtr& b : scene.GetObjectTable(EGameObjectType::Building)) {
+  if (look.Count().standing < 4 || goal.targetsPending) return std::nullopt;
+  for (const GameObjectPtr& b : scene.TableRef(EGameObjectType::Building)) {
     if (b->GetTypeName() != "Fort" || b->HasBuff(EBuffType::CantBeAttack)) continue;
     if (Recently(b->GetObjectId(), now, 2) || !Touchable(scene, b->GetPosition())) continue;
     Move c;
@@ -715,17 +944,14 @@ std::optional<Move> Strategy::FortMove(native::GameScene& scene, double now) {
   return std::nullopt;
 }
 
-std::optional<Move> Strategy::ObstacleMove(native::GameScene& scene, const GoalRules& goal,
-                                           double now) {
+std::optional<Move> Strategy::ObstacleMove(Look& look, const GoalRules& goal, double now) {
+  native::GameScene& scene = look.scene;
   auto& objects = native::ObjMgr::GetInstance();
   // The towers that reach a point, and whether a monster is in reach of any of them: shooting
   // the obstacle there would take their fire off the road.
-  std::vector<std::pair<engine::Vec2, float>> guns;
-  for (const GameObjectPtr& o : scene.GetObjectTable(EGameObjectType::Tower))
-    if (const native::Tower* t = o->GetTower(); t && t->IsEnable() && t->GetRange() > 0)
-      guns.emplace_back(o->GetPosition(), t->GetRange());
+  const std::vector<std::pair<engine::Vec2, float>>& guns = look.Guns();
   std::vector<engine::Vec2> monsters;
-  for (const GameObjectPtr& m : scene.GetObjectTable(EGameObjectType::Monster))
+  for (const GameObjectPtr& m : scene.TableRef(EGameObjectType::Monster))
     if (Attackable(*m)) monsters.push_back(m->GetPosition());
   auto threatened = [&](engine::Vec2 at) {
     for (const auto& [gun, range] : guns) {
@@ -753,9 +979,9 @@ std::optional<Move> Strategy::ObstacleMove(native::GameScene& scene, const GoalR
 
   std::optional<Move> best;
   float bestScore = 0;
-  for (const Obstacle& o : ObstaclesOf(scene, goal)) {
-    if (!o.inReach || !o.touchable || Recently(o.object->GetObjectId(), now, 1) ||
-        threatened(o.object->GetPosition()))
+  for (Obstacle& o : look.Obstacles(goal)) {
+    if (!o.inReach || Recently(o.object->GetObjectId(), now, 1) ||
+        threatened(o.object->GetPosition()) || !look.TouchableNow(o))
       continue;
     // What the goal asks for first, then the quickest to fall.
     const float score =
@@ -773,8 +999,8 @@ std::optional<Move> Strategy::ObstacleMove(native::GameScene& scene, const GoalR
   return best;
 }
 
-std::optional<Move> Strategy::SpendMove(native::GameScene& scene, const GoalRules& goal,
-                                        double now) {
+std::optional<Move> Strategy::SpendMove(Look& look, const GoalRules& goal, double now) {
+  native::GameScene& scene = look.scene;
   native::MonsterCreater* creater = scene.GetMonsterCreater();
   const int round = creater ? creater->GetCurRound() : 0;
   // A time without spending: after the first turn the money is held until the goal is met.
@@ -807,16 +1033,17 @@ std::optional<Move> Strategy::SpendMove(native::GameScene& scene, const GoalRule
         if (!Touchable(scene, scene.GetPointByTilePos({x, y}))) untouchable_.push_back({x, y});
   }
   rules.avoid.insert(rules.avoid.end(), untouchable_.begin(), untouchable_.end());
-  for (const GameObjectPtr& b : scene.GetObjectTable(EGameObjectType::Building))
+  for (const GameObjectPtr& b : scene.TableRef(EGameObjectType::Building))
     if (b->GetTypeName() == "Fort") rules.fort = b->GetPosition();
   rules.goal = goal;
   rules.mayWaitForWanted = now - lastLeak_ >= kCalmAfterLeak;
   for (const auto& [id, when] : noUpgrade_)
     if (now - when < kRetryUpgradeAfter) rules.noUpgrade.insert(id);
-  for (const Obstacle& o : ObstaclesOf(scene, goal))
-    if (o.wanted && o.touchable && !o.inReach) rules.reachFor.push_back(o.object->GetPosition());
+  for (Obstacle& o : look.Obstacles(goal))
+    if (o.wanted && !o.inReach && look.TouchableNow(o))
+      rules.reachFor.push_back(o.object->GetPosition());
   std::optional<Move> c =
-      spendMoves_ < kSpendMovesPerTurn ? ChooseSpend(scene, rules) : std::nullopt;
+      spendMoves_ < kSpendMovesPerTurn ? ChooseSpendIn(look, rules) : std::nullopt;
   if (!c) {
     spending_ = false;
     firstSpendDone_ = true;

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -145,6 +146,23 @@ struct SpendRules {
 // money covers nothing.
 std::optional<Move> ChooseSpend(native::GameScene& scene, const SpendRules& rules);
 
+// An obstacle as the player sees it at a look.
+struct ObstacleSight {
+  int objectId = 0;
+  bool wanted = false;     // the goal asks for it (its kind, or what it may release)
+  bool inReach = false;    // an enabled tower that shoots reaches it
+  int towerReleases = 0;   // the towers it may release at most
+  bool operator==(const ObstacleSight&) const = default;
+};
+// The obstacles that may fall without breaking the goal's conditions, read afresh from the scene.
+std::vector<ObstacleSight> SeeObstacles(native::GameScene& scene, const GoalRules& goal);
+
+// What the player keeps between its looks at one battle: what cannot change while it runs (the
+// road, the towers' figures, what each obstacle may release).
+struct StrategyMemo;
+// What the player works out once per look and shares between its tactics.
+struct Look;
+
 // How often each tactic was used in a battle.
 struct TacticCounts {
   int builds = 0, upgrades = 0, shields = 0, pickups = 0, skills = 0, nets = 0, forts = 0,
@@ -164,18 +182,22 @@ class Strategy {
   std::string After(native::GameScene& scene, const Move& move);
 
   const TacticCounts& Counts() const { return counts_; }
+  // SeeObstacles as the player sees them, with what it keeps of the battle.
+  std::vector<ObstacleSight> SeeObstacles(native::GameScene& scene, const GoalRules& goal);
   // A line for the transcript when the goal's conditions change what the player does (a hold of
   // its money begins or ends), once each; "" else.
   std::string TakeNote();
 
  private:
-  std::optional<Move> ShieldMove(native::GameScene& scene, double now);
-  std::optional<Move> PickupMove(native::GameScene& scene, double now);
-  std::optional<Move> SkillMove(native::GameScene& scene, const GoalRules& goal);
-  std::optional<Move> NetMove(native::GameScene& scene, double now);
-  std::optional<Move> FortMove(native::GameScene& scene, double now);
-  std::optional<Move> ObstacleMove(native::GameScene& scene, const GoalRules& goal, double now);
-  std::optional<Move> SpendMove(native::GameScene& scene, const GoalRules& goal, double now);
+  std::optional<Move> ShieldMove(Look& look, double now);
+  std::optional<Move> PickupMove(Look& look, double now);
+  std::optional<Move> SkillMove(Look& look, const GoalRules& goal);
+  std::optional<Move> NetMove(Look& look, double now);
+  std::optional<Move> FortMove(Look& look, const GoalRules& goal, double now);
+  std::optional<Move> ObstacleMove(Look& look, const GoalRules& goal, double now);
+  std::optional<Move> SpendMove(Look& look, const GoalRules& goal, double now);
+  // The memo of this battle (made anew for another scene).
+  StrategyMemo& Memo(native::GameScene& scene);
   bool Recently(int objectId, double now, double seconds) const;
 
   std::vector<native::Tile> avoid_;
@@ -196,6 +218,7 @@ class Strategy {
   TacticCounts counts_;
   // A level that teaches the first build: the money waits for that lesson.
   bool guided_ = false;
+  std::shared_ptr<StrategyMemo> memo_;
 };
 
 }  // namespace automation

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Record.h"
+#include "audio/RecordingAudio.h"
 #include "automation/Autoplay.h"
 #include "automation/ScriptRunner.h"
 #include "engine/Director.h"
@@ -154,6 +155,11 @@ int main(int argc, char** argv) {
     Main_SetLogFile("");
     return 1;
   }
+
+  // The game's own run keeps no log of the sounds it would play (the tests read that log; over a
+  // long run it only grows).
+  if (auto rec = std::dynamic_pointer_cast<audio::RecordingAudio>(audio::GetAudio()))
+    rec->SetKeepCalls(false);
 
   auto& director = engine::Director::GetInstance();
   StartUpOptions start;

@@ -214,7 +214,13 @@ struct Obstacle {
 }  // namespace
 
 struct StrategyMemo {
+  // The battle it is of (a scene freed and another made at its address is another battle).
   const native::GameScene* scene = nullptr;
+  std::weak_ptr<const engine::Node> sceneOwner;
+  bool Of(const native::GameScene& s) const {
+    const std::weak_ptr<const engine::Node> owner = s.weak_from_this();
+    return scene == &s && !owner.owner_before(sceneOwner) && !sceneOwner.owner_before(owner);
+  }
 
   // The monsters' road (the level's paths never change in a battle).
   bool roadRead = false;
@@ -751,9 +757,10 @@ std::vector<ObstacleSight> Strategy::SeeObstacles(native::GameScene& scene,
 }
 
 StrategyMemo& Strategy::Memo(native::GameScene& scene) {
-  if (!memo_ || memo_->scene != &scene) {
+  if (!memo_ || !memo_->Of(scene)) {
     memo_ = std::make_shared<StrategyMemo>();
     memo_->scene = &scene;
+    memo_->sceneOwner = scene.weak_from_this();
   }
   // The towers' figures are read again when the configuration was read again.
   native::ConfigNodePtr tree = native::ConfigTrees::GetInstance().GetTowerTree();

@@ -1,5 +1,6 @@
 #include "audio/RecordingAudio.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/Log.h"
@@ -16,7 +17,7 @@ std::string VolumeText(float v) {
 }  // namespace
 
 void RecordingAudio::PlayMusic(const std::string& path, bool loop) {
-  calls_.push_back("music:" + path + (loop ? ":loop" : ":once"));
+  Keep("music:" + path + (loop ? ":loop" : ":once"));
   if (path.empty()) {
     engine::Log("audio: PlayMusic without a path; the music stops");
     musicPlaying_ = false;
@@ -34,12 +35,12 @@ void RecordingAudio::PlayMusic(const std::string& path, bool loop) {
 }
 
 void RecordingAudio::StopMusic() {
-  calls_.push_back("stop_music");
+  Keep("stop_music");
   musicPlaying_ = false;
 }
 
 int RecordingAudio::PlayEffect(const std::string& path, bool loop) {
-  calls_.push_back("effect:" + path + (loop ? ":loop" : ""));
+  if (keepCalls_) Keep("effect:" + path + (loop ? ":loop" : ""));
   if (path.empty()) {
     engine::Log("audio: PlayEffect without a path");
     return 0;
@@ -49,27 +50,35 @@ int RecordingAudio::PlayEffect(const std::string& path, bool loop) {
     return 0;
   }
   int id = nextId_++;
-  playing_.insert(id);
+  playing_.emplace_back(id, loop);
+  if (!loop && ++oneShots_ > kChannels) {
+    // The oldest one-shot effect has ended by now.
+    auto oldest = std::find_if(playing_.begin(), playing_.end(),
+                               [](const std::pair<int, bool>& p) { return !p.second; });
+    playing_.erase(oldest);
+    --oneShots_;
+  }
   return id;
 }
 
 void RecordingAudio::StopEffect(int id) {
-  calls_.push_back("stop_effect:" + std::to_string(id));
-  playing_.erase(id);
+  if (keepCalls_) Keep("stop_effect:" + std::to_string(id));
+  Forget(id);
 }
 
 void RecordingAudio::StopAllEffects() {
-  calls_.push_back("stop_all_effects");
+  Keep("stop_all_effects");
   playing_.clear();
+  oneShots_ = 0;
 }
 
 void RecordingAudio::PauseAll() {
-  calls_.push_back("pause_all");
+  Keep("pause_all");
   paused_ = true;
 }
 
 void RecordingAudio::ResumeAll() {
-  calls_.push_back("resume_all");
+  Keep("resume_all");
   paused_ = false;
 }
 
@@ -79,7 +88,7 @@ void RecordingAudio::SetMusicVolume(float volume) {
                 static_cast<double>(musicVolume_));
     return;
   }
-  calls_.push_back("music_volume:" + VolumeText(musicVolume_));
+  Keep("music_volume:" + VolumeText(musicVolume_));
 }
 
 void RecordingAudio::SetEffectsVolume(float volume) {
@@ -88,7 +97,34 @@ void RecordingAudio::SetEffectsVolume(float volume) {
                 static_cast<double>(effectsVolume_));
     return;
   }
-  calls_.push_back("effects_volume:" + VolumeText(effectsVolume_));
+  Keep("effects_volume:" + VolumeText(effectsVolume_));
+}
+
+void RecordingAudio::Forget(int id) {
+  auto it = std::lower_bound(playing_.begin(), playing_.end(), std::pair<int, bool>(id, false));
+  if (it == playing_.end() || it->first != id) return;
+  if (!it->second) --oneShots_;
+  playing_.erase(it);
+}
+
+bool RecordingAudio::IsEffectPlaying(int id) const {
+  auto it = std::lower_bound(playing_.begin(), playing_.end(), std::pair<int, bool>(id, false));
+  return it != playing_.end() && it->first == id;
+}
+
+std::vector<int> RecordingAudio::PlayingEffects() const {
+  std::vector<int> ids;
+  ids.reserve(playing_.size());
+  for (const auto& [id, loop] : playing_) ids.push_back(id);
+  return ids;
+}
+
+void RecordingAudio::SetKeepCalls(bool keep) {
+  keepCalls_ = keep;
+  if (!keep) {
+    calls_.clear();
+    calls_.shrink_to_fit();
+  }
 }
 
 size_t RecordingAudio::CountCalls(const std::string& prefix) const {

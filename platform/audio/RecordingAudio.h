@@ -1,5 +1,9 @@
 // The audio backend of tests and of runs without a device: plays nothing, keeps every call in
-// order as a line of text, and tracks what would be playing.
+// order as a line of text (unless told not to), and tracks what would be playing.
+//
+// A one-shot effect ends by itself on a device; here, where nothing plays, it counts as ended once
+// kChannels newer one-shot effects have started (a device mixes that many at once). A looping
+// effect plays until it is stopped.
 //
 // Call lines:
 //   "music:<path>:loop" / "music:<path>:once"   PlayMusic
@@ -12,6 +16,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/AudioEngine.h"
@@ -20,6 +25,9 @@ namespace audio {
 
 class RecordingAudio : public AudioEngine {
  public:
+  // One-shot effects that count as playing at once, at most.
+  static constexpr size_t kChannels = 32;
+
   void PlayMusic(const std::string& path, bool loop) override;
   void StopMusic() override;
   bool IsMusicPlaying() const override { return musicPlaying_; }
@@ -27,7 +35,7 @@ class RecordingAudio : public AudioEngine {
   int PlayEffect(const std::string& path, bool loop = false) override;
   void StopEffect(int id) override;
   void StopAllEffects() override;
-  bool IsEffectPlaying(int id) const override { return playing_.count(id) != 0; }
+  bool IsEffectPlaying(int id) const override;
 
   void PauseAll() override;
   void ResumeAll() override;
@@ -42,6 +50,10 @@ class RecordingAudio : public AudioEngine {
 
   // The calls so far, oldest first.
   const std::vector<std::string>& Calls() const { return calls_; }
+  // Whether calls are kept (by default they are; a long run without a device need not keep them).
+  // Switching it off forgets the calls kept so far.
+  void SetKeepCalls(bool keep);
+  bool KeepsCalls() const { return keepCalls_; }
   void ClearCalls() { calls_.clear(); }
   // How many calls start with `prefix` ("effect:res/sound/win32/anniu.wav", "stop_effect:").
   size_t CountCalls(const std::string& prefix) const;
@@ -50,18 +62,26 @@ class RecordingAudio : public AudioEngine {
   const std::string& MusicPath() const { return musicPath_; }
   bool IsMusicLooping() const { return musicLoop_; }
   // Effect ids that are playing, in id order.
-  std::vector<int> PlayingEffects() const { return {playing_.begin(), playing_.end()}; }
+  std::vector<int> PlayingEffects() const;
 
   // Makes later plays of `path` fail as an unreadable file would (id 0 and a log line).
   void FailPath(const std::string& path) { failing_.insert(path); }
   // What a device does by itself: an effect or a piece of music that comes to its end.
-  void FinishEffect(int id) { playing_.erase(id); }
+  void FinishEffect(int id) { Forget(id); }
   void FinishMusic() { musicPlaying_ = false; }
 
  private:
+  void Keep(std::string call) {
+    if (keepCalls_) calls_.push_back(std::move(call));
+  }
+  void Forget(int id);
+
   std::vector<std::string> calls_;
+  bool keepCalls_ = true;
   std::set<std::string> failing_;
-  std::set<int> playing_;
+  // The effects playing, in id order (ids only grow), each with whether it loops.
+  std::vector<std::pair<int, bool>> playing_;
+  size_t oneShots_ = 0;  // of which play once
   std::string musicPath_;
   bool musicPlaying_ = false;
   bool musicLoop_ = false;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "audio/AudioEngine.h"
 #include "audio/RecordingAudio.h"
@@ -65,6 +67,41 @@ TEST_F(RecordingAudioTest, EffectIdsAreFreshAndStaleStopsAreHarmless) {
   EXPECT_EQ(rec.CountCalls("effect:res/sound/win32/anniu.wav"), 2u);
   EXPECT_EQ(rec.Calls()[1], "effect:res/sound/win32/lingjiang.wav:loop");
   EXPECT_EQ(rec.Calls().back(), "stop_all_effects");
+}
+
+// A one-shot effect ends by itself: once a device's worth of newer one-shot effects has started,
+// it no longer plays; a looping one plays on until it is stopped. Without its call log the
+// backend tracks the same.
+TEST_F(RecordingAudioTest, OneShotEffectsEndAndLoopsPlayOn) {
+  constexpr size_t kChannels = RecordingAudio::kChannels;
+  for (const bool keep : {true, false}) {
+    RecordingAudio r;
+    r.PlayMusic("res/sound/win32/olvern.wav", true);
+    r.SetKeepCalls(keep);
+    EXPECT_EQ(r.Calls().size(), keep ? 1u : 0u) << "switched off, the log forgets";
+    const int loop = r.PlayEffect("res/sound/win32/loop.wav", true);
+    std::vector<int> shots;
+    for (size_t i = 0; i < kChannels; ++i) shots.push_back(r.PlayEffect("res/sound/win32/a.wav"));
+    EXPECT_TRUE(r.IsEffectPlaying(shots.front()));
+    r.StopEffect(shots[5]);  // a stopped one makes room
+    r.PlayEffect("res/sound/win32/b.wav");
+    EXPECT_TRUE(r.IsEffectPlaying(shots.front()));
+    const int last = r.PlayEffect("res/sound/win32/b.wav");
+    EXPECT_FALSE(r.IsEffectPlaying(shots.front())) << "the oldest one-shot has ended";
+    EXPECT_TRUE(r.IsEffectPlaying(shots[1]));
+    EXPECT_TRUE(r.IsEffectPlaying(loop));
+    EXPECT_TRUE(r.IsEffectPlaying(last));
+    const std::vector<int> playing = r.PlayingEffects();
+    EXPECT_EQ(playing.size(), kChannels + 1);
+    EXPECT_TRUE(std::is_sorted(playing.begin(), playing.end()));
+    EXPECT_EQ(playing.front(), loop);
+    r.FinishEffect(loop);
+    r.StopEffect(last);
+    EXPECT_FALSE(r.IsEffectPlaying(loop));
+    EXPECT_EQ(r.PlayingEffects().size(), kChannels - 1);
+    EXPECT_EQ(r.Calls().size(), keep ? 1 + 1 + kChannels + 1 + 2 + 1 : 0u) << keep;
+    EXPECT_EQ(r.CountCalls("effect:"), keep ? kChannels + 3 : 0u);
+  }
 }
 
 TEST_F(RecordingAudioTest, UnplayableSoundsAnswerZeroAndLog) {

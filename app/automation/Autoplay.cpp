@@ -428,7 +428,9 @@ void Autoplay::PlayBattle(AutoplayResult& out) {
         }
       }
     }
-    if (auto scene = native::GsMgr::GetGameScene()) {
+    // Only the look above steps frames (a skipped tutorial): else the scene is the one read.
+    std::shared_ptr<native::GameScene> scene = look ? native::GsMgr::GetGameScene() : now;
+    if (scene) {
       if (auto* creater = scene->GetMonsterCreater()) {
         out.waves = creater->GetTotalRoundCount();
         out.wave = creater->GetLoopCount() * creater->GetTotalRoundCount() + creater->GetCurRound();
@@ -443,9 +445,8 @@ void Autoplay::PlayBattle(AutoplayResult& out) {
           }
           lastLife = out.life;
         }
-        for (int i = 0; i < 40; ++i) {
-          scene = native::GsMgr::GetGameScene();
-          if (!scene) break;
+        // The scene is read again after each move's frames.
+        for (int i = 0; i < 40 && scene; ++i) {
           const std::optional<Move> m = strategy_.Next(*scene);
           if (!m) break;
           char line[300];
@@ -458,7 +459,6 @@ void Autoplay::PlayBattle(AutoplayResult& out) {
           if (std::string n = strategy_.After(*scene, *m); !n.empty()) Say(n);
         }
         if (std::string note = strategy_.TakeNote(); !note.empty()) Say(note);
-        scene = native::GsMgr::GetGameScene();
         if (!shotBattle && scene && scene->IsBattleRunning() && scene->GetRunningTime() > 20) {
           Shot("4-battle.png");
           shotBattle = true;

@@ -75,11 +75,6 @@ bool Visible(const native::GameObject& o) {
   return !model || model->IsVisible();
 }
 
-// Monsters that a tower could shoot now (on the map, shown, unshielded).
-bool Attackable(const native::GameObject& m) {
-  return !m.IsRemoved() && m.IsOnMap() && Visible(m) && !m.HasBuff(EBuffType::CantBeAttack);
-}
-
 struct RoadTile {
   engine::Vec2 at;
   float weight = 1;
@@ -280,9 +275,10 @@ struct StrategyMemo {
     return road;
   }
 
-  // RoadNear at the centre of `tile`, whose index is `index`.
-  float RoadNearTile(native::GameScene& s, int index, engine::Vec2 at, float range) {
-    if (std::isnan(range)) return RoadNear(Road(s), at, range);
+  // RoadNear at the tiles' centres for `range`, by tile index (y * width + x), NaN where not yet
+  // worked out; null for a range that is no number.
+  std::vector<float>* RoadNearTiles(native::GameScene& s, float range) {
+    if (std::isnan(range)) return nullptr;
     std::vector<float>& near = roadNearTile[range];
     if (near.empty()) {
       const engine::Size size = s.GetMapSize();
@@ -290,10 +286,7 @@ struct StrategyMemo {
                                       std::max(0, static_cast<int>(size.height))),
                   std::nanf(""));
     }
-    if (index < 0 || static_cast<size_t>(index) >= near.size()) return RoadNear(Road(s), at, range);
-    float& n = near[static_cast<size_t>(index)];
-    if (std::isnan(n)) n = RoadNear(Road(s), at, range);
-    return n;
+    return &near;
   }
 };
 
@@ -317,6 +310,25 @@ struct Look {
     }
     return *guns;
   }
+  // The monsters on the map and shown, in the table's order.
+  struct Monster {
+    const native::GameObject* object;
+    engine::Vec2 at;
+    bool shielded;  // a shield keeps the towers off it (else the towers may shoot it)
+  };
+  const std::vector<Monster>& Monsters() {
+    if (!monsters) {
+      monsters.emplace();
+      for (const GameObjectPtr& m : scene.TableRef(EGameObjectType::Monster))
+        if (!m->IsRemoved() && m->IsOnMap() && Visible(*m))
+          monsters->push_back({m.get(), m->GetPosition(), m->HasBuff(EBuffType::CantBeAttack)});
+    }
+    return *monsters;
+  }
+  native::Tower* Hero() {
+    if (!hero) hero = GameScene_GetAnimalTower();
+    return *hero;
+  }
   std::vector<Obstacle>& Obstacles(const GoalRules& goal);
   bool TouchableNow(Obstacle& o) {
     if (!o.touchable) o.touchable = Touchable(scene, o.object->GetPosition());
@@ -325,6 +337,8 @@ struct Look {
 
   std::optional<TowerCount> count;
   std::optional<std::vector<std::pair<engine::Vec2, float>>> guns;
+  std::optional<std::vector<Monster>> monsters;
+  std::optional<native::Tower*> hero;
   std::optional<std::vector<Obstacle>> obstacles;
 };
 
@@ -370,15 +384,14 @@ std::vector<Obstacle>& Look::Obstacles(const GoalRules& goal) {
         }
       }
     if (!allowed) continue;
-    for (const auto& [at, range] : g) ob.inReach = ob.inReach || at.Distance(b->GetPosition()) <= range;
+    for (const auto& [at, range] : g)
+      ob.inReach = ob.inReach || at.Distance(b->GetPosition()) <= range;
     obstacles->push_back(ob);
   }
   return *obstacles;
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 TowerFigures TowerFiguresOf(const std::string& type, int level) {
   TowerFigures f;
@@ -677,26 +690,37 @@ std::optional<Move> ChooseSpendIn(Look& look, const SpendRules& rules) {
           if (scene.GetPhyPropAt(tile) != 0) continue;
           if (std::find(rules.avoid.begin(), rules.avoid.end(), tile) != rules.avoid.end())
             continue;
-          free.push_back({tile, y * static_cast<int>(size.width) + x, scene.GetPointByTilePos(tile)});
+          free.push_back(
+              {tile, y * static_cast<int>(size.width) + x, scene.GetPointByTilePos(tile)});
         }
     }
     const bool killsWanted = goal.killsWanted.count(type) != 0;
+    std::vector<float>* near = memo.RoadNearTiles(scene, judged.range);
     for (const FreeTile& ft : free) {
       const engine::Vec2 at = ft.at;
+      float roadNear;
+      if (near && static_cast<size_t>(ft.index) < near->size()) {
+        float& n = (*near)[static_cast<size_t>(ft.index)];
+        if (std::isnan(n)) n = RoadNear(road, at, judged.range);
+        roadNear = n;
+      } else {
+        roadNear = RoadNear(road, at, judged.range);
+      }
+      const float covered = Covered(roadNear, rules, count.standing, at, judged.range);
+      // A tower that does not shoot takes the place that guards the least road.
+      float value =
+          shoots ? judged.dps * covered / static_cast<float>(judgedCost) : -covered / 1000;
+      bool reaches = false;
+      for (const engine::Vec2& o : rules.reachFor) reaches = reaches || o.Distance(at) <= f.range;
+      if (killsWanted) value *= 3;
+      if (wanted || (shoots && reaches && count.standing >= kGuardsFirst)) value += kWantedValue;
+      if (!(value > 0 && (!best || value > best->value))) continue;
       Move c;
       c.kind = Move::Kind::Build;
       c.type = type;
       c.at = at;
       c.cost = f.money;
-      const float covered =
-          Covered(memo.RoadNearTile(scene, ft.index, at, judged.range), rules, count.standing, at,
-                  judged.range);
-      // A tower that does not shoot takes the place that guards the least road.
-      c.value = shoots ? judged.dps * covered / static_cast<float>(judgedCost) : -covered / 1000;
-      bool reaches = false;
-      for (const engine::Vec2& o : rules.reachFor) reaches = reaches || o.Distance(at) <= f.range;
-      if (killsWanted) c.value *= 3;
-      if (wanted || (shoots && reaches && count.standing >= kGuardsFirst)) c.value += kWantedValue;
+      c.value = value;
       consider(std::move(c));
     }
   }
@@ -747,8 +771,7 @@ std::vector<ObstacleSight> SeeObstacles(native::GameScene& scene, const GoalRule
   return out;
 }
 
-std::vector<ObstacleSight> Strategy::SeeObstacles(native::GameScene& scene,
-                                                  const GoalRules& goal) {
+std::vector<ObstacleSight> Strategy::SeeObstacles(native::GameScene& scene, const GoalRules& goal) {
   Look look{scene, Memo(scene)};
   std::vector<ObstacleSight> out;
   for (const Obstacle& o : look.Obstacles(goal))
@@ -835,16 +858,16 @@ std::optional<Move> Strategy::Next(native::GameScene& scene) {
 std::optional<Move> Strategy::ShieldMove(Look& look, double now) {
   native::GameScene& scene = look.scene;
   std::optional<Move> out;
-  for (const GameObjectPtr& m : scene.TableRef(EGameObjectType::Monster)) {
-    if (m->IsRemoved() || !m->IsOnMap() || !Visible(*m) || !m->HasBuff(EBuffType::CantBeAttack))
-      continue;
-    if (Recently(m->GetObjectId(), now, 0.5) || !Touchable(scene, m->GetPosition())) continue;
+  for (const Look::Monster& lm : look.Monsters()) {
+    if (!lm.shielded) continue;
+    const native::GameObject* m = lm.object;
+    if (Recently(m->GetObjectId(), now, 0.5) || !Touchable(scene, lm.at)) continue;
     const bool boss = m->GetTypeName() == "BossRastok";
     if (out && !boss) continue;
     Move c;
     c.kind = Move::Kind::BreakShield;
     c.type = m->GetTypeName();
-    c.at = m->GetPosition();
+    c.at = lm.at;
     c.objectId = m->GetObjectId();
     c.why = "break the shield of " + c.type;
     out = c;
@@ -855,7 +878,6 @@ std::optional<Move> Strategy::ShieldMove(Look& look, double now) {
 
 std::optional<Move> Strategy::PickupMove(Look& look, double now) {
   native::GameScene& scene = look.scene;
-  const native::Tower* hero = GameScene_GetAnimalTower();
   for (const GameObjectPtr& o : scene.TableRef(EGameObjectType::Object)) {
     if (o->GetObjectType() != EGameObjectType::Fruit || o->IsRemoved() || !o->IsOnMap() ||
         o->GetExtraArg(0) != 0)
@@ -864,8 +886,10 @@ std::optional<Move> Strategy::PickupMove(Look& look, double now) {
     const bool item = type == "Pill" || type == "Bullet" || type == "Telescope" || type == "Gun";
     if (type != "Honey" && type != "AddTime" && !item) continue;
     // An item for the hero is worth a tap only while the hero has room for it.
-    if (item && (!hero || hero->GetFruitCount(type) >= 4 || hero->GetTotalFruitCount() >= 8))
-      continue;
+    if (item) {
+      const native::Tower* hero = look.Hero();
+      if (!hero || hero->GetFruitCount(type) >= 4 || hero->GetTotalFruitCount() >= 8) continue;
+    }
     if (Recently(o->GetObjectId(), now, 0.5) || !Touchable(scene, o->GetPosition())) continue;
     Move c;
     c.kind = Move::Kind::TakePickup;
@@ -880,20 +904,25 @@ std::optional<Move> Strategy::PickupMove(Look& look, double now) {
 
 std::optional<Move> Strategy::SkillMove(Look& look, const GoalRules& goal) {
   if (goal.noSkill) return std::nullopt;
-  native::Tower* hero = GameScene_GetAnimalTower();
+  native::Tower* hero = look.Hero();
   if (!hero || !hero->IsEnable() || hero->IsUsingSkill() || hero->IsCoolingDown() ||
       !Tower_IsCanUseSkill(hero))
+    return std::nullopt;
+  const std::vector<Look::Monster>& monsters = look.Monsters();
+  // Without a monster to shoot there is nothing in reach.
+  if (std::all_of(monsters.begin(), monsters.end(),
+                  [](const Look::Monster& m) { return m.shielded; }))
     return std::nullopt;
   const engine::Vec2 at = hero->GetGameObject().GetPosition();
   const float reach = hero->GetSkillLevelPropertyFloat("AOERange");
   int inReach = 0, total = 0;
   bool boss = false;
-  for (const GameObjectPtr& m : look.scene.TableRef(EGameObjectType::Monster)) {
-    if (!Attackable(*m)) continue;
+  for (const Look::Monster& m : monsters) {
+    if (m.shielded) continue;
     ++total;
-    if (m->GetPosition().Distance(at) > reach) continue;
+    if (m.at.Distance(at) > reach) continue;
     ++inReach;
-    boss = boss || m->GetTypeName() == "BossRastok";
+    boss = boss || m.object->GetTypeName() == "BossRastok";
   }
   const bool most = inReach >= 3 && 2 * inReach >= total;
   if (!boss && !most) return std::nullopt;
@@ -957,14 +986,21 @@ std::optional<Move> Strategy::ObstacleMove(Look& look, const GoalRules& goal, do
   // The towers that reach a point, and whether a monster is in reach of any of them: shooting
   // the obstacle there would take their fire off the road.
   const std::vector<std::pair<engine::Vec2, float>>& guns = look.Guns();
-  std::vector<engine::Vec2> monsters;
-  for (const GameObjectPtr& m : scene.TableRef(EGameObjectType::Monster))
-    if (Attackable(*m)) monsters.push_back(m->GetPosition());
+  // Per tower, once asked: whether a monster it may shoot is in its reach.
+  std::vector<signed char> busy(guns.size(), -1);
   auto threatened = [&](engine::Vec2 at) {
-    for (const auto& [gun, range] : guns) {
+    for (size_t g = 0; g < guns.size(); ++g) {
+      const auto& [gun, range] = guns[g];
       if (gun.Distance(at) > range) continue;
-      for (const engine::Vec2& m : monsters)
-        if (gun.Distance(m) <= range) return true;
+      if (busy[g] < 0) {
+        busy[g] = 0;
+        for (const Look::Monster& m : look.Monsters())
+          if (!m.shielded && gun.Distance(m.at) <= range) {
+            busy[g] = 1;
+            break;
+          }
+      }
+      if (busy[g]) return true;
     }
     return false;
   };

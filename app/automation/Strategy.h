@@ -149,9 +149,9 @@ std::optional<Move> ChooseSpend(native::GameScene& scene, const SpendRules& rule
 // An obstacle as the player sees it at a look.
 struct ObstacleSight {
   int objectId = 0;
-  bool wanted = false;     // the goal asks for it (its kind, or what it may release)
-  bool inReach = false;    // an enabled tower that shoots reaches it
-  int towerReleases = 0;   // the towers it may release at most
+  bool wanted = false;    // the goal asks for it (its kind, or what it may release)
+  bool inReach = false;   // an enabled tower that shoots reaches it
+  int towerReleases = 0;  // the towers it may release at most
   bool operator==(const ObstacleSight&) const = default;
 };
 // The obstacles that may fall without breaking the goal's conditions, read afresh from the scene.

@@ -153,12 +153,12 @@ TEST_F(StrategyTest, WhatThePlayerKeepsOfABattleAgreesWithAFreshLook) {
   TimeBack::GetInstance().StartRecord();
   ASSERT_TRUE(BuildOnFirstFreeTile(*scene, "HuoChai"));
   agree("after a build");
-  ASSERT_TRUE(native::Combat::ApplyDamage(*scene, ObjMgr::GetInstance().GetObject(victim),
-                                          "HuoChai", 1e7));
+  ASSERT_TRUE(
+      native::Combat::ApplyDamage(*scene, ObjMgr::GetInstance().GetObject(victim), "HuoChai", 1e7));
   app.StepFrames(1);
   const std::vector<ObstacleSight> fallen = agree("after an obstacle fell");
-  EXPECT_TRUE(std::none_of(fallen.begin(), fallen.end(),
-                           [&](auto& o) { return o.objectId == victim; }));
+  EXPECT_TRUE(
+      std::none_of(fallen.begin(), fallen.end(), [&](auto& o) { return o.objectId == victim; }));
   ASSERT_TRUE(TimeBack::GetInstance().Restart());
   const std::vector<ObstacleSight> rewound = agree("after the rewind");
   EXPECT_EQ(rewound.size(), start.size()) << "the obstacle is back";

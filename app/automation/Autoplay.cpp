@@ -458,7 +458,7 @@ void Autoplay::PlayBattle(AutoplayResult& out) {
           if (!scene) break;
           if (std::string n = strategy_.After(*scene, *m); !n.empty()) Say(n);
         }
-        if (std::string note = strategy_.TakeNote(); !note.empty()) Say(note);
+        if (strategy_.HasNote()) Say(strategy_.TakeNote());
         if (!shotBattle && scene && scene->IsBattleRunning() && scene->GetRunningTime() > 20) {
           Shot("4-battle.png");
           shotBattle = true;

@@ -22,6 +22,7 @@
 #include "native/ConfigTrees.h"
 #include "native/GameObject.h"
 #include "native/GameScene.h"
+#include "native/GsMgr.h"
 #include "native/Level.h"
 #include "native/Model.h"
 #include "native/MonsterCreater.h"
@@ -223,8 +224,15 @@ struct StrategyMemo {
   // RoadNear at each tile's centre (y * width + x), by range; NaN where not yet worked out.
   std::unordered_map<float, std::vector<float>> roadNearTile;
 
-  // Tower figures by type and level (index level - 1), read from `towerTree`.
+  // Tower figures by type and level (index level - 1), and whether a type is a hero, read from
+  // `towerTree`.
   native::ConfigNodePtr towerTree;
+  std::unordered_map<std::string, bool> heroTypes;
+  bool IsHeroType(const std::string& type) {
+    auto it = heroTypes.find(type);
+    if (it == heroTypes.end()) it = heroTypes.emplace(type, Tower_IsAnimal(type)).first;
+    return it->second;
+  }
   std::unordered_map<std::string, std::vector<std::optional<TowerFigures>>> figures;
 
   // What an obstacle may release when it falls: one draw per spawn spec, each the spec's types.
@@ -325,8 +333,20 @@ struct Look {
     }
     return *monsters;
   }
+  // The hero: the first tower of a hero type (as GameScene_GetAnimalTower finds it).
   native::Tower* Hero() {
-    if (!hero) hero = GameScene_GetAnimalTower();
+    if (!hero) {
+      hero = nullptr;
+      if (native::GsMgr::GetGameScene().get() != &scene) {
+        hero = GameScene_GetAnimalTower();
+      } else {
+        for (const GameObjectPtr& o : scene.TableRef(EGameObjectType::Tower))
+          if (native::Tower* t = o->GetTower(); t && memo.IsHeroType(t->GetTowerType())) {
+            hero = t;
+            break;
+          }
+      }
+    }
     return *hero;
   }
   std::vector<Obstacle>& Obstacles(const GoalRules& goal);
@@ -359,7 +379,6 @@ int PendingReleases(Look& look) {
 std::vector<Obstacle>& Look::Obstacles(const GoalRules& goal) {
   if (obstacles) return *obstacles;
   obstacles.emplace();
-  const TowerCount& c = Count();
   const auto& g = Guns();
   for (const GameObjectPtr& o : scene.TableRef(EGameObjectType::Building)) {
     const auto* b = dynamic_cast<const native::Building*>(o.get());
@@ -376,6 +395,7 @@ std::vector<Obstacle>& Look::Obstacles(const GoalRules& goal) {
     for (const std::vector<StrategyMemo::Release>& draw : r.draws)
       for (const StrategyMemo::Release& d : draw) {
         if (d.tower) {
+          const TowerCount& c = Count();
           allowed = allowed && goal.MayAdd(d.type, c.standing + r.towers - 1, c.Of(d.type));
           ob.wanted = ob.wanted || goal.anyTowerRelease || goal.releasesWanted.count(d.type);
         } else {
@@ -789,6 +809,7 @@ StrategyMemo& Strategy::Memo(native::GameScene& scene) {
   native::ConfigNodePtr tree = native::ConfigTrees::GetInstance().GetTowerTree();
   if (tree != memo_->towerTree) {
     memo_->figures.clear();
+    memo_->heroTypes.clear();
     memo_->towerTree = std::move(tree);
   }
   return *memo_;
@@ -1065,7 +1086,8 @@ std::optional<Move> Strategy::SpendMove(Look& look, const GoalRules& goal, doubl
   }
   SpendRules rules;
   for (const std::string& type : g_BuildTowers.Towers)
-    if (!Tower_IsAnimal(type) && !GameInterface::IsHideTower(type)) rules.offered.push_back(type);
+    if (!look.memo.IsHeroType(type) && !GameInterface::IsHideTower(type))
+      rules.offered.push_back(type);
   rules.avoid = avoid_;
   // The tiles a finger cannot reach, looked at once per spending turn.
   if (spendMoves_ == 0) {

@@ -187,6 +187,7 @@ class Strategy {
   // A line for the transcript when the goal's conditions change what the player does (a hold of
   // its money begins or ends), once each; "" else.
   std::string TakeNote();
+  bool HasNote() const { return !note_.empty(); }
 
  private:
   std::optional<Move> ShieldMove(Look& look, double now);

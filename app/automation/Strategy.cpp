@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -647,7 +648,10 @@ bool Touchable(native::GameScene& scene, engine::Vec2 mapPoint) {
 
 namespace {
 
-std::optional<Move> ChooseSpendIn(Look& look, const SpendRules& rules) {
+// `alsoAvoid`, when given, answers more tiles to avoid; it is asked only when a build is judged.
+std::optional<Move> ChooseSpendIn(
+    Look& look, const SpendRules& rules,
+    const std::function<const std::vector<native::Tile>&()>* alsoAvoid = nullptr) {
   native::GameScene& scene = look.scene;
   StrategyMemo& memo = look.memo;
   std::optional<Move> best;
@@ -704,12 +708,14 @@ std::optional<Move> ChooseSpendIn(Look& look, const SpendRules& rules) {
     const float judgedCost = goal.maxTowers ? kSlotCost : static_cast<float>(f.money);
     if (!freeRead) {
       freeRead = true;
+      const std::vector<native::Tile>* more = alsoAvoid ? &(*alsoAvoid)() : nullptr;
       for (int y = 0; y < static_cast<int>(size.height); ++y)
         for (int x = 0; x < static_cast<int>(size.width); ++x) {
           const native::Tile tile{x, y};
           if (scene.GetPhyPropAt(tile) != 0) continue;
           if (std::find(rules.avoid.begin(), rules.avoid.end(), tile) != rules.avoid.end())
             continue;
+          if (more && std::find(more->begin(), more->end(), tile) != more->end()) continue;
           free.push_back(
               {tile, y * static_cast<int>(size.width) + x, scene.GetPointByTilePos(tile)});
         }
@@ -1089,15 +1095,21 @@ std::optional<Move> Strategy::SpendMove(Look& look, const GoalRules& goal, doubl
     if (!look.memo.IsHeroType(type) && !GameInterface::IsHideTower(type))
       rules.offered.push_back(type);
   rules.avoid = avoid_;
-  // The tiles a finger cannot reach, looked at once per spending turn.
-  if (spendMoves_ == 0) {
-    untouchable_.clear();
-    const engine::Size size = scene.GetMapSize();
-    for (int y = 0; y < static_cast<int>(size.height); ++y)
-      for (int x = 0; x < static_cast<int>(size.width); ++x)
-        if (!Touchable(scene, scene.GetPointByTilePos({x, y}))) untouchable_.push_back({x, y});
-  }
-  rules.avoid.insert(rules.avoid.end(), untouchable_.begin(), untouchable_.end());
+  // The tiles a finger cannot reach, as they were at the first look of the spending turn: looked
+  // at when a build is first judged, or at the end of that look when the turn goes on.
+  if (spendMoves_ == 0) untouchableRead_ = false;
+  const std::function<const std::vector<native::Tile>&()> untouchable =
+      [&]() -> const std::vector<native::Tile>& {
+    if (!untouchableRead_) {
+      untouchableRead_ = true;
+      untouchable_.clear();
+      const engine::Size size = scene.GetMapSize();
+      for (int y = 0; y < static_cast<int>(size.height); ++y)
+        for (int x = 0; x < static_cast<int>(size.width); ++x)
+          if (!Touchable(scene, scene.GetPointByTilePos({x, y}))) untouchable_.push_back({x, y});
+    }
+    return untouchable_;
+  };
   for (const GameObjectPtr& b : scene.TableRef(EGameObjectType::Building))
     if (b->GetTypeName() == "Fort") rules.fort = b->GetPosition();
   rules.goal = goal;
@@ -1108,12 +1120,13 @@ std::optional<Move> Strategy::SpendMove(Look& look, const GoalRules& goal, doubl
     if (o.wanted && !o.inReach && look.TouchableNow(o))
       rules.reachFor.push_back(o.object->GetPosition());
   std::optional<Move> c =
-      spendMoves_ < kSpendMovesPerTurn ? ChooseSpendIn(look, rules) : std::nullopt;
+      spendMoves_ < kSpendMovesPerTurn ? ChooseSpendIn(look, rules, &untouchable) : std::nullopt;
   if (!c) {
     spending_ = false;
     firstSpendDone_ = true;
     return std::nullopt;
   }
+  if (spendMoves_ == 0) untouchable();
   ++spendMoves_;
   const std::optional<native::Tile> tile = scene.GetTilePosByPoint(c->at);
   if (c->kind == Move::Kind::Build) {

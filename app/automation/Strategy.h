@@ -203,6 +203,7 @@ class Strategy {
 
   std::vector<native::Tile> avoid_;
   std::vector<native::Tile> untouchable_;
+  bool untouchableRead_ = false;   // untouchable_ holds this spending turn's tiles
   std::map<int, double> touched_;  // object id -> battle time of the last touch on it
   double nextLook_ = 0;
   bool looking_ = false;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "Enum.h"
@@ -145,8 +146,9 @@ struct TowerCount {
   }
 };
 
-TowerCount CountTowers(native::GameScene& scene) {
-  TowerCount c;
+void CountTowers(native::GameScene& scene, TowerCount& c) {
+  c.standing = 0;
+  c.byType.clear();
   for (const GameObjectPtr& o : scene.TableRef(EGameObjectType::Tower)) {
     const native::Tower* t = o->GetTower();
     if (!t || t->IsAnimal()) continue;
@@ -158,7 +160,6 @@ TowerCount CountTowers(native::GameScene& scene) {
     ++it->all;
     if (t->GetLevel() >= 3) ++it->top;
   }
-  return c;
 }
 
 // The goal asks for one more tower of `type` (a top-level tower, or a tower whose kills count).
@@ -198,6 +199,13 @@ std::vector<std::vector<std::string>> ReleasesOf(const native::Building& b) {
   }
   return out;
 }
+
+// A monster on the map and shown, as the player sees it at a look.
+struct SeenMonster {
+  const native::GameObject* object;
+  engine::Vec2 at;
+  bool shielded;  // a shield keeps the towers off it (else the towers may shoot it)
+};
 
 // An obstacle that the towers may shoot down, as the player sees it at a look.
 struct Obstacle {
@@ -248,6 +256,15 @@ struct StrategyMemo {
     int towers = 0;  // the towers it may release at most
   };
   std::unordered_map<int, Releases> releases;  // by object id
+
+  // Storage that each look fills anew (one look at a time), kept for its capacity.
+  struct Buffers {
+    TowerCount count;
+    std::vector<std::pair<engine::Vec2, float>> guns;
+    std::vector<signed char> gunBusy;  // per gun: a monster in its reach (-1: not yet asked)
+    std::vector<SeenMonster> monsters;
+    std::vector<Obstacle> obstacles;
+  } buffers;
 
   const Releases& ReleasesOf(const GameObjectPtr& o, const native::Building& b) {
     Releases& r = releases[o->GetObjectId()];
@@ -300,39 +317,55 @@ struct StrategyMemo {
 };
 
 struct Look {
-  Look(native::GameScene& s, StrategyMemo& m) : scene(s), memo(m) {}
+  Look(native::GameScene& s, StrategyMemo& m) : scene(s), memo(m), bufs(m.buffers) {}
 
   native::GameScene& scene;
   StrategyMemo& memo;
 
   const TowerCount& Count() {
-    if (!count) count = CountTowers(scene);
-    return *count;
+    if (!countRead) {
+      countRead = true;
+      CountTowers(scene, bufs.count);
+    }
+    return bufs.count;
   }
   // Enabled towers that shoot: place, range.
   const std::vector<std::pair<engine::Vec2, float>>& Guns() {
-    if (!guns) {
-      guns.emplace();
+    if (!gunsRead) {
+      gunsRead = true;
+      bufs.guns.clear();
       for (const GameObjectPtr& o : scene.TableRef(EGameObjectType::Tower))
-        if (const native::Tower* t = o->GetTower(); t && t->IsEnable() && t->GetRange() > 0)
-          guns->emplace_back(o->GetPosition(), t->GetRange());
+        if (const native::Tower* t = o->GetTower(); t && t->IsEnable())
+          if (const float range = t->GetRange(); range > 0)
+            bufs.guns.emplace_back(o->GetPosition(), range);
+      bufs.gunBusy.assign(bufs.guns.size(), -1);
     }
-    return *guns;
+    return bufs.guns;
+  }
+  // Whether a monster that may be shot is in the reach of gun `g`.
+  bool GunBusy(size_t g) {
+    signed char& busy = bufs.gunBusy[g];
+    if (busy < 0) {
+      const auto& [gun, range] = bufs.guns[g];
+      busy = 0;
+      for (const SeenMonster& m : Monsters())
+        if (!m.shielded && gun.Distance(m.at) <= range) {
+          busy = 1;
+          break;
+        }
+    }
+    return busy != 0;
   }
   // The monsters on the map and shown, in the table's order.
-  struct Monster {
-    const native::GameObject* object;
-    engine::Vec2 at;
-    bool shielded;  // a shield keeps the towers off it (else the towers may shoot it)
-  };
-  const std::vector<Monster>& Monsters() {
-    if (!monsters) {
-      monsters.emplace();
+  const std::vector<SeenMonster>& Monsters() {
+    if (!monstersRead) {
+      monstersRead = true;
+      bufs.monsters.clear();
       for (const GameObjectPtr& m : scene.TableRef(EGameObjectType::Monster))
         if (!m->IsRemoved() && m->IsOnMap() && Visible(*m))
-          monsters->push_back({m.get(), m->GetPosition(), m->HasBuff(EBuffType::CantBeAttack)});
+          bufs.monsters.push_back({m.get(), m->GetPosition(), m->HasBuff(EBuffType::CantBeAttack)});
     }
-    return *monsters;
+    return bufs.monsters;
   }
   // The hero: the first tower of a hero type (as GameScene_GetAnimalTower finds it).
   native::Tower* Hero() {
@@ -356,11 +389,10 @@ struct Look {
     return *o.touchable;
   }
 
-  std::optional<TowerCount> count;
-  std::optional<std::vector<std::pair<engine::Vec2, float>>> guns;
-  std::optional<std::vector<Monster>> monsters;
+ private:
+  StrategyMemo::Buffers& bufs;
+  bool countRead = false, gunsRead = false, monstersRead = false, obstaclesRead = false;
   std::optional<native::Tower*> hero;
-  std::optional<std::vector<Obstacle>> obstacles;
 };
 
 namespace {
@@ -378,8 +410,10 @@ int PendingReleases(Look& look) {
 // a kind the goal keeps, and releasing nothing that would break a tower limit. Worked out once per
 // look (the goal is read once per look).
 std::vector<Obstacle>& Look::Obstacles(const GoalRules& goal) {
-  if (obstacles) return *obstacles;
-  obstacles.emplace();
+  std::vector<Obstacle>& obstacles = bufs.obstacles;
+  if (obstaclesRead) return obstacles;
+  obstaclesRead = true;
+  obstacles.clear();
   const auto& g = Guns();
   for (const GameObjectPtr& o : scene.TableRef(EGameObjectType::Building)) {
     const auto* b = dynamic_cast<const native::Building*>(o.get());
@@ -407,9 +441,9 @@ std::vector<Obstacle>& Look::Obstacles(const GoalRules& goal) {
     if (!allowed) continue;
     for (const auto& [at, range] : g)
       ob.inReach = ob.inReach || at.Distance(b->GetPosition()) <= range;
-    obstacles->push_back(ob);
+    obstacles.push_back(ob);
   }
-  return *obstacles;
+  return obstacles;
 }
 
 namespace {}  // namespace
@@ -539,6 +573,17 @@ namespace {
 
 FingerView* g_fingerView = nullptr;
 
+// The node as a widget, or null: what dynamic_cast answers, asked once per kind of node.
+const ui::Widget* AsWidget(const engine::Node& n) {
+  static std::vector<std::pair<const std::type_info*, bool>> kinds;
+  const std::type_info* type = &typeid(n);
+  for (const auto& [t, widget] : kinds)
+    if (t == type) return widget ? static_cast<const ui::Widget*>(&n) : nullptr;
+  const auto* w = dynamic_cast<const ui::Widget*>(&n);
+  kinds.emplace_back(type, w != nullptr);
+  return w;
+}
+
 // Calls `fn` on every visible touch-enabled widget of the HUD (its hidden parts skipped) until
 // `fn` returns true; true when one did.
 template <typename Fn>
@@ -546,16 +591,21 @@ bool AnyHudWidget(Fn&& fn) {
   const engine::NodePtr hud = LevelSceneUI::Get();
   if (!hud) return false;
   // Nothing changes the tree during the walk: plain pointers are enough.
-  std::vector<const engine::Node*> todo{hud.get()};
-  while (!todo.empty()) {
+  static std::vector<const engine::Node*> spare;
+  std::vector<const engine::Node*> todo;
+  todo.swap(spare);
+  todo.clear();
+  todo.push_back(hud.get());
+  bool hit = false;
+  while (!todo.empty() && !hit) {
     const engine::Node* n = todo.back();
     todo.pop_back();
     if (!n->IsVisible()) continue;
-    if (auto* w = dynamic_cast<const ui::Widget*>(n); w && w->IsTouchEnabled() && fn(*w))
-      return true;
+    if (const ui::Widget* w = AsWidget(*n); w && w->IsTouchEnabled() && fn(*w)) hit = true;
     for (const engine::NodePtr& c : n->GetChildren()) todo.push_back(c.get());
   }
-  return false;
+  todo.swap(spare);
+  return hit;
 }
 
 constexpr engine::Vec2 kFingerSpots[] = {
@@ -885,7 +935,7 @@ std::optional<Move> Strategy::Next(native::GameScene& scene) {
 std::optional<Move> Strategy::ShieldMove(Look& look, double now) {
   native::GameScene& scene = look.scene;
   std::optional<Move> out;
-  for (const Look::Monster& lm : look.Monsters()) {
+  for (const SeenMonster& lm : look.Monsters()) {
     if (!lm.shielded) continue;
     const native::GameObject* m = lm.object;
     if (Recently(m->GetObjectId(), now, 0.5) || !Touchable(scene, lm.at)) continue;
@@ -935,16 +985,16 @@ std::optional<Move> Strategy::SkillMove(Look& look, const GoalRules& goal) {
   if (!hero || !hero->IsEnable() || hero->IsUsingSkill() || hero->IsCoolingDown() ||
       !Tower_IsCanUseSkill(hero))
     return std::nullopt;
-  const std::vector<Look::Monster>& monsters = look.Monsters();
+  const std::vector<SeenMonster>& monsters = look.Monsters();
   // Without a monster to shoot there is nothing in reach.
   if (std::all_of(monsters.begin(), monsters.end(),
-                  [](const Look::Monster& m) { return m.shielded; }))
+                  [](const SeenMonster& m) { return m.shielded; }))
     return std::nullopt;
   const engine::Vec2 at = hero->GetGameObject().GetPosition();
   const float reach = hero->GetSkillLevelPropertyFloat("AOERange");
   int inReach = 0, total = 0;
   bool boss = false;
-  for (const Look::Monster& m : monsters) {
+  for (const SeenMonster& m : monsters) {
     if (m.shielded) continue;
     ++total;
     if (m.at.Distance(at) > reach) continue;
@@ -1013,21 +1063,11 @@ std::optional<Move> Strategy::ObstacleMove(Look& look, const GoalRules& goal, do
   // The towers that reach a point, and whether a monster is in reach of any of them: shooting
   // the obstacle there would take their fire off the road.
   const std::vector<std::pair<engine::Vec2, float>>& guns = look.Guns();
-  // Per tower, once asked: whether a monster it may shoot is in its reach.
-  std::vector<signed char> busy(guns.size(), -1);
   auto threatened = [&](engine::Vec2 at) {
     for (size_t g = 0; g < guns.size(); ++g) {
       const auto& [gun, range] = guns[g];
-      if (gun.Distance(at) > range) continue;
-      if (busy[g] < 0) {
-        busy[g] = 0;
-        for (const Look::Monster& m : look.Monsters())
-          if (!m.shielded && gun.Distance(m.at) <= range) {
-            busy[g] = 1;
-            break;
-          }
-      }
-      if (busy[g]) return true;
+      // (Written so that a distance that is no number asks the gun, as a plain loop would.)
+      if (!(gun.Distance(at) > range) && look.GunBusy(g)) return true;
     }
     return false;
   };

@@ -304,9 +304,8 @@ std::optional<std::vector<uint8_t>> FileUtils::ReadBytes(const std::string& name
   // A file changed in the last seconds is not kept: a change within the file system's clock tick
   // after this read would leave its change times as they are.
   auto seconds = [](const timespec& t) { return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9; };
-  const double now = std::chrono::duration<double>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+  const double now =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   const double changed = std::max(seconds(st.st_mtim), seconds(st.st_ctim));
   if (stated && changed + settledSeconds_ < now &&
       bytes.size() == static_cast<size_t>(st.st_size) && bytes.size() <= kMaxKeptFile &&
@@ -401,8 +400,8 @@ void FileUtils::SetWritablePath(const std::string& dir) {
 void FileUtils::PurgeCacheForWrite(const std::string& fullPath) {
   // A name that resolved to nothing may resolve to this file now. A file outside the resource
   // folders (the data folder's) is no answer of any name.
-  const std::string abs = fullPath.empty() || fullPath.front() != '/' ? AbsolutePath(fullPath)
-                                                                       : fullPath;
+  const std::string abs =
+      fullPath.empty() || fullPath.front() != '/' ? AbsolutePath(fullPath) : fullPath;
   if (abs.empty() || abs.front() != '/' || HasParentSegment(abs) || InResourceFolders(abs))
     PurgeCache();
 }

@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <exception>
@@ -204,10 +205,17 @@ bool Main_SetLogFile(const std::string& path) {
   }
   // Every log line goes to the file: the game's and the platform's (the file store's reasons, a
   // failed post, an unreadable resource).
+  // The file's buffer goes out when it is full, a quarter second after the last time, and when
+  // the file is closed (at exit): a busy run makes no write per line.
   engine::SetLogTee([](const std::string& line) {
     if (std::FILE* f = TheLogFile().file) {
       std::fprintf(f, "%s\n", line.c_str());
-      std::fflush(f);
+      static auto flushed = std::chrono::steady_clock::now();
+      const auto now = std::chrono::steady_clock::now();
+      if (now - flushed >= std::chrono::milliseconds(250)) {
+        std::fflush(f);
+        flushed = now;
+      }
     }
   });
   return true;

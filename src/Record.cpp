@@ -593,8 +593,13 @@ void Record::TutorialOnFinish(const std::string& name, bool global) {
 bool Record::TutorialHasFinished(const std::string& name, bool global) {
   json& root = Root();
   const char* key = TutorialListKey(global);
-  if (!root.contains(key)) root[key] = json::array();
-  return ListHas(Member(&root, key), name);
+  // Asked for every waiting tutorial every frame: one look-up, no key string made.
+  auto it = root.find(key);
+  if (it == root.end()) {
+    root[key] = json::array();
+    return false;
+  }
+  return ListHas(&*it, name);
 }
 
 void Record::TutorialClear(bool global) {
@@ -1115,8 +1120,10 @@ bool Record::IsMoreHoney() const { return FlagIs("m_MoreHoney", 1); }
 
 namespace {
 int ReadSwitch(json& root, const char* key) {
-  if (!root.contains(key)) root[key] = 1;
-  return Flag(Member(&root, key), 1);
+  // Asked by every sound the game plays: one look-up, no key string made.
+  auto it = root.find(key);
+  if (it == root.end()) it = root.emplace(key, 1).first;
+  return Flag(&*it, 1);
 }
 }  // namespace
 

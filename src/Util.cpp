@@ -586,14 +586,21 @@ int Util_GetPlatform() {
 std::optional<std::string> Util_GetPlatformSoundPath(const std::string& name) {
   if (name.empty()) return std::nullopt;
   const size_t dot = name.find('.');
-  const std::string base = name.substr(0, dot);
+  const std::string_view base = std::string_view(name).substr(0, dot);
+  // Made for every sound the game plays: one string, sized once.
+  auto join = [](std::string_view folder, std::string_view file, std::string_view ext) {
+    std::string path;
+    path.reserve(folder.size() + file.size() + ext.size());
+    path.append(folder).append(file).append(ext);
+    return path;
+  };
   switch (Util_GetPlatform()) {
     case 2:
-      return "res/sound/ios/" + base + ".caf";
+      return join("res/sound/ios/", base, ".caf");
     case 3:
-      return "res/sound/android/" + base + ".ogg";
+      return join("res/sound/android/", base, ".ogg");
     default:
-      return "res/sound/win32/" + name + (dot == std::string::npos ? ".wav" : "");
+      return join("res/sound/win32/", name, dot == std::string::npos ? ".wav" : "");
   }
 }
 

@@ -1,7 +1,10 @@
 #include "engine/FileUtils.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -166,7 +169,11 @@ void FileUtils::ClearSearchPaths() {
   PurgeCache();
 }
 
-void FileUtils::PurgeCache() { cache_.clear(); }
+void FileUtils::PurgeCache() {
+  cache_.clear();
+  kept_.clear();
+  keptBytes_ = 0;
+}
 
 namespace {
 
@@ -191,6 +198,13 @@ bool IsUnder(const std::string& path, const std::string& folder) {
 
 }  // namespace
 
+bool FileUtils::InResourceFolders(const std::string& path) const {
+  if (IsUnder(path, root_)) return true;
+  for (const auto& sp : searchPaths_)
+    if (sp.front() == '/' && IsUnder(path, sp)) return true;
+  return false;
+}
+
 std::string FileUtils::Resolve(const std::string& name) const {
   // Names come from data (layouts, levels, tables): they stay inside the resource folders.
   if (HasParentSegment(name)) {
@@ -198,10 +212,7 @@ std::string FileUtils::Resolve(const std::string& name) const {
     return std::string();
   }
   if (name.front() == '/') {
-    bool inside = IsUnder(name, root_);
-    for (const auto& sp : searchPaths_)
-      if (!inside && sp.front() == '/') inside = IsUnder(name, sp);
-    if (!inside) {
+    if (!InResourceFolders(name)) {
       Log("FileUtils: resource name \"%s\" refused: an absolute path outside the resource "
           "folders",
           name.c_str());
@@ -221,8 +232,9 @@ std::string FileUtils::Resolve(const std::string& name) const {
 
 std::string FileUtils::FullPathForFilename(const std::string& name) const {
   if (name.empty()) return std::string();
-  // Absolute names are looked at every time; refused names are logged every time.
-  if (name.front() == '/' || HasParentSegment(name)) return Resolve(name);
+  // Refused names are logged every time.
+  if (HasParentSegment(name) || (name.front() == '/' && !InResourceFolders(name)))
+    return Resolve(name);
   auto it = cache_.find(name);
   if (it != cache_.end()) return it->second;
   std::string found = Resolve(name);
@@ -234,14 +246,37 @@ bool FileUtils::IsFileExist(const std::string& name) const {
   return !FullPathForFilename(name).empty();
 }
 
+bool FileUtils::MayKeepContents(const std::string& path) const {
+  if (!InResourceFolders(path)) return false;
+  const std::string& data = !writableOverride_.empty() ? writableOverride_ : writableDefault_;
+  return data.empty() || !IsUnder(path, StripTrailingSlashes(data));
+}
+
 std::optional<std::vector<uint8_t>> FileUtils::ReadBytes(const std::string& name) {
   std::string path = FullPathForFilename(name);
   if (path.empty()) {
     Log("FileUtils: file not found: %s", name.c_str());
     return std::nullopt;
   }
+  // A kept copy stands while the file's identity, size and change time are those it was read
+  // with; taken before the read, so that a file changed while it is read is read again next time.
+  struct stat st;
+  const bool stated = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  auto same = [&](const KeptFile& k) {
+    return k.dev == st.st_dev && k.ino == st.st_ino && k.size == st.st_size &&
+           k.mtimeSec == st.st_mtim.tv_sec && k.mtimeNsec == st.st_mtim.tv_nsec &&
+           k.ctimeSec == st.st_ctim.tv_sec && k.ctimeNsec == st.st_ctim.tv_nsec;
+  };
+  if (stated) {
+    auto kept = kept_.find(path);
+    if (kept != kept_.end()) {
+      if (same(kept->second)) return kept->second.bytes;
+      keptBytes_ -= kept->second.bytes.size();
+      kept_.erase(kept);
+    }
+  }
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f && name.front() != '/') {
+  if (!f) {
     // The kept answer is out of date (the file went away behind our back): look again.
     cache_.erase(name);
     path = FullPathForFilename(name);
@@ -256,6 +291,7 @@ std::optional<std::vector<uint8_t>> FileUtils::ReadBytes(const std::string& name
     return std::nullopt;
   }
   std::vector<uint8_t> bytes;
+  if (stated && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
   uint8_t buf[16384];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
@@ -264,6 +300,26 @@ std::optional<std::vector<uint8_t>> FileUtils::ReadBytes(const std::string& name
   if (failed) {
     Log("FileUtils: cannot read %s", path.c_str());
     return std::nullopt;
+  }
+  // A file changed in the last seconds is not kept: a change within the file system's clock tick
+  // after this read would leave its change times as they are.
+  auto seconds = [](const timespec& t) { return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9; };
+  const double now =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const double changed = std::max(seconds(st.st_mtim), seconds(st.st_ctim));
+  if (stated && changed + settledSeconds_ < now &&
+      bytes.size() == static_cast<size_t>(st.st_size) && bytes.size() <= kMaxKeptFile &&
+      keptBytes_ + bytes.size() <= kMaxKeptBytes && MayKeepContents(path)) {
+    KeptFile& k = kept_[path];
+    k = KeptFile{bytes,
+                 st.st_dev,
+                 st.st_ino,
+                 st.st_size,
+                 st.st_mtim.tv_sec,
+                 st.st_mtim.tv_nsec,
+                 st.st_ctim.tv_sec,
+                 st.st_ctim.tv_nsec};
+    keptBytes_ += bytes.size();
   }
   return bytes;
 }
@@ -341,22 +397,32 @@ void FileUtils::SetWritablePath(const std::string& dir) {
     Log("FileUtils: cannot create data folder %s", writableOverride_.c_str());
 }
 
+void FileUtils::PurgeCacheForWrite(const std::string& fullPath) {
+  // A name that resolved to nothing may resolve to this file now. A file outside the resource
+  // folders (the data folder's) is no answer of any name.
+  const std::string abs =
+      fullPath.empty() || fullPath.front() != '/' ? AbsolutePath(fullPath) : fullPath;
+  if (abs.empty() || abs.front() != '/' || HasParentSegment(abs) || InResourceFolders(abs))
+    PurgeCache();
+}
+
 bool FileUtils::WriteFile(const std::string& fullPath, std::string_view data) {
   if (PathCheck()) PathCheck()(fullPath);
-  PurgeCache();  // a name that resolved to nothing may resolve to this file now
+  PurgeCacheForWrite(fullPath);
   return WriteWithMode(fullPath, data, "wb", "write");
 }
 
 bool FileUtils::AppendFile(const std::string& fullPath, std::string_view data) {
   if (PathCheck()) PathCheck()(fullPath);
-  PurgeCache();
+  PurgeCacheForWrite(fullPath);
   return WriteWithMode(fullPath, data, "ab", "append to");
 }
 
 void FileUtils::Reset() {
   root_ = DefaultRoot();
   searchPaths_.clear();
-  cache_.clear();
+  PurgeCache();
+  settledSeconds_ = kSettledSeconds;
   writableOverride_.clear();
   writableDefault_.clear();
 }

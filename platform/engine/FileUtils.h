@@ -5,10 +5,14 @@
 // <search path>/<name> for each search path in the order they were added. Only existing
 // regular files resolve. Names stay inside the resource folders: a name with a ".." segment, or
 // an absolute name outside the root and the absolute search paths, is refused with a log line.
-// The answer for a relative name is kept, found or not, and given again without asking the file
-// system, until the root or the search paths change, a file is written through WriteFile or
-// AppendFile, or PurgeCache is called; a kept file that cannot be opened any more is looked up
-// again by the read that finds it gone. Absolute names are looked at every time.
+// The answer for a name is kept, found or not, and given again without asking the file system,
+// until the root or the search paths change, a file inside the root or an absolute search path is
+// written through WriteFile or AppendFile, or PurgeCache is called; a kept file that cannot be
+// opened any more is looked up again by the read that finds it gone. Refused names are looked at
+// (and logged) every time. ReadBytes (and so ReadText and ReadJson) keeps the bytes of the
+// resource files it read, outside the data folder, that were last changed more than
+// kSettledSeconds before, and answers from them while the file's identity, size and change times
+// stay the same.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +46,13 @@ class FileUtils {
   bool IsFileExist(const std::string& name) const;
   void PurgeCache();
 
+  // How long ago a resource file (its content or its entry) must have been changed for ReadBytes
+  // to keep its bytes: a change within the file system's clock tick after a read would leave the
+  // change times as they are.
+  static constexpr double kSettledSeconds = 2;
+  void SetSettledSeconds(double seconds) { settledSeconds_ = seconds; }
+  // The files whose bytes are kept.
+  size_t KeptFileCount() const { return kept_.size(); }
   // The whole file, or nothing (with a log line) when it is missing or cannot be read.
   std::optional<std::string> ReadText(const std::string& name);
   std::optional<std::vector<uint8_t>> ReadBytes(const std::string& name);
@@ -84,12 +95,32 @@ class FileUtils {
  private:
   FileUtils();
   std::string Resolve(const std::string& name) const;
+  // `path` (absolute) lies under the root or an absolute search path.
+  bool InResourceFolders(const std::string& path) const;
+  void PurgeCacheForWrite(const std::string& fullPath);
   std::string ResolveWritablePath();
 
   std::string root_;
   std::vector<std::string> searchPaths_;
-  // Relative name -> its path, "" for a name that resolves to nothing.
+  bool MayKeepContents(const std::string& path) const;
+  // Name -> its path, "" for a name that resolves to nothing.
   mutable std::unordered_map<std::string, std::string> cache_;
+  // Path -> the bytes read from it, with what identified the file then.
+  struct KeptFile {
+    std::vector<uint8_t> bytes;
+    uint64_t dev = 0;
+    uint64_t ino = 0;
+    int64_t size = 0;
+    int64_t mtimeSec = 0;
+    int64_t mtimeNsec = 0;
+    int64_t ctimeSec = 0;
+    int64_t ctimeNsec = 0;
+  };
+  double settledSeconds_ = kSettledSeconds;
+  static constexpr size_t kMaxKeptFile = 4u << 20;
+  static constexpr size_t kMaxKeptBytes = 32u << 20;
+  std::unordered_map<std::string, KeptFile> kept_;
+  size_t keptBytes_ = 0;
   std::string writableOverride_;
   std::string writableDefault_;
 };

@@ -1,21 +1,60 @@
 #include "engine/Log.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 namespace engine {
 namespace {
+// Lines for stderr wait here when stderr is no terminal, so that a busy run does not make one
+// write per line. They go out when kHeld bytes are waiting, when the oldest has waited kHeldFor,
+// at FlushLog and at exit.
+constexpr size_t kHeld = 16 * 1024;
+constexpr auto kHeldFor = std::chrono::milliseconds(250);
+
 struct LogState {
   bool capture = false;
   bool echo = false;
   std::vector<std::string> lines;
   LogTee tee;
+  bool hold = !::isatty(STDERR_FILENO);
+  std::string held;
+  std::chrono::steady_clock::time_point heldSince;
+  void WriteHeld() {
+    if (held.empty()) return;
+    std::fwrite(held.data(), 1, held.size(), stderr);
+    held.clear();
+  }
+  void ToStderr(const std::string& text) {
+    if (!hold) {
+      std::fprintf(stderr, "%s\n", text.c_str());
+      return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (held.empty()) heldSince = now;
+    held.append(text).push_back('\n');
+    if (held.size() >= kHeld || now - heldSince >= kHeldFor) WriteHeld();
+  }
 };
+// Never destroyed, so that lines logged while the program ends still have somewhere to go; from
+// the exit on, stderr lines are written as they come.
 LogState& State() {
-  static LogState s;
-  return s;
+  static LogState* s = [] {
+    auto* state = new LogState;
+    std::atexit([] {
+      State().WriteHeld();
+      State().hold = false;
+    });
+    return state;
+  }();
+  return *s;
 }
 }  // namespace
+
+void FlushLog() { State().WriteHeld(); }
 
 void LogLine(const std::string& line) {
   LogState& s = State();
@@ -26,7 +65,7 @@ void LogLine(const std::string& line) {
     s.lines.push_back(text);
     if (!s.echo) return;
   }
-  std::fprintf(stderr, "%s\n", text.c_str());
+  s.ToStderr(text);
 }
 
 void Log(const char* fmt, ...) {

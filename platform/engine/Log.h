@@ -1,5 +1,6 @@
 // Log lines of the whole program: printf-style text without levels, written to one sink.
-// In play the sink is stderr; tests switch to a capture buffer and read the lines back. A tee
+// In play the sink is stderr (lines are held back a moment when stderr is no terminal; FlushLog
+// writes them at once); tests switch to a capture buffer and read the lines back. A tee
 // (the game's log file) also gets every line, from the platform's layers and the game alike.
 #pragma once
 
@@ -12,6 +13,8 @@ namespace engine {
 // Writes one log line (a trailing newline is added when missing).
 void Log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void LogLine(const std::string& line);
+// Writes the lines held back for stderr now.
+void FlushLog();
 
 // Capture mode: lines go to an in-memory buffer instead of stderr (echo keeps stderr too).
 void SetLogCapture(bool capture, bool echo = false);

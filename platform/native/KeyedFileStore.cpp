@@ -404,6 +404,11 @@ bool SaveContentToFile(const std::string& key, const std::string& fileName,
     engine::Log("KeyedFileStore: cannot seal %s", fileName.c_str());
     return false;
   }
+  // A file that holds these very bytes already is left as it is: it is valid, and a write would
+  // change nothing but its backup.
+  ReadOutcome current = ReadRaw(fileName);
+  if (current.readable && current.bytes == sealed) return true;
+
   const std::string tmp = fileName + ".tmp";
   if (!WriteDurable(tmp, sealed)) {
     Remove(tmp);
@@ -413,7 +418,6 @@ bool SaveContentToFile(const std::string& key, const std::string& fileName,
 
   // The file being replaced becomes the backup when it is good; a bad one is kept aside so that
   // no copy of the player's data is ever overwritten unseen.
-  ReadOutcome current = ReadRaw(fileName);
   if (current.exists) {
     const char* reason = "unreadable";
     bool good = current.readable && Open(key, fileName, current.bytes, &reason).has_value();

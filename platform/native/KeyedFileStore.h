@@ -13,7 +13,8 @@
 // Saving writes "<name>.tmp" (flushed and synced), keeps the current "<name>" as "<name>.bak"
 // when it is valid for the key (a "<name>" that is not valid is moved aside instead, see
 // MoveAside; so is a "<name>.bak" that is not valid before it is replaced), then renames
-// "<name>.tmp" over "<name>". A crash at any point leaves either the old
+// "<name>.tmp" over "<name>". A "<name>" that holds the very envelope a save would write is left
+// as it is (with its backup): nothing is written. A crash at any point leaves either the old
 // or the new text readable: a stray "<name>.tmp" is never read and is overwritten by the next save.
 //
 // Loading reads "<name>"; when it is missing or not valid for the key, "<name>.bak" is tried.

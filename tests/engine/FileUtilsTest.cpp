@@ -3,11 +3,14 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -204,6 +207,75 @@ TEST_F(FileUtilsTest, LookupsAreAnsweredFromTheCacheUntilTheSearchPathsChange) {
   EXPECT_EQ(fu().FullPathForFilename("a.txt"), Tmp("more/a.txt"));
   EXPECT_EQ(fu().FullPathForFilename("b.txt"), Tmp("more/b.txt"));
   EXPECT_EQ(fu().ReadText("a.txt"), "a");
+}
+
+// Answers and kept bytes go when a write may change them: a write inside the resource folders,
+// not one into another folder (the data folder's saves and logs).
+TEST_F(FileUtilsTest, OnlyWritesInsideTheResourceFoldersDropTheKeptAnswers) {
+  fu().SetResourceRoot(tmp_.string());
+  const fs::path data = fs::temp_directory_path() / ("pw_files_data_" + std::to_string(getpid()));
+  fs::create_directories(data);
+  EXPECT_EQ(fu().FullPathForFilename("a.txt"), "");
+  { std::ofstream(Tmp("a.txt")) << "a"; }
+  ASSERT_TRUE(fu().AppendFile((data / "log.txt").string(), "x"));
+  EXPECT_EQ(fu().FullPathForFilename("a.txt"), "") << "a write elsewhere keeps the answer";
+  ASSERT_TRUE(fu().AppendFile(Tmp("b.txt"), "x"));
+  EXPECT_EQ(fu().FullPathForFilename("a.txt"), Tmp("a.txt")) << "a write inside drops it";
+  fs::remove_all(data);
+}
+
+// The kept bytes of a file always equal a fresh read of it: a change of content, size or file
+// is read again, and so is a file changed too lately for its change times to tell a later change.
+TEST_F(FileUtilsTest, KeptBytesAgreeWithAFreshRead) {
+  fu().SetResourceRoot(tmp_.string());
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  const auto put = [&](const std::string& text, std::optional<fs::file_time_type> when) {
+    { std::ofstream(Tmp("f.txt"), std::ios::binary | std::ios::trunc) << text; }
+    if (when) fs::last_write_time(Tmp("f.txt"), *when);
+  };
+  // Past the file system's clock tick, so that a change shows in the change times.
+  const auto nextTick = [] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::string expect;
+  } cases[] = {
+      {"same size, another change time", [&] { put("bbbb", old + std::chrono::seconds(1)); },
+       "bbbb"},
+      {"another size, the same change time", [&] { put("cc", old); }, "cc"},
+      {"another file, same size and change time",
+       [&] {
+         fs::remove(Tmp("f.txt"));
+         put("dddd", old);
+       },
+       "dddd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fu().SetSettledSeconds(0);
+    put("aaaa", old);
+    fu().PurgeCache();
+    ASSERT_EQ(fu().ReadText("f.txt"), "aaaa");
+    EXPECT_EQ(fu().KeptFileCount(), 1u);
+    nextTick();
+    c.change();
+    EXPECT_EQ(fu().ReadText("f.txt"), c.expect);
+    EXPECT_EQ(fu().ReadText("f.txt"), c.expect);
+  }
+  // Changed just now and again within the same tick, with the same size and times: not kept.
+  fu().SetSettledSeconds(FileUtils::kSettledSeconds);
+  fu().PurgeCache();
+  put("eeee", std::nullopt);
+  ASSERT_EQ(fu().ReadText("f.txt"), "eeee");
+  EXPECT_EQ(fu().KeptFileCount(), 0u);
+  const auto when = fs::last_write_time(Tmp("f.txt"));
+  put("ffff", when);
+  EXPECT_EQ(fu().ReadText("f.txt"), "ffff");
+  // Files of the data folder are never kept.
+  fu().SetSettledSeconds(0);
+  fu().SetWritablePath(tmp_.string());
+  EXPECT_EQ(fu().ReadText("f.txt"), "ffff");
+  EXPECT_EQ(fu().KeptFileCount(), 0u);
 }
 
 TEST_F(FileUtilsTest, ReadBytesKeepsEveryByte) {

@@ -14,3 +14,16 @@ TEST(Log, CaptureCollectsFormattedLinesAndLongOnes) {
   EXPECT_TRUE(engine::LogContains("of x"));
   engine::SetLogCapture(false);
 }
+
+// Lines for stderr may wait a moment, but none is lost: FlushLog writes them all, in order.
+TEST(Log, HeldLinesReachStderrInOrder) {
+  engine::SetLogCapture(false);
+  engine::FlushLog();  // what earlier tests logged
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 200; ++i) engine::Log("held line %d", i);
+  engine::FlushLog();
+  const std::string err = testing::internal::GetCapturedStderr();
+  std::string expect;
+  for (int i = 0; i < 200; ++i) expect += "held line " + std::to_string(i) + "\n";
+  EXPECT_EQ(err, expect);
+}

@@ -1349,6 +1349,7 @@ TEST_F(RecordTest, AFailedSaveIsToldOnceOnScreen) {
   fs::remove(blocker);
   EXPECT_TRUE(R().Save());
   fs::create_directories(blocker);
+  R().SetEggsID(3);  // something to write: a save of what the file holds writes nothing
   EXPECT_FALSE(R().Save());
   EXPECT_EQ(tips(), 2);
 

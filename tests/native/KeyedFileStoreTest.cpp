@@ -201,6 +201,25 @@ TEST_P(KeyedFileStoreTest, CrashBeforeTheRenameLeavesTheOldFile) {
   EXPECT_FALSE(r.mainDamaged);
 }
 
+// A save of what the file holds already writes nothing (the backup stays the copy before); a file
+// that differs, by a byte or by its key, is replaced as any other save does.
+TEST_P(KeyedFileStoreTest, ASaveOfTheStoredBytesWritesNothing) {
+  ASSERT_TRUE(Util::SaveContentToFile(kKey, kName, "first"));
+  ASSERT_TRUE(Util::SaveContentToFile(kKey, kName, "same"));
+  const std::string stored = Raw(kName);
+  ASSERT_TRUE(Util::SaveContentToFile(kKey, kName, "same"));
+  EXPECT_EQ(Raw(kName), stored);
+  EXPECT_EQ(Opened(kName + ".bak"), "first");
+
+  // The same text under another key has the same size: it is not the stored file.
+  PutRaw(kName, native::SealStoredText("another-key-of-its-own", kName, "same"));
+  ASSERT_EQ(Raw(kName).size(), stored.size());
+  ASSERT_TRUE(Util::SaveContentToFile(kKey, kName, "same"));
+  EXPECT_EQ(Raw(kName), stored);
+  EXPECT_TRUE(AnyLogMentions("kept record.dat aside as record.dat.bad-"));
+  EXPECT_EQ(Opened(kName + ".bak"), "first");
+}
+
 TEST_P(KeyedFileStoreTest, BadFileNamesAreRefused) {
   const std::vector<std::string> names = {"",
                                           ".",

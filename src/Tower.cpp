@@ -417,7 +417,7 @@ void Tower_InitOnBuild(native::Tower& tower) {
 
 void Tower_OnAttack(native::Tower& tower) {
   Stat::GetInstance().OnTowerAttack(tower.GetTowerType());
-  auto bullet = tower.GetBulletConfig();
+  const native::ConfigNodePtr& bullet = tower.GetCombatStats().bullet;
   std::string sound = bullet ? bullet->GetString("Sound") : "";
   if (sound.empty() || sound == " ") return;
   if (sound.find('/') != std::string::npos || sound.find('\\') != std::string::npos ||

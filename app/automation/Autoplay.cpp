@@ -392,8 +392,11 @@ void Autoplay::PlayBattle(AutoplayResult& out) {
   int lastLife = -1000;
   // Battle time stands still while the battle is paused: the frames are capped as well.
   const int frameCap = Seconds(battleLimit_ * 2);
+  const std::function<void(const std::string&)> say = [this](const std::string& line) {
+    Say(line);
+  };
   for (int frame = 0; out.battleSeconds <= battleLimit_ && frame < frameCap; ++frame) {
-    if (tutorials_.Answer([this](const std::string& line) { Say(line); })) continue;
+    if (tutorials_.Answer(say)) continue;
     // The screens are searched by name, a walk of the whole tree: every tenth frame is enough,
     // and only while the battle does not run freely (the intro, a popup's pause, the result).
     const auto now = native::GsMgr::GetGameScene();

@@ -237,6 +237,18 @@ struct StrategyMemo {
   // `towerTree`.
   native::ConfigNodePtr towerTree;
   std::unordered_map<std::string, bool> heroTypes;
+  // The reach of the hero's skill by the hero's type and level (the last asked).
+  std::string reachType;
+  int reachLevel = 0;
+  float reach = 0;
+  float HeroReach(const native::Tower& hero) {
+    if (reachLevel != hero.GetLevel() || reachType != hero.GetTowerType() || reachLevel == 0) {
+      reach = hero.GetSkillLevelPropertyFloat("AOERange");
+      reachType = hero.GetTowerType();
+      reachLevel = hero.GetLevel();
+    }
+    return reach;
+  }
   bool IsHeroType(const std::string& type) {
     auto it = heroTypes.find(type);
     if (it == heroTypes.end()) it = heroTypes.emplace(type, Tower_IsAnimal(type)).first;
@@ -244,18 +256,44 @@ struct StrategyMemo {
   }
   std::unordered_map<std::string, std::vector<std::optional<TowerFigures>>> figures;
 
-  // What an obstacle may release when it falls: one draw per spawn spec, each the spec's types.
-  // Read once per building: its properties are set before it joins the map.
+  // What the player needs to know of an object of the building table, read once per object: its
+  // kind and type never change, and a building's properties are set before it joins the map.
   struct Release {
     std::string type;
     bool tower = false;
+    bool honey = false;
   };
-  struct Releases {
-    std::weak_ptr<native::GameObject> owner;  // the building they were read from
+  struct Facts {
+    std::weak_ptr<native::GameObject> owner;  // the object they were read from
+    const native::Building* building = nullptr;
+    bool fortOrNet = false;
+    // What it may release when it falls: one draw per spawn spec, each the spec's types.
     std::vector<std::vector<Release>> draws;
     int towers = 0;  // the towers it may release at most
   };
-  std::unordered_map<int, Releases> releases;  // by object id
+  std::unordered_map<int, Facts> facts;  // by object id
+
+  const Facts& FactsOf(const GameObjectPtr& o) {
+    Facts& f = facts[o->GetObjectId()];
+    const std::weak_ptr<native::GameObject>& owner = f.owner;
+    if (!owner.owner_before(o) && !o.owner_before(owner) && !owner.expired()) return f;
+    f = Facts();
+    f.owner = o;
+    f.building = dynamic_cast<const native::Building*>(o.get());
+    if (!f.building) return f;
+    f.fortOrNet = o->GetTypeName() == "Fort" || IsNet(o->GetTypeName());
+    for (std::vector<std::string>& spec : automation::ReleasesOf(*f.building)) {
+      std::vector<Release> draw;
+      for (std::string& type : spec) {
+        const bool tower = native::Tower::IsTower(type);
+        const bool honey = type == "Honey";
+        draw.push_back({std::move(type), tower, honey});
+      }
+      f.towers += std::any_of(draw.begin(), draw.end(), [](const Release& d) { return d.tower; });
+      f.draws.push_back(std::move(draw));
+    }
+    return f;
+  }
 
   // Storage that each look fills anew (one look at a time), kept for its capacity.
   struct Buffers {
@@ -265,24 +303,6 @@ struct StrategyMemo {
     std::vector<SeenMonster> monsters;
     std::vector<Obstacle> obstacles;
   } buffers;
-
-  const Releases& ReleasesOf(const GameObjectPtr& o, const native::Building& b) {
-    Releases& r = releases[o->GetObjectId()];
-    const std::weak_ptr<native::GameObject>& owner = r.owner;
-    if (!owner.owner_before(o) && !o.owner_before(owner) && !owner.expired()) return r;
-    r = Releases();
-    r.owner = o;
-    for (std::vector<std::string>& spec : automation::ReleasesOf(b)) {
-      std::vector<Release> draw;
-      for (std::string& type : spec) {
-        const bool tower = native::Tower::IsTower(type);
-        draw.push_back({std::move(type), tower});
-      }
-      r.towers += std::any_of(draw.begin(), draw.end(), [](const Release& d) { return d.tower; });
-      r.draws.push_back(std::move(draw));
-    }
-    return r;
-  }
 
   TowerFigures Figures(const std::string& type, int level) {
     if (level < 1 || level > 64) return TowerFiguresOf(type, level);
@@ -400,8 +420,7 @@ namespace {
 // The towers that the towers' chosen target, an obstacle, may still release.
 int PendingReleases(Look& look) {
   const GameObjectPtr o = native::ObjMgr::GetInstance().GetObject(look.scene.GetSelectTargetId());
-  const auto* b = o ? dynamic_cast<const native::Building*>(o.get()) : nullptr;
-  return b ? look.memo.ReleasesOf(o, *b).towers : 0;
+  return o ? look.memo.FactsOf(o).towers : 0;
 }
 
 }  // namespace
@@ -416,15 +435,15 @@ std::vector<Obstacle>& Look::Obstacles(const GoalRules& goal) {
   obstacles.clear();
   const auto& g = Guns();
   for (const GameObjectPtr& o : scene.TableRef(EGameObjectType::Building)) {
-    const auto* b = dynamic_cast<const native::Building*>(o.get());
+    const StrategyMemo::Facts& r = memo.FactsOf(o);
+    const native::Building* b = r.building;
     if (!b || b->GetHP() <= 0 || b->HasBuff(EBuffType::CantBeAttack)) continue;
     const std::string& type = b->GetTypeName();
-    if (type == "Fort" || IsNet(type) || goal.keepObstacles.count(type)) continue;
+    if (r.fortOrNet || goal.keepObstacles.count(type)) continue;
     Obstacle ob;
     ob.object = b;
     ob.wanted = goal.allObstacles || goal.obstaclesWanted.count(type);
     // Every tower it may release counts against the limits, as if all were drawn.
-    const StrategyMemo::Releases& r = memo.ReleasesOf(o, *b);
     ob.towerReleases = r.towers;
     bool allowed = true;
     for (const std::vector<StrategyMemo::Release>& draw : r.draws)
@@ -434,8 +453,7 @@ std::vector<Obstacle>& Look::Obstacles(const GoalRules& goal) {
           allowed = allowed && goal.MayAdd(d.type, c.standing + r.towers - 1, c.Of(d.type));
           ob.wanted = ob.wanted || goal.anyTowerRelease || goal.releasesWanted.count(d.type);
         } else {
-          ob.wanted = ob.wanted || goal.releasesWanted.count(d.type) ||
-                      (goal.anyFruit && d.type != "Honey");
+          ob.wanted = ob.wanted || goal.releasesWanted.count(d.type) || (goal.anyFruit && !d.honey);
         }
       }
     if (!allowed) continue;
@@ -866,6 +884,7 @@ StrategyMemo& Strategy::Memo(native::GameScene& scene) {
   if (tree != memo_->towerTree) {
     memo_->figures.clear();
     memo_->heroTypes.clear();
+    memo_->reachLevel = 0;
     memo_->towerTree = std::move(tree);
   }
   return *memo_;
@@ -986,12 +1005,18 @@ std::optional<Move> Strategy::SkillMove(Look& look, const GoalRules& goal) {
       !Tower_IsCanUseSkill(hero))
     return std::nullopt;
   const std::vector<SeenMonster>& monsters = look.Monsters();
-  // Without a monster to shoot there is nothing in reach.
-  if (std::all_of(monsters.begin(), monsters.end(),
-                  [](const SeenMonster& m) { return m.shielded; }))
-    return std::nullopt;
+  // The skill pays with three monsters to shoot in reach, or the boss: without as many, or the
+  // boss, it cannot.
+  int canShoot = 0;
+  bool bossAround = false;
+  for (const SeenMonster& m : monsters)
+    if (!m.shielded) {
+      ++canShoot;
+      bossAround = bossAround || m.object->GetTypeName() == "BossRastok";
+    }
+  if (canShoot < 3 && !bossAround) return std::nullopt;
   const engine::Vec2 at = hero->GetGameObject().GetPosition();
-  const float reach = hero->GetSkillLevelPropertyFloat("AOERange");
+  const float reach = look.memo.HeroReach(*hero);
   int inReach = 0, total = 0;
   bool boss = false;
   for (const SeenMonster& m : monsters) {

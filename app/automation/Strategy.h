@@ -158,7 +158,7 @@ struct ObstacleSight {
 std::vector<ObstacleSight> SeeObstacles(native::GameScene& scene, const GoalRules& goal);
 
 // What the player keeps between its looks at one battle: what cannot change while it runs (the
-// road, the towers' figures, what each obstacle may release).
+// road, the towers' figures, which types are heroes, what each obstacle may release).
 struct StrategyMemo;
 // What the player works out once per look and shares between its tactics.
 struct Look;
@@ -182,7 +182,7 @@ class Strategy {
   std::string After(native::GameScene& scene, const Move& move);
 
   const TacticCounts& Counts() const { return counts_; }
-  // SeeObstacles as the player sees them, with what it keeps of the battle.
+  // The obstacles as SeeObstacles gives them, seen with what this player keeps of the battle.
   std::vector<ObstacleSight> SeeObstacles(native::GameScene& scene, const GoalRules& goal);
   // A line for the transcript when the goal's conditions change what the player does (a hold of
   // its money begins or ends), once each; "" else.

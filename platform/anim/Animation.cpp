@@ -45,6 +45,7 @@ bool Animation::Play(const std::string& movementName, float durationTo, int loop
   nextEvent_ = 0;
   ++epoch_;
   owner_.MarkPoseStale();
+  TickStateChanged();
   return true;
 }
 
@@ -61,10 +62,20 @@ void Animation::Stop() {
   blendFrom_.clear();
   blendTime_ = 0;
   ++epoch_;
+  TickStateChanged();
 }
 
-void Animation::Pause() { paused_ = true; }
-void Animation::Resume() { paused_ = false; }
+void Animation::Pause() {
+  paused_ = true;
+  TickStateChanged();
+}
+
+void Animation::Resume() {
+  paused_ = false;
+  TickStateChanged();
+}
+
+void Animation::TickStateChanged() { owner_.UpdateTickState(); }
 
 const std::string& Animation::GetCurrentMovementId() const {
   static const std::string kNone;
@@ -148,6 +159,14 @@ void Animation::Update(float dt) {
   elapsed_ += step;
   sincePlay_ += step;
   const double duration = movement_->duration;
+  // Most steps reach neither the end nor an event.
+  const auto& events = movement_->events;
+  if (elapsed_ + kSlack < duration &&
+      (nextEvent_ >= events.size() || !(events[nextEvent_].time <= elapsed_ + kSlack))) {
+    poseWaiting_ = true;
+    owner_.PoseAdvanced();
+    return;
+  }
   std::vector<Due> due;
   for (int wraps = 0;;) {
     if (elapsed_ + kSlack < duration) {
@@ -158,6 +177,7 @@ void Animation::Update(float dt) {
     if (!loop_) {
       elapsed_ = duration;
       complete_ = true;
+      TickStateChanged();
       due.push_back({Due::Complete});
       break;
     }
@@ -175,7 +195,8 @@ void Animation::Update(float dt) {
       break;
     }
   }
-  owner_.MarkPoseStale();
+  poseWaiting_ = true;
+  owner_.PoseAdvanced();
   if (due.empty()) return;
   if (!keep) keep = owner_.weak_from_this().lock();
   for (const Due& d : due)

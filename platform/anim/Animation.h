@@ -96,19 +96,27 @@ class Animation {
   void ApplyPose();
   bool Deliver(const Due& due, uint64_t epoch);
 
+  // Whether the frame's tick has anything to advance.
+  bool NeedsUpdate() const { return movement_ && !paused_ && !complete_; }
+  // Tells the armature's tick whether this animation needs it.
+  void TickStateChanged();
+
+  // What every frame's step reads and writes comes first, to share cache lines.
   Armature& owner_;
   const MovementData* movement_ = nullptr;  // points into the armature's own shared data
+  double elapsed_ = 0;                      // within the current loop
+  double sincePlay_ = 0;                    // since Play, for the ease-in
+  size_t nextEvent_ = 0;
+  uint64_t epoch_ = 0;
+  float speed_ = 1;
+  float blendTime_ = 0;
   bool loop_ = false;
   bool complete_ = false;
   bool paused_ = false;
   bool startDue_ = false;
-  double elapsed_ = 0;    // within the current loop
-  double sincePlay_ = 0;  // since Play, for the ease-in
-  float blendTime_ = 0;
+  // The pose of the current time is still to be set on the bones.
+  bool poseWaiting_ = false;
   std::vector<BonePose> blendFrom_;
-  size_t nextEvent_ = 0;
-  float speed_ = 1;
-  uint64_t epoch_ = 0;
   MovementEventCallback movementCb_;
   FrameEventCallback frameCb_;
 };

@@ -66,34 +66,54 @@ class ArmatureTicker {
       id_ = sched.Schedule([this](float dt) { Run(dt); }, 0, false);
     a.tickSlot_ = entries_.size();
     a.ticking_ = true;
-    entries_.push_back({&a, sched.IsUpdating() ? sched.GetUpdateSerial() : 0});
+    entries_.push_back({&a, sched.IsUpdating() ? sched.GetUpdateSerial() : 0, a.WantsTick()});
   }
 
   void Remove(Armature& a) {
-    if (!a.ticking_) return;
+    Entry* e = EntryOf(a);
     a.ticking_ = false;
-    if (a.tickSlot_ < entries_.size() && entries_[a.tickSlot_].armature == &a) {
-      entries_[a.tickSlot_].armature = nullptr;
+    if (e) {
+      e->armature = nullptr;
+      e->wants = false;
       ++dead_;
     }
     if (running_ == 0 && dead_ > 64 && dead_ * 2 > entries_.size()) Compact();
   }
 
+  // The armature's animation or its node's pause changed whether a tick has work to do.
+  void SetWants(Armature& a, bool wants) {
+    if (Entry* e = EntryOf(a)) e->wants = wants;
+  }
+
  private:
+  // An armature is in the list only while it is running (it enters on OnEnter and leaves on
+  // OnExit); `wants` mirrors its node's pause and its animation's state, so that the tick
+  // passes over idle armatures without touching them.
   struct Entry {
     Armature* armature;
     uint64_t serial;  // the scheduler update it was added in; 0 when added outside one
+    bool wants;       // not paused and playing: not stopped, paused or at a movement's end
   };
+
+  Entry* EntryOf(const Armature& a) {
+    if (!a.ticking_ || a.tickSlot_ >= entries_.size() || entries_[a.tickSlot_].armature != &a)
+      return nullptr;
+    return &entries_[a.tickSlot_];
+  }
 
   void Run(float dt) {
     const uint64_t serial = engine::Director::GetInstance().GetScheduler().GetUpdateSerial();
+    // A frame's tick makes every armature's box stale: displays may change size or show
+    // without a new pose (a label, an armature of their own).
+    Armature::BumpContentSerial();
     ++running_;
-    // Armatures that enter during the loop are appended and wait for the next frame.
+    // Armatures that enter during the loop are appended and wait for the next frame. A
+    // callback may append (moving the list) or clear entries: each is read afresh.
     const size_t count = entries_.size();
     for (size_t i = 0; i < count; ++i) {
-      Armature* a = entries_[i].armature;
-      if (!a || entries_[i].serial == serial || !a->IsRunning() || a->IsPaused()) continue;
-      a->Tick(dt);
+      const Entry& e = entries_[i];
+      if (!e.wants || e.serial == serial) continue;
+      e.armature->animation_.Update(dt);
     }
     --running_;
     if (running_ == 0 && dead_ > 0) Compact();
@@ -119,6 +139,7 @@ class ArmatureTicker {
 Armature::Armature(ArmatureDataPtr data)
     : data_(data ? std::move(data) : EmptyData()), animation_(*this) {
   SetName(data_->name);
+  SetContentFollowsSerial(true);
   SetCascadeOpacityEnabled(true);
   SetCascadeColorEnabled(true);
 }
@@ -186,24 +207,28 @@ void Armature::OnExit() {
   Node::OnExit();
 }
 
-void Armature::Tick(float dt) {
-  animation_.Update(dt);
-  // Displays may change size or show without a new pose (a label, an armature of their own).
-  InvalidateBounds();
-}
-
 void Armature::InvalidateBounds() { MarkBoundsStale(); }
 
 void Armature::MarkPoseStale() {
-  poseStale_ = true;
+  animation_.poseWaiting_ = true;
   MarkChildrenStale();
   InvalidateBounds();
 }
 
+void Armature::PoseAdvanced() { BumpContentSerial(); }
+
+bool Armature::WantsTick() const { return !IsPaused() && animation_.NeedsUpdate(); }
+
+void Armature::UpdateTickState() {
+  if (ticking_) ArmatureTicker::Get().SetWants(*this, WantsTick());
+}
+
+void Armature::OnPauseChanged() { UpdateTickState(); }
+
 void Armature::EnsurePose() const {
-  if (!poseStale_) return;
+  if (!animation_.poseWaiting_) return;
   auto* self = const_cast<Armature*>(this);
-  self->poseStale_ = false;
+  self->animation_.poseWaiting_ = false;
   self->animation_.ApplyPose();
 }
 
@@ -217,7 +242,7 @@ std::vector<BonePose> Armature::GetLocalPoses() const {
 
 void Armature::ApplyPose(const MovementData* movement, float time,
                          const std::vector<BonePose>* from, float f) {
-  poseStale_ = false;
+  animation_.poseWaiting_ = false;
   const auto& bones = data_->bones;
   for (size_t i = 0; i < bones.size() && i < bones_.size(); ++i) {
     BonePose local = data_->Sample(movement, i, time);

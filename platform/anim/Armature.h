@@ -15,7 +15,8 @@
 //
 // Every armature in the running scene advances by one shared tick a frame (one scheduler entry
 // for all of them, in the order they entered the scene), not a battle timer: skeletal animation
-// keeps moving while the battle holds its timers.
+// keeps moving while the battle holds its timers. The tick passes over armatures with nothing
+// to advance (paused, stopped, at the end of a movement played once) without touching them.
 #pragma once
 
 #include <memory>
@@ -74,6 +75,11 @@ class Armature : public engine::Node {
   std::vector<BonePose> GetLocalPoses() const;
   // The animation's pose is to be set on the bones when they are next read.
   void MarkPoseStale();
+  // The same after the animation's time moved on a step.
+  void PoseAdvanced();
+  // The animation's state or the node's pause changed: the shared tick learns whether this
+  // armature has anything to advance.
+  void UpdateTickState();
   // Sets the animation's pose now when one is waiting.
   void EnsurePose() const;
   // The box around the shown displays is to be computed again when next read (the pose or the
@@ -87,11 +93,12 @@ class Armature : public engine::Node {
  protected:
   void RefreshStaleBounds() override { RefreshBounds(); }
   void RefreshStaleChildren() override { EnsurePose(); }
+  void OnPauseChanged() override;
 
  private:
   friend class ArmatureTicker;
   void Build();
-  void Tick(float dt);
+  bool WantsTick() const;
   void PlaceBones();
 
   ArmatureDataPtr data_;
@@ -102,7 +109,6 @@ class Armature : public engine::Node {
   // Where the armature stands in the shared tick's list, while it is in it.
   size_t tickSlot_ = 0;
   bool ticking_ = false;
-  bool poseStale_ = false;
 };
 
 }  // namespace anim

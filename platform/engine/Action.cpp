@@ -42,25 +42,35 @@ void ActionInstant::Step(float) {
   Update(1);
 }
 
-void ActionManager::Register(const WeakNodePtr& node) { targets_.push_back(node); }
+void ActionManager::Register(const WeakNodePtr& node) {
+  if (NodePtr n = node.lock()) targets_.push_back({node, n.get()});
+}
 
 void ActionManager::Update(float dt) {
   size_t count = targets_.size();
   bool compact = false;
   for (size_t i = 0; i < count && i < targets_.size(); ++i) {
-    NodePtr n = targets_[i].lock();
-    if (!n || !n->HasActions()) {
+    // Read afresh each time: an action may register a node (moving the list).
+    if (targets_[i].node.expired() || !targets_[i].raw->HasActions()) {
       compact = true;
       continue;
     }
-    n->StepActions(dt);
+    Node* n = targets_[i].raw;
+    if (!n->IsRunning() || n->IsPaused()) continue;
+    // The node lives through its step: one with a parent is kept until the frame's end (see
+    // Director::RetainUntilFrameEnd); one without is held here.
+    if (n->GetParent()) {
+      n->StepActions(dt);
+    } else {
+      NodePtr hold = targets_[i].node.lock();
+      hold->StepActions(dt);
+    }
   }
   if (compact) {
-    std::erase_if(targets_, [](const WeakNodePtr& w) {
-      NodePtr n = w.lock();
-      if (!n) return true;
-      if (!n->HasActions()) {
-        n->MarkActionsUnregistered();
+    std::erase_if(targets_, [](const Target& t) {
+      if (t.node.expired()) return true;
+      if (!t.raw->HasActions()) {
+        t.raw->MarkActionsUnregistered();
         return true;
       }
       return false;
@@ -69,8 +79,8 @@ void ActionManager::Update(float dt) {
 }
 
 void ActionManager::Clear() {
-  for (const auto& w : targets_)
-    if (NodePtr n = w.lock()) n->MarkActionsUnregistered();
+  for (const auto& t : targets_)
+    if (!t.node.expired()) t.raw->MarkActionsUnregistered();
   targets_.clear();
 }
 

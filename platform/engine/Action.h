@@ -91,7 +91,11 @@ class ActionManager {
   size_t TargetCount() const { return targets_.size(); }
 
  private:
-  std::vector<WeakNodePtr> targets_;
+  struct Target {
+    WeakNodePtr node;
+    Node* raw;  // valid while `node` has not expired
+  };
+  std::vector<Target> targets_;
 };
 
 }  // namespace engine

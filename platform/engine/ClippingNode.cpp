@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Director.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -64,6 +65,8 @@ void ClippingNode::SetStencil(const NodePtr& stencil) {
   }
   if (stencil_ == stencil) return;
   if (IsRunning() && OwnsStencil() && stencil_->IsRunning()) stencil_->OnExit();
+  // Code of the old stencil's nodes may be running: it is kept until the frame's end.
+  if (stencil_) Director::GetInstance().RetainUntilFrameEnd(stencil_);
   stencil_ = stencil;
   if (IsRunning() && OwnsStencil() && !stencil_->IsRunning()) stencil_->OnEnter();
 }

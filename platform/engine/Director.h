@@ -81,6 +81,9 @@ class Director {
   void End() { ending_ = true; }
   bool IsEnding() const { return ending_; }
 
+  // Nodes taken out of their tree (Node::RemoveChild) and stencils replaced by another are kept
+  // here, so a node that has a parent stays alive until the frame's end whatever code that runs
+  // meanwhile does (short of Reset): code that calls into nodes need hold only those without.
   void RetainUntilFrameEnd(NodePtr node);
   // Back to the state at program start: no scene, no entries, no listeners, no actions.
   void Reset();

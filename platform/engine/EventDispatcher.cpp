@@ -1,7 +1,6 @@
 #include "engine/EventDispatcher.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -119,24 +118,33 @@ void EventDispatcher::Compact() {
 
 namespace {
 
-constexpr size_t kUnranked = static_cast<size_t>(-1);
+// A node's place in the running scene's draw order, as the path of sibling keys from the scene
+// down to it: per level, the local z order (doubled and made odd) and the order of arrival, and
+// a 0 at the end. Draw order visits the children with z < 0, the node, then the other children,
+// siblings by (z, arrival): comparing two paths element by element gives the same order (a
+// child below its parent has a negative first key, one above it a positive one, both against
+// the parent's 0).
+struct DrawKey {
+  int64_t z;
+  uint64_t arrival;
+  bool operator==(const DrawKey&) const = default;
+  bool operator<(const DrawKey& o) const { return z != o.z ? z < o.z : arrival < o.arrival; }
+};
 
-// Numbers the nodes under `node` (itself included, shown or not) in draw order and writes the
-// number of each node that `ranks` holds; `left` counts those still without one, and the walk
-// ends when none is left.
-void RankInDrawOrder(const Node* node, std::unordered_map<const Node*, size_t>& ranks,
-                     size_t& index, size_t& left) {
-  const std::vector<Node*>& kids = node->DrawOrder();
-  size_t i = 0;
-  for (; i < kids.size() && left > 0 && kids[i]->GetLocalZOrder() < 0; ++i)
-    RankInDrawOrder(kids[i], ranks, index, left);
-  if (left == 0) return;
-  if (auto it = ranks.find(node); it != ranks.end() && it->second == kUnranked) {
-    it->second = index;
-    --left;
+// Appends the path of `node` to `keys` and returns true; false (nothing kept) when the node is
+// the scene itself or not in it.
+bool AppendDrawPath(const Node* node, const Node* scene, std::vector<DrawKey>& keys) {
+  const size_t start = keys.size();
+  const Node* n = node;
+  for (; n && n != scene; n = n->GetParent())
+    keys.push_back({2 * static_cast<int64_t>(n->GetLocalZOrder()) + 1, n->GetOrderOfArrival()});
+  if (!n || node == scene) {
+    keys.resize(start);
+    return false;
   }
-  ++index;
-  for (; i < kids.size() && left > 0; ++i) RankInDrawOrder(kids[i], ranks, index, left);
+  std::reverse(keys.begin() + static_cast<std::ptrdiff_t>(start), keys.end());
+  keys.push_back({0, 0});
+  return true;
 }
 
 }  // namespace
@@ -154,23 +162,36 @@ std::vector<EventDispatcher::Entry*> EventDispatcher::Ordered(bool touch) {
     live.push_back(e.get());
   }
   if (live.size() < 2) return live;
-  // The place in the running scene's draw order of each listening node (0 when not in it);
-  // later drawn means asked first.
-  std::unordered_map<const Node*, size_t> order;
-  for (const Entry* e : live) order.emplace(e->raw, kUnranked);
-  if (NodePtr scene = Director::GetInstance().GetRunningScene()) {
-    size_t index = 0, left = order.size();
-    RankInDrawOrder(scene.get(), order, index, left);
-  }
-  auto rank = [&](const Entry* e) {
-    const size_t r = order.find(e->raw)->second;
-    return r == kUnranked ? size_t(0) : r;
+  // Later drawn means asked first; on one node, the listener added last is asked first. The
+  // scene's own listeners and those of nodes outside it come after all others.
+  struct Ranked {
+    Entry* entry;
+    size_t begin, end;  // its path in `keys`; empty for the scene and nodes outside it
   };
-  std::stable_sort(live.begin(), live.end(), [&](const Entry* a, const Entry* b) {
-    size_t ra = rank(a), rb = rank(b);
-    if (ra != rb) return ra > rb;
-    return a->id > b->id;  // on one node, the listener added last is asked first
+  std::vector<DrawKey> keys;
+  std::vector<Ranked> ranked;
+  ranked.reserve(live.size());
+  const Node* scene = Director::GetInstance().GetRunningScene().get();
+  for (Entry* e : live) {
+    const size_t begin = keys.size();
+    AppendDrawPath(e->raw, scene, keys);
+    ranked.push_back({e, begin, keys.size()});
+  }
+  std::sort(ranked.begin(), ranked.end(), [&](const Ranked& a, const Ranked& b) {
+    const bool aIn = a.begin != a.end, bIn = b.begin != b.end;
+    if (aIn != bIn) return aIn;
+    if (aIn) {
+      const auto ka = keys.begin() + static_cast<std::ptrdiff_t>(a.begin);
+      const auto kb = keys.begin() + static_cast<std::ptrdiff_t>(b.begin);
+      const auto ea = keys.begin() + static_cast<std::ptrdiff_t>(a.end);
+      const auto eb = keys.begin() + static_cast<std::ptrdiff_t>(b.end);
+      const auto [pa, pb] = std::mismatch(ka, ea, kb, eb);
+      // Paths end with the 0 key, which no child has: they differ unless the node is the same.
+      if (pa != ea && pb != eb) return *pb < *pa;
+    }
+    return a.entry->id > b.entry->id;
   });
+  for (size_t i = 0; i < ranked.size(); ++i) live[i] = ranked[i].entry;
   return live;
 }
 

@@ -256,11 +256,13 @@ void Node::SetSkew(float sx, float sy) {
 
 void Node::RefreshBoundsNow() {
   boundsStale_ = false;
+  boundsSerial_ = contentSerial_;
   RefreshStaleBounds();
 }
 
 void Node::RefreshChildrenNow() {
   childrenStale_ = false;
+  childrenSerial_ = contentSerial_;
   RefreshStaleChildren();
 }
 
@@ -342,23 +344,26 @@ Color3B Node::GetDisplayedColor() const {
 }
 
 namespace {
-// The children of a node as they were when the walk began (a callback may change the list),
-// each held while the walk lasts; a few of them without taking memory.
+// The children of a node as they were when the walk began (a callback may change the list); a
+// few of them without taking memory. A child taken out meanwhile stays alive until the frame's
+// end (Director::RetainUntilFrameEnd), so plain pointers are enough.
 class ChildrenSnapshot {
  public:
   explicit ChildrenSnapshot(const std::vector<NodePtr>& children) : count_(children.size()) {
-    if (count_ <= few_.size())
-      std::copy(children.begin(), children.end(), few_.begin());
-    else
-      many_ = children;
+    Node** out = few_.data();
+    if (count_ > few_.size()) {
+      many_.resize(count_);
+      out = many_.data();
+    }
+    for (size_t i = 0; i < count_; ++i) out[i] = children[i].get();
   }
-  const NodePtr* begin() const { return many_.empty() ? few_.data() : many_.data(); }
-  const NodePtr* end() const { return begin() + count_; }
+  Node* const* begin() const { return many_.empty() ? few_.data() : many_.data(); }
+  Node* const* end() const { return begin() + count_; }
 
  private:
   size_t count_;
-  std::array<NodePtr, 8> few_;
-  std::vector<NodePtr> many_;
+  std::array<Node*, 16> few_;
+  std::vector<Node*> many_;
 };
 }  // namespace
 
@@ -462,8 +467,14 @@ void Node::StepActions(float dt) {
     std::erase_if(actions_, [](const ActionPtr& a) { return a->IsStopped(); });
 }
 
-void Node::Pause() { paused_ = true; }
-void Node::Resume() { paused_ = false; }
+void Node::Pause() {
+  paused_ = true;
+  OnPauseChanged();
+}
+void Node::Resume() {
+  paused_ = false;
+  OnPauseChanged();
+}
 
 uint64_t Node::Schedule(std::function<void(float)> fn, float interval, bool battleTimer) {
   WeakNodePtr self = weak_from_this();
@@ -472,7 +483,7 @@ uint64_t Node::Schedule(std::function<void(float)> fn, float interval, bool batt
     return 0;
   }
   uint64_t id =
-      Director::GetInstance().GetScheduler().Schedule(std::move(fn), interval, battleTimer, self);
+      Director::GetInstance().GetScheduler().Add(std::move(fn), interval, battleTimer, self, true);
   if (id) scheduleIds_.push_back(id);
   return id;
 }

@@ -227,6 +227,14 @@ class Node : public std::enable_shared_from_this<Node> {
   // calls RefreshStaleChildren first.
   void MarkChildrenStale() { childrenStale_ = true; }
   virtual void RefreshStaleChildren() {}
+  // A node whose content may change on every frame (an armature: its box each frame, its pose
+  // whenever its animation advances) can follow the shared content serial instead of being
+  // marked: its bounds and children count as stale whenever the serial moved since they were
+  // last refreshed, so one BumpContentSerial() stands for marking every such node.
+  void SetContentFollowsSerial(bool on) { followsSerial_ = on; }
+  static void BumpContentSerial() { ++contentSerial_; }
+  // Called after Pause() and Resume().
+  virtual void OnPauseChanged() {}
 
  private:
   void InsertChild(const NodePtr& child, int localZ);
@@ -235,11 +243,13 @@ class Node : public std::enable_shared_from_this<Node> {
   void DropFromDrawOrder(const Node* child, int localZ, uint64_t arrival);
   void AddToDrawOrder(Node* child);
   void EnsureBounds() const {
-    if (boundsStale_) const_cast<Node*>(this)->RefreshBoundsNow();
+    if (boundsStale_ || (followsSerial_ && boundsSerial_ != contentSerial_))
+      const_cast<Node*>(this)->RefreshBoundsNow();
   }
   void RefreshBoundsNow();
   void EnsureChildren() const {
-    if (childrenStale_) const_cast<Node*>(this)->RefreshChildrenNow();
+    if (childrenStale_ || (followsSerial_ && childrenSerial_ != contentSerial_))
+      const_cast<Node*>(this)->RefreshChildrenNow();
   }
   void RefreshChildrenNow();
   // Every ancestor's children are placed (a node's own transform may be one of them).
@@ -253,6 +263,7 @@ class Node : public std::enable_shared_from_this<Node> {
   bool registeredForActions_ = false;
   bool hasListeners_ = false;
   int steppingActions_ = 0;
+  Node* parent_ = nullptr;
   std::vector<ActionPtr> actions_;
   Vec2 position_;
   float scaleX_ = 1, scaleY_ = 1;
@@ -262,11 +273,14 @@ class Node : public std::enable_shared_from_this<Node> {
   bool visible_ = true;
   bool boundsStale_ = false;
   bool childrenStale_ = false;
+  bool followsSerial_ = false;
+  // The content serial when the bounds and the children were last refreshed.
+  uint64_t boundsSerial_ = 0, childrenSerial_ = 0;
+  inline static uint64_t contentSerial_ = 0;
 
   uint64_t id_;
   int tag_ = kNoTag;
   std::string name_;
-  Node* parent_ = nullptr;
   std::vector<NodePtr> children_;
   mutable std::vector<Node*> drawOrder_;
   mutable bool drawOrderStale_ = false;

@@ -12,6 +12,11 @@ constexpr double kSlack = 1e-6;
 
 ScheduleId Scheduler::Schedule(std::function<void(float)> fn, float interval, bool battleTimer,
                                WeakNodePtr owner) {
+  return Add(std::move(fn), interval, battleTimer, std::move(owner), false);
+}
+
+ScheduleId Scheduler::Add(std::function<void(float)> fn, float interval, bool battleTimer,
+                          WeakNodePtr owner, bool unscheduledByOwner) {
   if (!fn) {
     Log("Scheduler::Schedule: no function given");
     return 0;
@@ -21,7 +26,13 @@ ScheduleId Scheduler::Schedule(std::function<void(float)> fn, float interval, bo
   e.fn = std::move(fn);
   e.interval = interval < 0 ? 0 : interval;
   e.battle = battleTimer;
-  e.owned = !owner.expired();
+  if (NodePtr held = owner.lock()) {
+    e.owned = true;
+    e.ownerNode = held.get();
+    e.unscheduledByOwner = unscheduledByOwner;
+  } else {
+    e.owned = false;
+  }
   e.owner = std::move(owner);
   ScheduleId id = e.id;
   if (updating_ > 0)
@@ -59,20 +70,27 @@ void Scheduler::Update(float dt) {
     if (e.dead) continue;
     if (e.battle && battleHeld_) continue;
     if (e.owned) {
-      NodePtr owner = e.owner.lock();
-      if (!owner) {
+      // A node unschedules what it scheduled itself when it is freed.
+      if (!e.unscheduledByOwner && e.owner.expired()) {
         e.dead = true;
         continue;
       }
-      if (!owner->IsRunning() || owner->IsPaused()) continue;
+      if (!e.ownerNode->IsRunning() || e.ownerNode->IsPaused()) continue;
     }
     e.elapsed += dt;
     if (e.elapsed + kSlack < e.interval) continue;
     float since = static_cast<float>(e.elapsed);
     e.elapsed = 0;
     // The function may schedule (goes to added_) or unschedule (marks dead): entries_ neither
-    // grows nor shrinks while we are in here, so `e` and its closure stay valid.
-    e.fn(since);
+    // grows nor shrinks while we are in here, so `e` and its closure stay valid. The owner lives
+    // through the call: one with a parent is kept until the frame's end (see
+    // Director::RetainUntilFrameEnd); one without is held here.
+    if (e.owned && !e.ownerNode->GetParent()) {
+      NodePtr hold = e.owner.lock();
+      e.fn(since);
+    } else {
+      e.fn(since);
+    }
   }
   --updating_;
   if (updating_ == 0) {

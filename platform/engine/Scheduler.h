@@ -38,6 +38,9 @@ class Scheduler {
   size_t Count() const;
 
  private:
+  friend class Node;
+  ScheduleId Add(std::function<void(float)> fn, float interval, bool battleTimer, WeakNodePtr owner,
+                 bool unscheduledByOwner);
   struct Entry {
     ScheduleId id;
     std::function<void(float)> fn;
@@ -45,8 +48,10 @@ class Scheduler {
     double elapsed = 0;
     bool battle;
     bool owned;
-    WeakNodePtr owner;
     bool dead = false;
+    bool unscheduledByOwner = false;  // the owner unschedules it when freed (Node::Schedule)
+    WeakNodePtr owner;
+    Node* ownerNode = nullptr;  // valid while `owner` has not expired
   };
   std::vector<Entry> entries_;
   std::vector<Entry> added_;

@@ -5,7 +5,7 @@
 
 namespace native {
 
-void BuffRules::Tick(GameObject& obj, float dt) {
+void BuffRules::TickBuffs(GameObject& obj, float dt) {
   std::vector<Buff>& buffs = obj.GetBuffs();
   for (int i = 0; i < static_cast<int>(buffs.size());) {
     Buff& b = buffs[static_cast<size_t>(i)];
@@ -32,20 +32,16 @@ float BuffRules::SpeedFactor(const GameObject& obj) {
 
 double BuffRules::DamageTakenFactor(const GameObject& obj) {
   double f = 1;
-  for (int i = 0; i < obj.GetBuffCount(); ++i) {
-    const Buff* b = obj.GetBuffByIndex(i);
-    if (b->type == static_cast<int>(EBuffType::DamageReduce))
-      f *= 1.0 - std::clamp(b->value, 0.0, 1.0);
-  }
+  for (const Buff& b : obj.GetBuffs())
+    if (b.type == static_cast<int>(EBuffType::DamageReduce))
+      f *= 1.0 - std::clamp(b.value, 0.0, 1.0);
   return f;
 }
 
-float BuffRules::Multiplier(const GameObject& obj, EBuffType type) {
+float BuffRules::BuffMultiplier(const GameObject& obj, EBuffType type) {
   double f = 1;
-  for (int i = 0; i < obj.GetBuffCount(); ++i) {
-    const Buff* b = obj.GetBuffByIndex(i);
-    if (b->type == static_cast<int>(type) && b->value > 0) f *= b->value;
-  }
+  for (const Buff& b : obj.GetBuffs())
+    if (b.type == static_cast<int>(type) && b.value > 0) f *= b.value;
   return static_cast<float>(f);
 }
 

@@ -21,7 +21,9 @@ class BuffRules {
  public:
   // Counts the lives of the object's buffs down by `dt` and removes (with their effects) those
   // that ran out.
-  static void Tick(GameObject& obj, float dt);
+  static void Tick(GameObject& obj, float dt) {
+    if (obj.GetBuffCount() > 0) TickBuffs(obj, dt);
+  }
 
   static bool CanBeAttacked(const GameObject& obj) {
     return !obj.HasBuff(static_cast<int>(EBuffType::CantBeAttack));
@@ -32,11 +34,17 @@ class BuffRules {
   // The share of damage that reaches the object, 0..1.
   static double DamageTakenFactor(const GameObject& obj);
   // The product of the values (above 0) of the buffs of that kind; 1 without any.
-  static float Multiplier(const GameObject& obj, EBuffType type);
+  static float Multiplier(const GameObject& obj, EBuffType type) {
+    return obj.GetBuffs().empty() ? 1.0f : BuffMultiplier(obj, type);
+  }
 
   // A buff kind from its name ("Damage", "AttackCD", ...) or its number as text; nothing for
   // anything else.
   static std::optional<int> TypeFromName(const std::string& name);
+
+ private:
+  static void TickBuffs(GameObject& obj, float dt);
+  static float BuffMultiplier(const GameObject& obj, EBuffType type);
 };
 
 }  // namespace native

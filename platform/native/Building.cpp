@@ -12,7 +12,9 @@ namespace native {
 Building::Building(const std::string& typeName, ConfigNodePtr config)
     : GameObject(EGameObjectType::Building, typeName),
       config_(std::move(config)),
-      category_(config_ ? config_->GetString("Type") : "") {}
+      category_(config_ ? config_->GetString("Type") : "") {
+  SetBuildingPart(this);
+}
 
 ConfigNodePtr Building::GetBuildingConfigTree() {
   return ConfigTrees::GetInstance().GetBuildingTree();

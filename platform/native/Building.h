@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/TmxData.h"
 #include "native/GameObject.h"
@@ -39,6 +40,10 @@ class Building : public GameObject {
   ConfigNodePtr GetBuildingConfig() const override { return config_; }
   // The category: the entry's "Type", else the type name.
   std::string GetBuildingType() const { return category_.empty() ? GetTypeName() : category_; }
+  // GetBuildingType() == "XiongDong" (the bear cave), without a copy.
+  bool IsBearCave() const {
+    return std::string_view(category_.empty() ? GetTypeName() : category_) == "XiongDong";
+  }
   // A number of the configuration entry ("Width", "Height", "Money", "MoneyGet", "MoneyCD");
   // 0 when absent.
   double GetBuildingProperty(const std::string& key) const;

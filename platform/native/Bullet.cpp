@@ -36,7 +36,9 @@ BulletObject::BulletObject(const std::string& towerType, int level, ConfigNodePt
                            ConfigNodePtr bulletConfig, ConfigNodePtr bulletPropertyConfig)
     : GameObject(EGameObjectType::Bullet, towerType),
       bullet_(*this, towerType, level, std::move(towerConfig), std::move(bulletConfig),
-              std::move(bulletPropertyConfig)) {}
+              std::move(bulletPropertyConfig)) {
+  SetParts(nullptr, &bullet_, nullptr, nullptr);
+}
 
 GameObjectPtr Bullet::ScriptCreate(const std::string& towerType, int level,
                                    ConfigNodePtr towerConfig, ConfigNodePtr bulletConfig,

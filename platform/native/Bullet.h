@@ -82,8 +82,6 @@ class BulletObject : public GameObject {
  public:
   BulletObject(const std::string& towerType, int level, ConfigNodePtr towerConfig,
                ConfigNodePtr bulletConfig, ConfigNodePtr bulletPropertyConfig);
-  Bullet* GetBullet() override { return &bullet_; }
-  const Bullet* GetBullet() const override { return &bullet_; }
 
  private:
   Bullet bullet_;

@@ -14,7 +14,9 @@ ModelPtr MakeObjectModel(const std::string& file, const std::string& armature, b
 }
 
 GameObject::GameObject(EGameObjectType kind, std::string typeName)
-    : id_(ObjMgr::GetInstance().GetNextObjectId()), kind_(kind), typeName_(std::move(typeName)) {}
+    : id_(ObjMgr::GetInstance().GetNextObjectId()), kind_(kind), typeName_(std::move(typeName)) {
+  fortName_ = typeName_ == "Fort";
+}
 
 GameObject::~GameObject() {
   if (!model_) return;
@@ -50,13 +52,6 @@ void GameObject::SetModel(ModelPtr model) {
 void GameObject::PlaceModel() {
   if (model_) model_->SetPosition(GetPosition());
 }
-
-namespace {
-uint64_t g_monstersEpoch = 1;
-}  // namespace
-
-uint64_t GameObject::GetMonstersEpoch() { return g_monstersEpoch; }
-void GameObject::NoteMonstersChanged() { ++g_monstersEpoch; }
 
 void GameObject::SetPosition(engine::Vec2 p) {
   fixPos_ = {p.x, p.y - offsetY_};
@@ -102,12 +97,6 @@ void GameObject::SetExtraArg(int index, double value) {
     return;
   }
   extra_[static_cast<size_t>(index)] = value;
-}
-
-bool GameObject::HasBuff(int type) const {
-  for (const Buff& b : buffs_)
-    if (b.type == type) return true;
-  return false;
 }
 
 void GameObject::AddBuffScript(int type, double value, double life, int conflictId, int priority,

@@ -30,6 +30,7 @@ class Node;
 namespace native {
 
 class Model;
+class Building;
 class Tower;
 class Bullet;
 class MonsterMove;
@@ -91,7 +92,10 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   int GetObjectId() const { return id_; }
   EGameObjectType GetObjectType() const { return kind_; }
   const std::string& GetTypeName() const { return typeName_; }
-  void SetTypeName(const std::string& name) { typeName_ = name; }
+  void SetTypeName(const std::string& name) {
+    typeName_ = name;
+    fortName_ = typeName_ == "Fort";
+  }
 
   // The display position is the logical (fix) position raised by the vertical offset; the model
   // stands at the display position.
@@ -105,6 +109,8 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
 
   // The model node (never null for objects made by the factories).
   ModelPtr GetModel() const { return model_; }
+  // The same without taking a reference, for reads within the call.
+  Model* GetModelPtr() const { return model_.get(); }
   void SetModel(ModelPtr model);
   int GetZOrder() const { return zOrder_; }
   void SetZOrder(int z);
@@ -124,7 +130,11 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   void SetExtraArg(int index, double value);
 
   // ---- buffs ----
-  bool HasBuff(int type) const;
+  bool HasBuff(int type) const {
+    for (const Buff& b : buffs_)
+      if (b.type == type) return true;
+    return false;
+  }
   // Adds a buff with the thirteen values in this order. A non-empty effect name puts that effect
   // on the model at the first free tag in 10..200.
   void AddBuffScript(int type, double value, double life, int conflictId, int priority, int stack,
@@ -138,6 +148,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   // The buff at a 0-based index, or null.
   const Buff* GetBuffByIndex(int index) const;
   std::vector<Buff>& GetBuffs() { return buffs_; }
+  const std::vector<Buff>& GetBuffs() const { return buffs_; }
   void ClearBuffs();
   // Removes the buff at a 0-based index together with its effect node.
   void RemoveBuffAt(int index);
@@ -153,17 +164,22 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   float GetUpdateTimer() const { return updateTimer_; }
   void SetUpdateTimer(float s) { updateTimer_ = s; }
 
+  // True for a building named "Fort" (the fort of fort levels).
+  bool IsFortBuilding() const { return fortName_ && kind_ == EGameObjectType::Building; }
+
   // True once the object was taken off the map (GameScene::RemoveObject).
   bool IsRemoved() const { return removed_; }
   bool IsOnMap() const { return onMap_; }
 
   // ---- kind-specific reads (nothing for other kinds) ----
-  virtual Tower* GetTower() { return nullptr; }
-  virtual const Tower* GetTower() const { return nullptr; }
-  virtual Bullet* GetBullet() { return nullptr; }
-  virtual const Bullet* GetBullet() const { return nullptr; }
-  virtual MonsterMove* GetMove() { return nullptr; }
-  virtual FlyBossMove* GetMoveFlyBoss() { return nullptr; }
+  Tower* GetTower() { return partTower_; }
+  const Tower* GetTower() const { return partTower_; }
+  Bullet* GetBullet() { return partBullet_; }
+  const Bullet* GetBullet() const { return partBullet_; }
+  MonsterMove* GetMove() { return partMove_; }
+  FlyBossMove* GetMoveFlyBoss() { return partFly_; }
+  // The object as a Building, or null.
+  Building* AsBuilding() { return partBuilding_; }
   virtual std::string GetMonsterType() const { return ""; }
   virtual ConfigNodePtr GetMonsterConfig() const { return nullptr; }
   virtual ConfigNodePtr GetExtraConfig() const { return nullptr; }
@@ -175,8 +191,8 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   // Counts the changes of where monsters stand and of which monsters are on the map (a monster
   // moved, added to or removed from a scene); what is worked out from the monsters' places (the
   // towers' grid of monsters) is valid while the count stays.
-  static uint64_t GetMonstersEpoch();
-  static void NoteMonstersChanged();
+  static uint64_t GetMonstersEpoch() { return monstersEpoch_; }
+  static void NoteMonstersChanged() { ++monstersEpoch_; }
 
   // Internal: the scene marks objects it adds and removes.
   void MarkOnMap(bool on) { onMap_ = on; }
@@ -184,23 +200,40 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
 
  protected:
   void PlaceModel();
+  // The kinds' parts, set once by the kinds' constructors (they live as long as the object).
+  void SetParts(Tower* tower, Bullet* bullet, MonsterMove* move, FlyBossMove* flyBoss) {
+    partTower_ = tower;
+    partBullet_ = bullet;
+    partMove_ = move;
+    partFly_ = flyBoss;
+  }
+  void SetBuildingPart(Building* building) { partBuilding_ = building; }
 
  private:
+  static inline uint64_t monstersEpoch_ = 1;
+
+  // What the battle step reads of every object comes first, close together.
   int id_;
   EGameObjectType kind_;
-  std::string typeName_;
-  engine::Vec2 fixPos_;
-  float offsetY_ = 0;
-  double hp_ = 0, maxHp_ = 0;
-  std::array<double, kSlotCount> extra_{};
-  std::vector<Buff> buffs_;
-  ModelPtr model_;
-  engine::Size collide_;
-  int zOrder_ = 0;
-  bool updateRegistered_ = false;
-  float updateTimer_ = 0;
   bool onMap_ = false;
   bool removed_ = false;
+  bool fortName_ = false;
+  bool updateRegistered_ = false;
+  engine::Vec2 fixPos_;
+  float offsetY_ = 0;
+  int zOrder_ = 0;
+  std::vector<Buff> buffs_;
+  Tower* partTower_ = nullptr;
+  Bullet* partBullet_ = nullptr;
+  MonsterMove* partMove_ = nullptr;
+  FlyBossMove* partFly_ = nullptr;
+  Building* partBuilding_ = nullptr;
+  ModelPtr model_;
+  double hp_ = 0, maxHp_ = 0;
+  std::string typeName_;
+  std::array<double, kSlotCount> extra_{};
+  engine::Size collide_;
+  float updateTimer_ = 0;
 };
 
 // The model of `file` / `armature` for an object, or a bare model when the file is empty.

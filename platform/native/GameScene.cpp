@@ -28,6 +28,7 @@ GameScene::GameScene(int chapterId, int levelId, int star, LevelData level)
   root_ = engine::Node::Create();
   AddChild(root_, kRootTag, kRootTag);
   map_ = TileMap::Create(std::move(level.map), level.mapFolder);
+  mapHeight_ = map_->GetSizePix().height;
   const engine::Size screen = engine::Director::GetInstance().GetVisibleSize();
   const engine::Size px = map_->GetSizePix();
   map_->SetPosition((screen.width - px.width) / 2, (screen.height - px.height) / 2);
@@ -180,7 +181,7 @@ GameObjectPtr GameScene::GetObjectByIndex(EGameObjectType kind, int index) const
 }
 
 int GameScene::ZOrderAt(engine::Vec2 p) const {
-  const float fromTop = map_->GetSizePix().height - p.y;
+  const float fromTop = mapHeight_ - p.y;
   return static_cast<int>(std::clamp(fromTop, 0.0f, 100000.0f));
 }
 

@@ -227,6 +227,7 @@ class GameScene : public engine::Scene {
   std::vector<engine::Vec2> makerPoints_;
   engine::NodePtr root_;
   std::shared_ptr<TileMap> map_;
+  float mapHeight_ = 0;  // the map's height in pixels (the map never changes)
 
   std::string useTower_, useEquip_;
   int useTowerLevel_ = 1, useEquipLevel_ = 1;

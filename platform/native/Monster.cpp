@@ -20,6 +20,7 @@ Monster::Monster(const std::string& type, ConfigNodePtr config, ConfigNodePtr ex
     flyBoss_ = std::make_unique<FlyBossMove>(*this);
     flyBoss_->SetTotalMoveCount(extra_->GetInt("MoveCount"));
   }
+  SetParts(nullptr, nullptr, &move_, flyBoss_.get());
   if (config_) {
     homeDamage_ = std::max(1, config_->GetInt("Damage"));
     killMoney_ = std::max(0, config_->GetInt("Money"));

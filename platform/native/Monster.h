@@ -69,9 +69,9 @@ class Monster : public GameObject {
   std::string GetMonsterType() const override { return GetTypeName(); }
   ConfigNodePtr GetMonsterConfig() const override { return config_; }
   ConfigNodePtr GetExtraConfig() const override { return extra_; }
-  MonsterMove* GetMove() override { return &move_; }
+  using GameObject::GetMove;
+  using GameObject::GetMoveFlyBoss;
   const MonsterMove* GetMove() const { return &move_; }
-  FlyBossMove* GetMoveFlyBoss() override { return flyBoss_.get(); }
   const FlyBossMove* GetMoveFlyBoss() const { return flyBoss_.get(); }
   // Sets the speed of the monster and of its mover alike.
   void SetSpeed(float v) { move_.SetSpeed(v); }

@@ -16,15 +16,19 @@ namespace native {
 
 class ObjMgr {
  public:
-  static ObjMgr& GetInstance();
+  static ObjMgr& GetInstance() {
+    // Never destroyed: objects freed during static destruction may still unregister.
+    static ObjMgr* instance = new ObjMgr();
+    return *instance;
+  }
 
   // The object on the map with that id, or nothing.
   GameObjectPtr GetObject(int id) const;
   // The same without taking a reference, for reads within the call.
   GameObject* FindObject(int id) const {
     if (id <= 0) return nullptr;  // ids start at 1: 0 is "none"
-    auto it = objects_.find(id);
-    return it == objects_.end() ? nullptr : it->second.get();
+    if (static_cast<size_t>(id) < byId_.size()) return byId_[static_cast<size_t>(id)].get();
+    return FindHigh(id);
   }
   // A number no object uses yet; also serves as a unique node tag.
   int GetNextObjectId();
@@ -36,7 +40,7 @@ class ObjMgr {
   // Frees the removed objects (the end of a battle step).
   void FreeRemoved();
   size_t GetRemovedCount() const { return removed_.size(); }
-  size_t GetObjectCount() const { return objects_.size(); }
+  size_t GetObjectCount() const { return count_; }
 
   // Holds (true) or releases (false) every object: their models' actions, scheduled functions
   // and movements stop, and the simulation leaves them alone.
@@ -51,7 +55,16 @@ class ObjMgr {
 
  private:
   ObjMgr() = default;
-  std::unordered_map<int, GameObjectPtr> objects_;
+  GameObject* FindHigh(int id) const;
+  template <typename Fn>
+  void ForEachObject(Fn&& fn) const;
+
+  // Ids below kFlatIds are looked up by index (a battle's ids count up from 1); the rare ids
+  // above, after very long battles, in a map.
+  static constexpr int kFlatIds = 1 << 20;
+  std::vector<GameObjectPtr> byId_;
+  std::unordered_map<int, GameObjectPtr> high_;
+  size_t count_ = 0;
   std::vector<GameObjectPtr> removed_;
   int nextId_ = 1;
   bool paused_ = false;

@@ -24,9 +24,17 @@ Simulation::Simulation(GameScene& scene) : scene_(scene) {}
 
 bool Simulation::Stopped() const { return scene_.IsShutDown(); }
 
-void Simulation::CopyTable(EGameObjectType kind, std::vector<GameObjectPtr>& out) const {
+void Simulation::CopyTable(EGameObjectType kind, std::vector<GameObject*>& out,
+                           std::optional<EGameObjectType> only) const {
   const std::vector<GameObjectPtr>& table = scene_.TableRef(kind);
-  out.assign(table.begin(), table.end());
+  if (!only) {
+    out.resize(table.size());
+    for (size_t i = 0; i < table.size(); ++i) out[i] = table[i].get();
+    return;
+  }
+  out.clear();
+  for (const GameObjectPtr& obj : table)
+    if (obj->GetObjectType() == *only) out.push_back(obj.get());
 }
 
 void Simulation::StepFrame(float dt) {
@@ -114,7 +122,7 @@ void Simulation::StepObjects(float bdt) {
 
 void Simulation::StepMonsters(float bdt) {
   CopyTable(EGameObjectType::Monster, scratch_);
-  for (const GameObjectPtr& monster : scratch_) {
+  for (GameObject* monster : scratch_) {
     if (monster->IsRemoved()) continue;
     BuffRules::Tick(*monster, bdt);
     MonsterMove* move = monster->GetMove();
@@ -122,6 +130,7 @@ void Simulation::StepMonsters(float bdt) {
     if (FlyBossMove* fly = monster->GetMoveFlyBoss()) {
       const float factor = BuffRules::CanMove(*monster) ? BuffRules::SpeedFactor(*monster) : 0;
       if (factor > 0) fly->Step(move->GetSpeed() * factor, bdt);
+      if (Stopped()) break;
     } else {
       if (move->GetDelayTime() > 0) {
         move->SetDelayTime(std::max(0.0f, move->GetDelayTime() - bdt));
@@ -132,7 +141,7 @@ void Simulation::StepMonsters(float bdt) {
       if (!path) continue;
       const float distance = move->GetSpeed() * BuffRules::SpeedFactor(*monster) * bdt;
       if (move->Walk(*monster, scene_, *path, distance)) {
-        MonsterAtHome(monster);
+        MonsterAtHome(*monster);
         if (Stopped() || scene_.GetResult() != 0) break;
         continue;
       }
@@ -145,11 +154,11 @@ void Simulation::StepMonsters(float bdt) {
   scratch_.clear();
 }
 
-void Simulation::MonsterAtHome(const GameObjectPtr& monster) {
-  const auto* m = dynamic_cast<const Monster*>(monster.get());
+void Simulation::MonsterAtHome(GameObject& monster) {
+  const auto* m = dynamic_cast<const Monster*>(&monster);
   const int damage = m ? m->GetHomeDamage() : 1;
   scene_.SetLife(scene_.GetLife() - damage, false);
-  GameObjectPtr keep = monster;
+  GameObjectPtr keep = monster.shared_from_this();
   scene_.RemoveObject(keep);
   NATIVE_CALLBACK(GameScene_OnMonsterAttack, keep, damage);
   if (Stopped()) return;
@@ -164,20 +173,24 @@ void Simulation::MonsterAtHome(const GameObjectPtr& monster) {
 
 void Simulation::StepTowers(float bdt) {
   CopyTable(EGameObjectType::Tower, scratch_);
-  for (const GameObjectPtr& tower : scratch_) {
+  for (GameObject* tower : scratch_) {
     if (tower->IsRemoved()) continue;
-    Targeting::StepTower(scene_, tower, bdt);
+    Targeting::StepTower(scene_, *tower, bdt);
     if (Stopped() || scene_.GetResult() != 0) break;
   }
   scratch_.clear();
 }
 
 void Simulation::StepHeroSkills(float bdt, bool heldOnly) {
-  CopyTable(EGameObjectType::Tower, scratch_);
-  for (const GameObjectPtr& obj : scratch_) {
-    Tower* tower = obj->GetTower();
-    if (obj->IsRemoved() || !tower || !tower->IsAnimal()) continue;
-    tower->StepSkill(bdt, heldOnly);
+  // Only heroes have skills (a tower's kind of hero never changes).
+  const std::vector<GameObjectPtr>& table = scene_.TableRef(EGameObjectType::Tower);
+  scratch_.clear();
+  for (const GameObjectPtr& obj : table)
+    if (const Tower* tower = obj->GetTower(); tower && tower->IsAnimal())
+      scratch_.push_back(obj.get());
+  for (GameObject* obj : scratch_) {
+    if (obj->IsRemoved()) continue;
+    obj->GetTower()->StepSkill(bdt, heldOnly);
     if (Stopped()) break;
   }
   scratch_.clear();
@@ -185,7 +198,7 @@ void Simulation::StepHeroSkills(float bdt, bool heldOnly) {
 
 void Simulation::StepBullets(float bdt) {
   CopyTable(EGameObjectType::Bullet, scratch_);
-  for (const GameObjectPtr& obj : scratch_) {
+  for (GameObject* obj : scratch_) {
     if (obj->IsRemoved()) continue;
     if (Bullet* bullet = obj->GetBullet()) bullet->Step(scene_, bdt);
     if (Stopped() || scene_.GetResult() != 0) break;
@@ -198,11 +211,12 @@ void Simulation::StepBullets(float bdt) {
 
 void Simulation::StepBuildings(float bdt) {
   CopyTable(EGameObjectType::Building, scratch_);
-  for (const GameObjectPtr& obj : scratch_) {
+  for (GameObject* obj : scratch_) {
     if (obj->IsRemoved()) continue;
     BuffRules::Tick(*obj, bdt);
-    auto* b = dynamic_cast<Building*>(obj.get());
-    if (!b || !b->IsUpdateRegistered() || b->GetBuildingType() != "XiongDong") continue;
+    if (!obj->IsUpdateRegistered()) continue;
+    Building* b = obj->AsBuilding();
+    if (!b || !b->IsBearCave()) continue;
     // The bear cave: slot 0 money every slot 1 seconds.
     const float interval = static_cast<float>(b->GetExtraArg(1));
     if (interval <= 0) continue;
@@ -217,11 +231,9 @@ void Simulation::StepBuildings(float bdt) {
 }
 
 void Simulation::StepMakers(float bdt) {
-  CopyTable(EGameObjectType::Object, scratch_);
-  for (const GameObjectPtr& maker : scratch_) {
-    if (maker->IsRemoved() || maker->GetObjectType() != EGameObjectType::MonsterCreater ||
-        !maker->IsUpdateRegistered())
-      continue;
+  CopyTable(EGameObjectType::Object, scratch_, EGameObjectType::MonsterCreater);
+  for (GameObject* maker : scratch_) {
+    if (maker->IsRemoved() || !maker->IsUpdateRegistered()) continue;
     // A monster every slot 0 seconds while slot 2 (monsters left) is above 0.
     float interval = static_cast<float>(maker->GetExtraArg(0));
     if (interval <= 0) interval = 1;
@@ -230,17 +242,17 @@ void Simulation::StepMakers(float bdt) {
     maker->SetUpdateTimer(std::max(0.0f, maker->GetUpdateTimer() - interval));
     if (maker->GetExtraArg(2) <= 0) continue;
     maker->SetExtraArg(2, maker->GetExtraArg(2) - 1);
-    NATIVE_CALLBACK(Fort_OnCreateMonster, maker);
+    NATIVE_CALLBACK(Fort_OnCreateMonster, maker->shared_from_this());
     if (Stopped() || scene_.GetResult() != 0) break;
   }
   scratch_.clear();
 }
 
 void Simulation::StepFruits(float bdt) {
-  CopyTable(EGameObjectType::Object, scratch_);
-  for (const GameObjectPtr& obj : scratch_) {
-    if (obj->IsRemoved() || obj->GetObjectType() != EGameObjectType::Fruit) continue;
-    if (auto* fruit = dynamic_cast<Fruit*>(obj.get())) fruit->StepLife(bdt);
+  CopyTable(EGameObjectType::Object, scratch_, EGameObjectType::Fruit);
+  for (GameObject* obj : scratch_) {
+    if (obj->IsRemoved()) continue;
+    if (auto* fruit = dynamic_cast<Fruit*>(obj)) fruit->StepLife(bdt);
     if (Stopped() || scene_.GetResult() != 0) break;
   }
   scratch_.clear();

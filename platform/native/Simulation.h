@@ -29,6 +29,7 @@
 // Removed objects are freed at the end of the frame.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "native/GameObject.h"
@@ -60,7 +61,7 @@ class Simulation {
   void CheckResult();
   void StepObjects(float bdt);
   void StepMonsters(float bdt);
-  void MonsterAtHome(const GameObjectPtr& monster);
+  void MonsterAtHome(GameObject& monster);
   void StepTowers(float bdt);
   void StepHeroSkills(float bdt, bool heldOnly);
   void StepBullets(float bdt);
@@ -68,14 +69,18 @@ class Simulation {
   void StepMakers(float bdt);
   void StepFruits(float bdt);
   bool Stopped() const;
-  // A copy of the table of `kind` in `out` (the table may change while the copy is walked).
-  void CopyTable(EGameObjectType kind, std::vector<GameObjectPtr>& out) const;
+  // The objects of the table of `kind` in `out`, only those of `only` when given (the table may
+  // change while the copy is walked). The copy holds no references: an object taken off the map
+  // stays alive until the frame ends (ObjMgr), unless the scene shuts down, so each walk stops
+  // once it does.
+  void CopyTable(EGameObjectType kind, std::vector<GameObject*>& out,
+                 std::optional<EGameObjectType> only = std::nullopt) const;
 
   GameScene& scene_;
   double frameAcc_ = 0;
   double updateAcc_ = 0;
   bool replayOffered_ = false;
-  std::vector<GameObjectPtr> scratch_;
+  std::vector<GameObject*> scratch_;
   MonsterGrid grid_;
 };
 

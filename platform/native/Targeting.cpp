@@ -25,20 +25,24 @@ constexpr float kNever = 1e9f;
 
 }  // namespace
 
-bool Targeting::IsFort(const GameObject& obj) {
-  return obj.GetObjectType() == EGameObjectType::Building && obj.GetTypeName() == "Fort";
-}
-
 float Targeting::Reach(const Tower& tower) {
   const float range = tower.GetCombatStats().range;
   if (range >= kWholeMap) return std::numeric_limits<float>::infinity();
   return range * BuffRules::Multiplier(tower.GetGameObject(), EBuffType::AttackRange);
 }
 
+namespace {
+
+bool InReachAt(engine::Vec2 from, float reach, engine::Vec2 to) {
+  const engine::Vec2 d = to - from;
+  return d.x * d.x + d.y * d.y <= reach * reach;
+}
+
+}  // namespace
+
 bool Targeting::InReach(const GameObject& from, float reach, const GameObject& target) {
   if (std::isinf(reach)) return true;
-  const engine::Vec2 d = target.GetPosition() - from.GetPosition();
-  return d.x * d.x + d.y * d.y <= reach * reach;
+  return InReachAt(from.GetPosition(), reach, target.GetPosition());
 }
 
 bool Targeting::IsAttackable(GameScene& scene, const GameObject& obj) {
@@ -46,7 +50,7 @@ bool Targeting::IsAttackable(GameScene& scene, const GameObject& obj) {
   if (obj.IsRemoved() || !obj.IsOnMap() || !BuffRules::CanBeAttacked(obj)) return false;
   const EGameObjectType kind = obj.GetObjectType();
   if (kind == EGameObjectType::Monster) {
-    const ModelPtr model = obj.GetModel();
+    const Model* model = obj.GetModelPtr();
     return !model || model->IsVisible();
   }
   if (kind != EGameObjectType::Building || obj.GetHP() <= 0) return false;
@@ -77,8 +81,7 @@ GameObjectPtr Targeting::NearestToHome(GameScene& scene,
   return best;
 }
 
-bool MonsterGrid::CellsNear(const GameScene& scene, engine::Vec2 centre, float reach, Cells& out) {
-  if (scene_ != &scene || epoch_ != GameObject::GetMonstersEpoch()) Build(scene);
+bool MonsterGrid::CellsNear(engine::Vec2 centre, float reach, Cells& out) const {
   if (columns_ == 0 || !(reach >= 0)) return false;
   // The cell of `v`, clamped to -1 .. count (the floor, without a call: below 0 is -1 anyway).
   const auto cellOf = [this](float v, float origin, int count) {
@@ -100,7 +103,13 @@ void MonsterGrid::Build(const GameScene& scene) {
   cellStart_.clear();
   columns_ = rows_ = 0;
   const std::vector<GameObjectPtr>& table = scene.TableRef(EGameObjectType::Monster);
-  if (table.empty()) return;
+  unsorted_ = table.size() <= kUnsortedUpTo;
+  if (unsorted_) {
+    // Monsters off every number line (not finite) are never in reach: the caller measures.
+    for (size_t i = 0; i < table.size(); ++i)
+      entries_.push_back({table[i].get(), static_cast<int>(i), table[i]->GetPosition()});
+    return;
+  }
   float x1 = 0, y1 = 0;
   bool first = true;
   for (const GameObjectPtr& m : table) {
@@ -143,36 +152,47 @@ void MonsterGrid::Build(const GameScene& scene) {
   fill.assign(cellStart_.begin(), cellStart_.end() - 1);
   for (size_t i = 0; i < table.size(); ++i)
     entries_[static_cast<size_t>(fill[static_cast<size_t>(cellOfMonster[i])]++)] = {
-        table[i].get(), static_cast<int>(i)};
+        table[i].get(), static_cast<int>(i), table[i]->GetPosition()};
 }
 
-GameObjectPtr Targeting::ChooseTarget(GameScene& scene, Tower& tower) {
+GameObject* Targeting::Choose(GameScene& scene, Tower& tower) {
   GameObject& self = tower.GetGameObject();
   const float reach = Reach(tower);
-  ObjMgr& mgr = ObjMgr::GetInstance();
+  const ObjMgr& mgr = ObjMgr::GetInstance();
+  // Only a fort's check calls the game; the scene may shut down in it, and then nothing holds.
   if (GameObject* forced = mgr.FindObject(scene.GetSelectTargetId())) {
     if (forced != &self && InReach(self, reach, *forced) && IsAttackable(scene, *forced))
-      return forced->shared_from_this();
+      return scene.IsShutDown() ? nullptr : forced;
+    if (scene.IsShutDown()) return nullptr;
   }
   if (GameObject* current = mgr.FindObject(tower.GetAttackTargetId())) {
     const bool kind = current->GetObjectType() == EGameObjectType::Monster || IsFort(*current);
     if (kind && InReach(self, reach, *current) && IsAttackable(scene, *current))
-      return current->shared_from_this();
+      return scene.IsShutDown() ? nullptr : current;
+    if (scene.IsShutDown()) return nullptr;
   }
-  GameObjectPtr monster;
+  GameObject* best = nullptr;
   if (std::isinf(reach)) {
-    monster = NearestToHome(
-        scene, [&](GameObject& m) { return InReach(self, reach, m) && IsAttackable(scene, m); });
+    float bestLeft = 0;
+    for (const GameObjectPtr& m : scene.TableRef(EGameObjectType::Monster)) {
+      if (m->IsRemoved() || !IsAttackable(scene, *m)) continue;
+      const float left = PathLeft(scene, *m);
+      if (!best || left < bestLeft) {
+        best = m.get();
+        bestLeft = left;
+      }
+    }
   } else {
     // Only the monsters of the cells in reach; the least path left wins, ties the first in the
     // monster table, as the whole table's walk gives.
-    GameObject* best = nullptr;
+    const engine::Vec2 at = self.GetPosition();
     float bestLeft = 0;
     int bestOrder = 0;
     scene.GetSimulation().GetMonsterGrid().ForEachNear(
-        scene, self.GetPosition(), reach, [&](const MonsterGrid::Entry& e) {
+        scene, at, reach, [&](const MonsterGrid::Entry& e) {
+          if (!InReachAt(at, reach, e.position)) return;
           GameObject& m = *e.monster;
-          if (m.IsRemoved() || !InReach(self, reach, m) || !IsAttackable(scene, m)) return;
+          if (m.IsRemoved() || !IsAttackable(scene, m)) return;
           const float left = PathLeft(scene, m);
           if (!best || left < bestLeft || (left == bestLeft && e.order < bestOrder)) {
             best = &m;
@@ -180,29 +200,38 @@ GameObjectPtr Targeting::ChooseTarget(GameScene& scene, Tower& tower) {
             bestOrder = e.order;
           }
         });
-    if (best) monster = best->shared_from_this();
   }
-  if (monster) return monster;
+  if (best) return best;
   if (scene.GetLevelType() == static_cast<int>(ELevelType::Fort)) {
-    GameObjectPtr fort = mgr.GetObject(scene.GetFortId());
+    GameObject* fort = mgr.FindObject(scene.GetFortId());
     if (!fort || !IsFort(*fort)) {
       fort = nullptr;
       for (const GameObjectPtr& b : scene.TableRef(EGameObjectType::Building))
         if (IsFort(*b)) {
-          fort = b;
+          fort = b.get();
           break;
         }
     }
-    if (fort && InReach(self, reach, *fort) && IsAttackable(scene, *fort)) return fort;
+    if (fort && InReach(self, reach, *fort) && IsAttackable(scene, *fort))
+      return scene.IsShutDown() ? nullptr : fort;
   }
   return nullptr;
 }
 
+GameObjectPtr Targeting::ChooseTarget(GameScene& scene, Tower& tower) {
+  GameObject* target = Choose(scene, tower);
+  return target ? target->shared_from_this() : nullptr;
+}
+
 void Targeting::StepTower(GameScene& scene, const GameObjectPtr& towerObj, float bdt) {
-  Tower* tower = towerObj->GetTower();
+  if (towerObj) StepTower(scene, *towerObj, bdt);
+}
+
+void Targeting::StepTower(GameScene& scene, GameObject& towerObj, float bdt) {
+  Tower* tower = towerObj.GetTower();
   if (!tower) return;
-  BuffRules::Tick(*towerObj, bdt);
-  if (!tower->IsEnable() || tower->GetTowerType() == "MoneyBox") return;
+  BuffRules::Tick(towerObj, bdt);
+  if (!tower->IsEnable() || tower->IsMoneyBox()) return;
   const Tower::CombatStats& stats = tower->GetCombatStats();
   if (!stats.bullet) return;
   float counter = tower->GetAttackCounter() - bdt;
@@ -210,28 +239,30 @@ void Targeting::StepTower(GameScene& scene, const GameObjectPtr& towerObj, float
     tower->SetAttackCounter(counter);
     return;
   }
-  GameObjectPtr target = ChooseTarget(scene, *tower);
-  if (!target) {
+  GameObject* found = Choose(scene, *tower);
+  if (scene.IsShutDown()) return;
+  if (!found) {
     tower->SetAttackCounter(0);
     return;
   }
+  const GameObjectPtr target = found->shared_from_this();
   tower->SetAttackTargetId(target->GetObjectId());
-  const engine::Vec2 d = target->GetPosition() - towerObj->GetPosition();
+  const engine::Vec2 d = target->GetPosition() - towerObj.GetPosition();
   tower->SetAngle(std::atan2(d.y, d.x) * 180.0f / 3.14159265358979f);
   NATIVE_CALLBACK(Tower_OnAttack, *tower);
-  if (scene.IsShutDown() || towerObj->IsRemoved() || !tower->IsEnable()) return;
+  if (scene.IsShutDown() || towerObj.IsRemoved() || !tower->IsEnable()) return;
 
   GameObjectPtr bulletObj = Bullet::ScriptCreate(tower->GetTowerType(), tower->GetLevel(),
                                                  tower->GetConfig(), stats.bullet, nullptr);
   Bullet* bullet = bulletObj->GetBullet();
   bullet->SetTargetId(target->GetObjectId());
-  bullet->SetOwnerTowerId(towerObj->GetObjectId());
+  bullet->SetOwnerTowerId(towerObj.GetObjectId());
   bullet->SetDamage(tower->GetShotDamage());
   bullet->SetKnockBack(tower->GetKnockBack());
-  bulletObj->SetFixPosition(towerObj->GetPosition());
+  bulletObj->SetFixPosition(towerObj.GetPosition());
   scene.AddObject(bulletObj);
 
-  const float cd = stats.attackCd * BuffRules::Multiplier(*towerObj, EBuffType::AttackCD);
+  const float cd = stats.attackCd * BuffRules::Multiplier(towerObj, EBuffType::AttackCD);
   tower->SetAttackCounter(cd > 0 ? std::max(0.0f, counter) + cd : kNever);
 }
 

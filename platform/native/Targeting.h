@@ -32,20 +32,30 @@ class Tower;
 // The monsters of a scene sorted into square cells by where they stand, so that a tower looks
 // only at the monsters of the cells its reach touches. Built on the first query after the
 // monsters moved, came or went (GameObject::GetMonstersEpoch); each entry keeps the monster's
-// place in the scene's monster table, so that ties go to the first in the table as before.
+// place in the scene's monster table, so that ties go to the first in the table as before, and
+// its position (GameObject::GetPosition) as it was at the build, which holds while the count
+// stays. A few monsters are not sorted at all: walking them all is cheaper.
 class MonsterGrid {
  public:
   static constexpr float kCell = 96;
+  static constexpr size_t kUnsortedUpTo = 12;
   struct Entry {
     GameObject* monster;
     int order;
+    engine::Vec2 position;
   };
   // Calls `fn(entry)` for each monster of the cells that lie within `reach` of `centre`, cell by
   // cell (a superset: the caller measures). `fn` must not change the monsters.
   template <typename Fn>
   void ForEachNear(const GameScene& scene, engine::Vec2 centre, float reach, Fn&& fn) {
+    if (scene_ != &scene || epoch_ != GameObject::GetMonstersEpoch()) Build(scene);
+    if (unsorted_) {
+      if (!(reach >= 0)) return;
+      for (const Entry& e : entries_) fn(e);
+      return;
+    }
     Cells cells;
-    if (!CellsNear(scene, centre, reach, cells)) return;
+    if (!CellsNear(centre, reach, cells)) return;
     for (int cy = cells.y0; cy <= cells.y1; ++cy) {
       const size_t row = static_cast<size_t>(cy) * static_cast<size_t>(columns_);
       const Entry* from = entries_.data() + cellStart_[row + static_cast<size_t>(cells.x0)];
@@ -58,12 +68,12 @@ class MonsterGrid {
   struct Cells {
     int x0, x1, y0, y1;
   };
-  // The cells within `reach` of `centre`, after building the grid anew when the monsters
-  // changed; false when there are none.
-  bool CellsNear(const GameScene& scene, engine::Vec2 centre, float reach, Cells& out);
+  // The cells within `reach` of `centre`; false when there are none.
+  bool CellsNear(engine::Vec2 centre, float reach, Cells& out) const;
   void Build(const GameScene& scene);
   uint64_t epoch_ = 0;
   const GameScene* scene_ = nullptr;
+  bool unsorted_ = false;  // entries_ holds every monster in table order, in no cells
   float x0_ = 0, y0_ = 0, cell_ = kCell;
   int columns_ = 0, rows_ = 0;
   std::vector<int> cellStart_;             // columns_ * rows_ + 1 offsets into entries_
@@ -77,6 +87,7 @@ class Targeting {
 
   // One battle step of the tower `towerObj`.
   static void StepTower(GameScene& scene, const GameObjectPtr& towerObj, float bdt);
+  static void StepTower(GameScene& scene, GameObject& towerObj, float bdt);
   // The target the tower would choose now, or nothing.
   static GameObjectPtr ChooseTarget(GameScene& scene, Tower& tower);
   // The tower's reach in pixels (kWholeMap or more: everywhere).
@@ -88,7 +99,11 @@ class Targeting {
   // The monster with the least of its path left that passes `accept`, or nothing.
   static GameObjectPtr NearestToHome(GameScene& scene,
                                      const std::function<bool(GameObject&)>& accept);
-  static bool IsFort(const GameObject& obj);
+  static bool IsFort(const GameObject& obj) { return obj.IsFortBuilding(); }
+
+ private:
+  // ChooseTarget without taking a reference; null also when the scene shut down meanwhile.
+  static GameObject* Choose(GameScene& scene, Tower& tower);
 };
 
 }  // namespace native

@@ -34,13 +34,17 @@ ConfigNodePtr LevelEntry(const ConfigNodePtr& config, const char* key, int level
 
 Tower::Tower(GameObject& owner, std::string type, int level, ConfigNodePtr config)
     : owner_(owner),
-      type_(std::move(type)),
       level_(std::max(1, level)),
-      config_(std::move(config)),
-      isAnimal_(config_ && config_->GetInt("IsAnimal") != 0) {}
+      type_(std::move(type)),
+      config_(std::move(config)) {
+  isAnimal_ = config_ && config_->GetInt("IsAnimal") != 0;
+  moneyBox_ = type_ == "MoneyBox";
+}
 
 TowerObject::TowerObject(const std::string& type, int level, ConfigNodePtr config)
-    : GameObject(EGameObjectType::Tower, type), tower_(*this, type, level, std::move(config)) {}
+    : GameObject(EGameObjectType::Tower, type), tower_(*this, type, level, std::move(config)) {
+  SetParts(&tower_, nullptr, nullptr, nullptr);
+}
 
 ConfigNodePtr Tower::GetTowerConfig() { return ConfigTrees::GetInstance().GetTowerTree(); }
 
@@ -97,16 +101,14 @@ ConfigNodePtr Tower::GetBulletConfig() const {
   return entry ? entry->GetChildByName("Bullet") : nullptr;
 }
 
-const Tower::CombatStats& Tower::GetCombatStats() const {
-  if (stats_.level != level_) {
-    stats_ = CombatStats();
-    stats_.level = level_;
-    if (ConfigNodePtr entry = GetLevelConfig()) {
-      stats_.range = entry->GetFloat("Range");
-      stats_.damage = entry->GetFloat("Damage");
-      stats_.attackCd = entry->GetFloat("AttackCD");
-      stats_.bullet = entry->GetChildByName("Bullet");
-    }
+const Tower::CombatStats& Tower::LoadCombatStats() const {
+  stats_ = CombatStats();
+  stats_.level = level_;
+  if (ConfigNodePtr entry = GetLevelConfig()) {
+    stats_.range = entry->GetFloat("Range");
+    stats_.damage = entry->GetFloat("Damage");
+    stats_.attackCd = entry->GetFloat("AttackCD");
+    stats_.bullet = entry->GetChildByName("Bullet");
   }
   return stats_;
 }

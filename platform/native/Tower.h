@@ -34,6 +34,8 @@ class Tower {
   GameObject& GetGameObject() const { return owner_; }
   int GetObjectId() const { return owner_.GetObjectId(); }
   const std::string& GetTowerType() const { return type_; }
+  // The "MoneyBox" type: it stores money and never shoots.
+  bool IsMoneyBox() const { return moneyBox_; }
   int GetLevel() const { return level_; }
   void SetLevel(int level);
   bool IsAnimal() const { return isAnimal_; }
@@ -63,7 +65,9 @@ class Tower {
     float attackCd = 0;    // "AttackCD" in seconds
     ConfigNodePtr bullet;  // "Bullet", or null: the tower does not shoot
   };
-  const CombatStats& GetCombatStats() const;
+  const CombatStats& GetCombatStats() const {
+    return stats_.level == level_ ? stats_ : LoadCombatStats();
+  }
   // Range in pixels from the level entry ("Range"); 10000 or more covers the whole map.
   float GetRange() const { return GetCombatStats().range; }
   float GetDamage() const { return GetCombatStats().damage; }
@@ -152,36 +156,37 @@ class Tower {
   void OnOtherTowerRemove(const GameObject& heroObj);
 
  private:
-  GameObject& owner_;
-  std::string type_;
-  int level_;
-  ConfigNodePtr config_;
-  bool isAnimal_ = false;
-  bool enabled_ = true;
-  bool exChange_ = false;
-  double extraArg_ = 0;
-  int attackTargetId_ = 0;
-  float attackCounter_ = 0;
-  float angle_ = 0;
   void BeginUse();
   void FireSkillExecute();
+  const CombatStats& LoadCombatStats() const;
 
+  // What the battle step reads of every tower comes first, close together.
+  GameObject& owner_;
+  int level_;
+  bool isAnimal_ = false;
+  bool moneyBox_ = false;
+  bool enabled_ = true;
+  bool exChange_ = false;
+  int attackTargetId_ = 0;
+  float attackCounter_ = 0;
+  mutable CombatStats stats_;
+  float angle_ = 0;
   bool usingSkill_ = false;
   bool cdActive_ = false;
   bool animSkillFired_ = false;
   float skillCounter_ = 0;
   float cdCounter_ = 0;
+  std::string type_;
+  ConfigNodePtr config_;
+  double extraArg_ = 0;
   std::vector<int> skillTargets_;
   std::map<std::string, int> fruits_;
-  mutable CombatStats stats_;
 };
 
 // A game object that carries a tower component.
 class TowerObject : public GameObject {
  public:
   TowerObject(const std::string& type, int level, ConfigNodePtr config);
-  Tower* GetTower() override { return &tower_; }
-  const Tower* GetTower() const override { return &tower_; }
 
  private:
   Tower tower_;

@@ -3,6 +3,7 @@
 // the armature out mid-step, and the pose: key interpolation, child bones, flip and the box.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -571,4 +572,108 @@ TEST_F(ArmatureTest, BonesReadNowAndThenShowThePoseOfEveryFrame) {
   frames(40);
   EXPECT_TRUE(idle->GetAnimation().IsComplete());
   same("at the end of a movement played once");
+}
+
+// The shared tick passes over armatures with nothing to advance; whatever changes that (a play,
+// stop, pause or resume of the animation, a pause of the node, a movement's end and a new play
+// from its callback, leaving and entering the scene) the time advances exactly on the frames
+// where the armature is running, not paused and playing.
+TEST_F(ArmatureTest, TheTickFollowsEveryChangeOfWhatPlays) {
+  auto hero = Add("hero");
+  ASSERT_TRUE(hero);
+  Animation& anim = hero->GetAnimation();
+  anim.SetFrameEventCallback(nullptr);
+  const auto at = [&](int frames) { return static_cast<float>(frames) * pwtest::kFrame; };
+
+  hero->Pause();
+  anim.Play("I");
+  app.StepFrames(5);
+  EXPECT_FLOAT_EQ(anim.GetCurrentTime(), 0) << "played while the node is paused";
+  anim.Pause();
+  hero->Resume();
+  app.StepFrames(5);
+  EXPECT_FLOAT_EQ(anim.GetCurrentTime(), 0) << "the animation is still paused";
+  anim.Resume();
+  app.StepFrames(4);
+  EXPECT_FLOAT_EQ(anim.GetCurrentTime(), at(4));
+
+  // A movement played once ends, and its Complete callback plays it again.
+  int completes = 0;
+  anim.SetMovementEventCallback([&](Armature*, MovementEventType type, const std::string&) {
+    if (type == MovementEventType::Complete && ++completes == 1) anim.Play("win");
+  });
+  anim.Play("win");
+  app.StepFrames(30);
+  EXPECT_EQ(completes, 1);
+  app.StepFrames(10);
+  EXPECT_FLOAT_EQ(anim.GetCurrentTime(), at(10)) << "the play from the callback runs on";
+  app.StepFrames(30);
+  EXPECT_EQ(completes, 2);
+  EXPECT_TRUE(anim.IsComplete());
+  app.StepFrames(5);
+  anim.Play("I");
+  app.StepFrames(3);
+  EXPECT_FLOAT_EQ(anim.GetCurrentTime(), at(3)) << "played again after resting at the end";
+
+  // Stopped and played while out of the scene: it waits until it is back.
+  anim.Stop();
+  app.StepFrames(3);
+  hero->RemoveFromParent(false);
+  anim.Play("I");
+  app.StepFrames(3);
+  EXPECT_FLOAT_EQ(anim.GetCurrentTime(), 0);
+  scene->AddChild(hero);
+  app.StepFrames(2);
+  EXPECT_FLOAT_EQ(anim.GetCurrentTime(), at(2));
+  hero->Pause();
+  app.StepFrames(3);
+  EXPECT_FLOAT_EQ(anim.GetCurrentTime(), at(2)) << "the node paused while it plays";
+  hero->Resume();
+  app.StepFrames(1);
+  EXPECT_FLOAT_EQ(anim.GetCurrentTime(), at(3));
+}
+
+// An armature with nothing playing still sees its displays change by themselves: the box read
+// after a frame equals one worked out afresh, whether the armature plays, is stopped or paused.
+TEST_F(ArmatureTest, TheBoxFollowsADisplayThatChangesByItself) {
+  auto hero = Add("hero", {200, 100});
+  ASSERT_TRUE(hero);
+  const engine::NodePtr& arm = hero->GetBone("arm")->GetDisplayRenderNode();
+  ASSERT_TRUE(arm);
+  const auto fresh = [&] {
+    hero->RefreshBounds();
+    return hero->GetBoundingBox();
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+  };
+  const Case cases[] = {
+      {"never played", [] {}},
+      {"playing", [&] { hero->GetAnimation().Play("I"); }},
+      {"stopped", [&] { hero->GetAnimation().Stop(); }},
+      {"animation paused",
+       [&] {
+         hero->GetAnimation().Play("I");
+         hero->GetAnimation().Pause();
+       }},
+      {"at a movement's end",
+       [&] {
+         hero->GetAnimation().Play("win");
+         app.StepFrames(40);
+       }},
+  };
+  float width = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.set();
+    app.StepFrames(1);
+    const engine::Rect before = hero->GetBoundingBox();
+    arm->SetContentSize(engine::Size(width, 4));
+    width += 20;
+    app.StepFrames(1);
+    const engine::Rect after = hero->GetBoundingBox();
+    EXPECT_GT(after.size.width, before.size.width) << "the wider arm shows in the box";
+    EXPECT_EQ(after, fresh());
+  }
 }

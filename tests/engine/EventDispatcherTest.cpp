@@ -156,3 +156,43 @@ TEST_F(EventDispatcherTest, TextGoesToTheAttachedClient) {
   EXPECT_EQ(f1->events, (std::vector<std::string>{"attach", "detach"}));
   EXPECT_EQ(f2->text, "z");
 }
+
+// Over a deeper tree, with children below their parents at several levels, ties, z orders
+// changed after adding and two listeners on one node, touches go in the reverse of the order
+// the tree is drawn in (the later added of two listeners on one node first, the scene's last).
+TEST_F(EventDispatcherTest, TouchOrderIsTheReverseOfTheDrawOrderOverADeepTree) {
+  auto scene = app.Boot();
+  std::vector<NodePtr> nodes;
+  const auto add = [&](const NodePtr& parent, int z) {
+    auto n = Node::Create();
+    parent->AddChild(n, z);
+    nodes.push_back(n);
+    return n;
+  };
+  auto a = add(scene, 0), b = add(scene, -2), c = add(scene, 0);
+  auto a1 = add(a, -1), a2 = add(a, 1), a3 = add(a, -1);
+  auto a11 = add(a1, 0), a12 = add(a1, -3), b1 = add(b, 2), c1 = add(c, 0), c2 = add(c, 0);
+  auto c21 = add(c2, -1);
+  a3->SetLocalZOrder(-5);
+  c1->SetLocalZOrder(0);  // now after its tie c2
+  a->SetLocalZOrder(0);   // now after c
+  nodes.push_back(scene);
+  for (size_t i = 0; i < nodes.size(); ++i)
+    disp().AddTouchListener(Recorder(std::to_string(i), false, false), nodes[i]);
+  disp().AddTouchListener(Recorder("c21 again", false, false), c21);
+
+  std::vector<std::string> expected;
+  VisitInDrawOrder(
+      scene.get(),
+      [&](Node* n) {
+        for (size_t i = 0; i < nodes.size(); ++i)
+          if (nodes[i].get() == n && n != scene.get()) {
+            expected.insert(expected.begin(), std::to_string(i) + ".began");
+            if (n == c21.get()) expected.insert(expected.begin(), "c21 again.began");
+          }
+      },
+      false);
+  expected.push_back(std::to_string(nodes.size() - 1) + ".began");  // the scene's own
+  app.TouchDown({5, 5});
+  EXPECT_EQ(log, expected);
+}

@@ -97,3 +97,27 @@ TEST_F(SchedulerTest, ScheduleOnceRunsOnceAfterItsDelay) {
   app.StepFrames(20);
   EXPECT_EQ(n, 1);
 }
+
+// A function that takes its own node out of the tree, dropping the last reference to it, may
+// go on using the node: it lives until the frame's end (ASan would see a use after free).
+TEST_F(SchedulerTest, AFunctionThatRemovesItsNodeMayStillUseIt) {
+  auto scene = app.Boot();
+  auto n = Node::Create();
+  scene->AddChild(n);
+  std::weak_ptr<Node> weak = n;
+  Node* raw = n.get();
+  int tagSeen = 0;
+  n->Schedule(
+      [&, raw](float) {
+        raw->RemoveFromParent();
+        raw->SetTag(7);
+        tagSeen = raw->GetTag();
+      },
+      0);
+  n.reset();
+  app.StepFrames(1);
+  EXPECT_EQ(tagSeen, 7);
+  EXPECT_TRUE(weak.expired()) << "freed at the frame's end";
+  app.StepFrames(1);
+  EXPECT_EQ(sched().Count(), 0u);
+}

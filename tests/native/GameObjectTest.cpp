@@ -168,3 +168,52 @@ TEST_F(GameObjectTest, PauseHoldsModels) {
   native::ObjMgr::GetInstance().OnPause(false);
   EXPECT_FALSE(obj->GetModel()->IsPaused());
 }
+
+// The manager finds objects by id through a list for the ids a battle uses and through a map for
+// ids far above them; both count, unregister, pause and clear alike.
+TEST_F(GameObjectTest, ManagerFindsLowAndHighIds) {
+  native::ObjMgr& mgr = native::ObjMgr::GetInstance();
+  mgr.Clear();
+  auto low = native::GameObject::Create(EGameObjectType::Object, "", "star", false);
+  for (int i = 0; i < (1 << 20) + 5; ++i) mgr.GetNextObjectId();
+  auto high = native::GameObject::Create(EGameObjectType::Object, "", "star", false);
+  ASSERT_GT(high->GetObjectId(), 1 << 20);
+  EXPECT_EQ(mgr.FindObject(high->GetObjectId()), nullptr);
+  for (const auto& obj : {low, high}) mgr.Register(obj);
+  mgr.Register(high);  // again: still one object
+  EXPECT_EQ(mgr.GetObjectCount(), 2u);
+  for (const auto& obj : {low, high}) {
+    EXPECT_EQ(mgr.GetObject(obj->GetObjectId()), obj);
+    EXPECT_EQ(mgr.FindObject(obj->GetObjectId()), obj.get());
+  }
+  EXPECT_EQ(mgr.FindObject(0), nullptr);
+  EXPECT_EQ(mgr.FindObject(-3), nullptr);
+  EXPECT_EQ(mgr.FindObject(low->GetObjectId() + 1), nullptr);
+  mgr.OnPause(true);
+  EXPECT_TRUE(low->GetModel()->IsPaused() && high->GetModel()->IsPaused());
+  mgr.OnPause(false);
+  mgr.Unregister(high->GetObjectId());
+  mgr.Unregister(high->GetObjectId());
+  EXPECT_EQ(mgr.GetObjectCount(), 1u);
+  EXPECT_EQ(mgr.GetObject(high->GetObjectId()), nullptr);
+  mgr.Register(high);
+  mgr.Clear();
+  EXPECT_EQ(mgr.GetObjectCount(), 0u);
+  EXPECT_EQ(mgr.FindObject(low->GetObjectId()), nullptr);
+  EXPECT_EQ(mgr.FindObject(high->GetObjectId()), nullptr);
+  EXPECT_EQ(mgr.GetNextObjectId(), 1);
+}
+
+// Whether a building is the fort follows its type name, also when the name changes.
+TEST_F(GameObjectTest, FortFollowsTheTypeName) {
+  auto b = std::make_shared<native::GameObject>(EGameObjectType::Building, "Fort");
+  auto plain = std::make_shared<native::GameObject>(EGameObjectType::Object, "Fort");
+  EXPECT_TRUE(b->IsFortBuilding());
+  EXPECT_FALSE(plain->IsFortBuilding());
+  b->SetTypeName("Stone1");
+  EXPECT_FALSE(b->IsFortBuilding());
+  plain->SetTypeName("Fort");
+  b->SetTypeName("Fort");
+  EXPECT_TRUE(b->IsFortBuilding());
+  EXPECT_FALSE(plain->IsFortBuilding());
+}

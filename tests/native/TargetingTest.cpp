@@ -15,6 +15,7 @@ class TargetingTest : public nativetest::SimTest {
     o.AddBuffScript(static_cast<int>(EBuffType::CantBeAttack), 0, 10000, 0, 0, 0, "", 0, "", 0, 0,
                     0, 0);
   }
+  void ChooseLikeTheWholeTable(int count);
 };
 
 // Of the monsters in reach the one with the least of its path left is shot; the tower keeps its
@@ -211,9 +212,17 @@ TEST_F(TargetingTest, BulletOfAVanishedTargetHitsNothing) {
 
 // Towers look only at the monsters near them; what they choose is what a walk of the whole
 // monster table chooses (least path left in reach, ties to the first in the table), with the
-// monsters moved, shielded, hidden, removed and added between the choices, and with two
-// monsters standing on one spot.
+// monsters moved (by their place and by their height), shielded, hidden, removed and added
+// between the choices, and with two monsters standing on one spot; from many monsters and from
+// a few (these are walked unsorted), and across the change from one to the other.
 TEST_F(TargetingTest, ChoosingFromNearbyMonstersMatchesTheWholeTable) {
+  for (const int count : {150, 9}) {
+    SCOPED_TRACE(count);
+    ChooseLikeTheWholeTable(count);
+  }
+}
+
+void TargetingTest::ChooseLikeTheWholeTable(int count) {
   ASSERT_TRUE(StartBattle(952));
   const native::WayPath& path = *scene->GetWayPath(0);
   uint32_t seed = 7;
@@ -222,7 +231,7 @@ TEST_F(TargetingTest, ChoosingFromNearbyMonstersMatchesTheWholeTable) {
     return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
   };
   std::vector<std::shared_ptr<native::Monster>> monsters;
-  for (int i = 0; i < 150; ++i) {
+  for (int i = 0; i < count; ++i) {
     auto m = AddMonster("Tank");
     ASSERT_TRUE(m);
     monsters.push_back(m);
@@ -243,24 +252,8 @@ TEST_F(TargetingTest, ChoosingFromNearbyMonstersMatchesTheWholeTable) {
       m->UpdateCurrentStep();
     }
   };
-  int chosen = 0;
-  for (int round = 0; round < 12; ++round) {
-    scatter();
-    if (round == 3) Shield(*monsters[5]);
-    if (round == 4) monsters[6]->GetModel()->SetVisible(false);
-    if (round == 5)
-      for (int i = 0; i < 40; ++i) scene->RemoveObject(monsters[static_cast<size_t>(i * 3)]);
-    if (round == 6)
-      for (int i = 0; i < 20; ++i) {
-        auto m = AddMonster("Tank");
-        ASSERT_TRUE(m);
-        monsters.push_back(m);
-      }
-    if (round == 7) {
-      // Two monsters on one spot: the first in the table wins.
-      monsters[10]->SetFixPosition(monsters[11]->GetFixPosition());
-      monsters[10]->UpdateCurrentStep();
-    }
+  auto check = [&](int round) {
+    int chosen = 0;
     for (const GameObjectPtr& g : towers) {
       native::Tower& t = *g->GetTower();
       t.SetAttackTargetId(0);
@@ -272,6 +265,40 @@ TEST_F(TargetingTest, ChoosingFromNearbyMonstersMatchesTheWholeTable) {
       EXPECT_EQ(native::Targeting::ChooseTarget(*scene, t), whole) << "round " << round;
       chosen += whole != nullptr;
     }
+    return chosen;
+  };
+  auto removeEvery = [&](int step) {
+    for (size_t i = 0; i < monsters.size(); i += static_cast<size_t>(step))
+      scene->RemoveObject(monsters[i]);
+  };
+  int chosen = 0;
+  for (int round = 0; round < 12; ++round) {
+    scatter();
+    if (round == 3) Shield(*monsters[5]);
+    if (round == 4) monsters[6]->GetModel()->SetVisible(false);
+    if (round == 5) removeEvery(3);
+    if (round == 6)
+      for (int i = 0; i < 20; ++i) {
+        auto m = AddMonster("Tank");
+        ASSERT_TRUE(m);
+        monsters.push_back(m);
+      }
+    if (round == 7) {
+      // Two monsters on one spot: the first in the table wins.
+      monsters[10]->SetFixPosition(monsters[11]->GetFixPosition());
+      monsters[10]->UpdateCurrentStep();
+    }
+    if (round == 9) removeEvery(2);
+    chosen += check(round);
+    // Moves after a choice, by height and then by the display place, are seen by the next one.
+    for (size_t i = 0; i < monsters.size(); i += 2)
+      if (!monsters[i]->IsRemoved()) monsters[i]->SetOffsetY(static_cast<float>(next(200)));
+    chosen += check(round);
+    for (size_t i = 1; i < monsters.size(); i += 2)
+      if (!monsters[i]->IsRemoved())
+        monsters[i]->SetPosition(monsters[i]->GetPosition() +
+                                 engine::Vec2(static_cast<float>(next(300) - 150), 0));
+    chosen += check(round);
   }
-  EXPECT_GT(chosen, 50) << "the layouts put monsters in reach";
+  EXPECT_GT(chosen, count > 100 ? 50 : 5) << "the layouts put monsters in reach";
 }

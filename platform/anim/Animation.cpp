@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "anim/Armature.h"
 #include "engine/Log.h"
@@ -43,6 +44,7 @@ bool Animation::Play(const std::string& movementName, float durationTo, int loop
   elapsed_ = 0;
   sincePlay_ = 0;
   nextEvent_ = 0;
+  SyncNextEvent();
   ++epoch_;
   owner_.MarkPoseStale();
   TickStateChanged();
@@ -59,6 +61,7 @@ void Animation::Stop() {
   elapsed_ = 0;
   sincePlay_ = 0;
   nextEvent_ = 0;
+  SyncNextEvent();
   blendFrom_.clear();
   blendTime_ = 0;
   ++epoch_;
@@ -76,6 +79,13 @@ void Animation::Resume() {
 }
 
 void Animation::TickStateChanged() { owner_.UpdateTickState(); }
+
+void Animation::SyncNextEvent() {
+  duration_ = movement_ ? movement_->duration : 0;
+  nextEventAt_ = movement_ && nextEvent_ < movement_->events.size()
+                     ? static_cast<double>(movement_->events[nextEvent_].time)
+                     : std::numeric_limits<double>::infinity();
+}
 
 const std::string& Animation::GetCurrentMovementId() const {
   static const std::string kNone;
@@ -158,15 +168,13 @@ void Animation::Update(float dt) {
   const double step = (std::isfinite(dt) && dt > 0 ? dt : 0) * speed_;
   elapsed_ += step;
   sincePlay_ += step;
-  const double duration = movement_->duration;
-  // Most steps reach neither the end nor an event.
-  const auto& events = movement_->events;
-  if (elapsed_ + kSlack < duration &&
-      (nextEvent_ >= events.size() || !(events[nextEvent_].time <= elapsed_ + kSlack))) {
+  // Most steps reach neither the end nor an event (the two times are kept at hand).
+  if (elapsed_ + kSlack < duration_ && !(nextEventAt_ <= elapsed_ + kSlack)) {
     poseWaiting_ = true;
     owner_.PoseAdvanced();
     return;
   }
+  const double duration = movement_->duration;
   std::vector<Due> due;
   for (int wraps = 0;;) {
     if (elapsed_ + kSlack < duration) {
@@ -195,6 +203,7 @@ void Animation::Update(float dt) {
       break;
     }
   }
+  SyncNextEvent();
   poseWaiting_ = true;
   owner_.PoseAdvanced();
   if (due.empty()) return;

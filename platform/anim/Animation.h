@@ -42,7 +42,9 @@ using MovementEventCallback =
 using FrameEventCallback = std::function<void(Bone* bone, const std::string& eventName,
                                               const std::string& movementId, float eventTime)>;
 
-class Animation {
+// Aligned to a cache line: the frame's step of a playing armature reads and writes only the
+// first one.
+class alignas(64) Animation {
  public:
   explicit Animation(Armature& owner) : owner_(owner) {}
   Animation(const Animation&) = delete;
@@ -101,13 +103,16 @@ class Animation {
   // Tells the armature's tick whether this animation needs it.
   void TickStateChanged();
 
-  // What every frame's step reads and writes comes first, to share cache lines.
+  // Sets duration_ and nextEventAt_ from the movement and nextEvent_.
+  void SyncNextEvent();
+
+  // What every frame's step reads and writes comes first, in one cache line.
   Armature& owner_;
   const MovementData* movement_ = nullptr;  // points into the armature's own shared data
+  double duration_ = 0;                     // the movement's
+  double nextEventAt_ = 0;                  // the next frame event's time; infinity: none
   double elapsed_ = 0;                      // within the current loop
   double sincePlay_ = 0;                    // since Play, for the ease-in
-  size_t nextEvent_ = 0;
-  uint64_t epoch_ = 0;
   float speed_ = 1;
   float blendTime_ = 0;
   bool loop_ = false;
@@ -116,6 +121,8 @@ class Animation {
   bool startDue_ = false;
   // The pose of the current time is still to be set on the bones.
   bool poseWaiting_ = false;
+  size_t nextEvent_ = 0;
+  uint64_t epoch_ = 0;
   std::vector<BonePose> blendFrom_;
   MovementEventCallback movementCb_;
   FrameEventCallback frameCb_;

@@ -215,8 +215,6 @@ void Armature::MarkPoseStale() {
   InvalidateBounds();
 }
 
-void Armature::PoseAdvanced() { BumpContentSerial(); }
-
 bool Armature::WantsTick() const { return !IsPaused() && animation_.NeedsUpdate(); }
 
 void Armature::UpdateTickState() {

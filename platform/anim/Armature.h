@@ -76,7 +76,7 @@ class Armature : public engine::Node {
   // The animation's pose is to be set on the bones when they are next read.
   void MarkPoseStale();
   // The same after the animation's time moved on a step.
-  void PoseAdvanced();
+  void PoseAdvanced() { BumpContentSerial(); }
   // The animation's state or the node's pause changed: the shared tick learns whether this
   // armature has anything to advance.
   void UpdateTickState();

@@ -1,6 +1,7 @@
 // The data of armature files (".ExportJson"): armatures made of bones in a parent tree, and
 // movements that move the bones over time and name frame events. The format is described in
-// res/README.md ("Armatures"). This file holds the plain data and the reader; nothing here creates nodes.
+// res/README.md ("Armatures"). This file holds the plain data and the reader; nothing here creates
+// nodes.
 //
 // Times are seconds. Angles are degrees, clockwise (as engine::Node rotations). A bone's pose is
 // relative to its parent bone (or to the armature's origin for a root bone).

@@ -1,6 +1,5 @@
 #include "Main.h"
 
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <exception>
@@ -205,19 +204,15 @@ bool Main_SetLogFile(const std::string& path) {
   }
   // Every log line goes to the file: the game's and the platform's (the file store's reasons, a
   // failed post, an unreadable resource).
-  // The file's buffer goes out when it is full, a quarter second after the last time, and when
-  // the file is closed (at exit): a busy run makes no write per line.
-  engine::SetLogTee([](const std::string& line) {
-    if (std::FILE* f = TheLogFile().file) {
-      std::fprintf(f, "%s\n", line.c_str());
-      static auto flushed = std::chrono::steady_clock::now();
-      const auto now = std::chrono::steady_clock::now();
-      if (now - flushed >= std::chrono::milliseconds(250)) {
-        std::fflush(f);
-        flushed = now;
-      }
-    }
-  });
+  // The file's buffer goes out when it is full and with the log's held lines (a quarter second
+  // after a line at the latest, at exit and on a crash): a busy run makes no write per line.
+  engine::SetLogTee(
+      [](const std::string& line) {
+        if (std::FILE* f = TheLogFile().file) std::fprintf(f, "%s\n", line.c_str());
+      },
+      [] {
+        if (std::FILE* f = TheLogFile().file) std::fflush(f);
+      });
   return true;
 }
 

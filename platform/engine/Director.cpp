@@ -151,6 +151,7 @@ void Director::Step(float dt) {
     for (auto& [key, fn] : due) fn();
   }
   keepAlive_.clear();
+  FlushLogIfDue();
 }
 
 void Director::RunAtFrameEnd(const void* key, std::function<void()> fn) {

@@ -13,8 +13,10 @@ namespace engine {
 // Writes one log line (a trailing newline is added when missing).
 void Log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void LogLine(const std::string& line);
-// Writes the lines held back for stderr now.
+// Writes the lines held back for stderr now, and flushes the tee.
 void FlushLog();
+// The same, when the oldest held line has waited its while (the director asks every frame).
+void FlushLogIfDue();
 
 // Capture mode: lines go to an in-memory buffer instead of stderr (echo keeps stderr too).
 void SetLogCapture(bool capture, bool echo = false);
@@ -24,7 +26,8 @@ void ClearCapturedLog();
 bool LogContains(const std::string& needle);
 
 // Every line (without its newline) also goes to `tee`, whatever the sink; nothing stops that.
+// `flush`, when given, writes out what the tee buffers; it runs when held stderr lines do.
 using LogTee = std::function<void(const std::string& line)>;
-void SetLogTee(LogTee tee);
+void SetLogTee(LogTee tee, std::function<void()> flush = {});
 
 }  // namespace engine

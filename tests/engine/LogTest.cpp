@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
 #include "engine/Log.h"
 
 TEST(Log, CaptureCollectsFormattedLinesAndLongOnes) {
@@ -26,4 +30,39 @@ TEST(Log, HeldLinesReachStderrInOrder) {
   std::string expect;
   for (int i = 0; i < 200; ++i) expect += "held line " + std::to_string(i) + "\n";
   EXPECT_EQ(err, expect);
+}
+
+// The tee's buffer goes out with the held lines: at FlushLog, and once a line has waited its
+// while, at the next frame's check even when no further line comes.
+TEST(Log, TeeFlushFollowsHeldLines) {
+  int flushes = 0;
+  std::vector<std::string> teed;
+  engine::SetLogCapture(true);
+  engine::SetLogTee([&](const std::string& line) { teed.push_back(line); }, [&] { ++flushes; });
+  engine::Log("first");
+  engine::FlushLogIfDue();
+  EXPECT_EQ(flushes, 0);
+  engine::FlushLog();
+  EXPECT_EQ(flushes, 1);
+  engine::FlushLog();
+  EXPECT_EQ(flushes, 1) << "nothing waited";
+  engine::Log("second");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  engine::FlushLogIfDue();
+  EXPECT_EQ(flushes, 2);
+  EXPECT_EQ(teed, (std::vector<std::string>{"first", "second"}));
+  engine::SetLogTee(nullptr);
+  engine::SetLogCapture(false);
+  engine::ClearCapturedLog();
+}
+
+// A program that dies still leaves its last held lines on stderr.
+TEST(LogDeathTest, HeldLinesSurviveAnAbort) {
+  EXPECT_DEATH(
+      {
+        engine::SetLogCapture(false);
+        engine::Log("last words before the abort");
+        std::abort();
+      },
+      "last words before the abort");
 }
